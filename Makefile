@@ -1,0 +1,27 @@
+# The two commands of the README: `make run` and `make test`. Both install the
+# Debian packages the build needs when they are missing.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PACKAGES := cmake g++ make libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
+
+.PHONY: all deps build run test clean
+
+all: build
+
+deps:
+	@./tools/install-deps.sh $(PACKAGES)
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/retroray
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

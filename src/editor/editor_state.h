@@ -1,0 +1,27 @@
+// The editor's shared data: the off-screen ScreenBuffer, the block image that
+// holds the screen under the preview window, and the EditorState.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace editor {
+
+// A block image: width in bits (pixels * 8) and height as two little-endian
+// 16-bit words, then the pixels row by row, one colour index per byte.
+using BlockImage = std::vector<std::uint8_t>;
+
+constexpr int kBlockHeaderBytes = 4;
+constexpr int kScreenBufferBytes = kBlockHeaderBytes + 320 * 200;
+// 16-bit words 0..8264: room for the header and 162 x 102 pixels.
+constexpr int kPreviewSaveBufferBytes = 8265 * 2;
+
+struct EditorState {
+  std::int16_t TopLine = 0;
+  std::int16_t LeftColumn = 1;
+  std::int16_t CursorLine = 0;
+  std::int16_t CursorColumn = 1;
+  std::int16_t InsertMode = 0;
+};
+
+}  // namespace editor

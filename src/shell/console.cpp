@@ -1,0 +1,58 @@
+// Console services: keyboard, VGA graphics and text modes, the BIOS teletype
+// and the end of the program, each one platform call.
+#include "shell/console.h"
+
+#include "platform/program_end.h"
+
+namespace shell {
+
+std::optional<std::uint8_t> PollKey(platform::Machine& m) { return m.keyboard.PollKey(); }
+
+std::optional<std::uint8_t> PollKeyIdle(platform::Machine& m) { return m.keyboard.PollKeyIdle(); }
+
+std::uint8_t WaitForKey(platform::Machine& m) {
+  for (;;) {
+    if (const auto key = m.keyboard.PollKeyIdle()) return *key;
+  }
+}
+
+void SetGraphicsMode(platform::Machine& m) {
+  platform::RegisterBlock regs;
+  regs.ax = 0x0013;
+  m.video.Interrupt10(regs, false);
+}
+
+void SetTextMode(platform::Machine& m) {
+  platform::RegisterBlock regs;
+  regs.ax = 0x0003;
+  m.video.Interrupt10(regs, false);
+}
+
+void ClearScreen(platform::Machine& m) {
+  for (int offset = 0; offset < 320 * 200; ++offset) {
+    m.video.WriteA000(static_cast<std::uint16_t>(offset), 0);
+  }
+}
+
+void PrintAt(platform::Machine& m, char c) { m.video.PrintAt(c); }
+
+std::uint8_t ReadPixel(platform::Machine& m, int x, int y) {
+  return m.video.ReadA000(static_cast<std::uint16_t>(320 * y + x));
+}
+
+std::uint8_t ReadFrameBuffer(platform::Machine& m, std::uint16_t offset) {
+  return m.video.ReadA000(offset);
+}
+
+void WriteFrameBuffer(platform::Machine& m, std::uint16_t offset, std::uint8_t value) {
+  m.video.WriteA000(offset, value);
+}
+
+void PrintLine(platform::Machine& m, std::string_view text) { m.video.PrintLine(text); }
+
+void EndProgram(platform::Machine& m, int status) {
+  m.files.CloseFile();
+  throw platform::ProgramEnd{status};
+}
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+// The console services the program calls, on top of the platform.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace shell {
+
+// Never waits; an extended key comes as 0 and then its scan code.
+std::optional<std::uint8_t> PollKey(platform::Machine& m);
+// PollKey for loops that wait for input (editor cycle, fields, key waits).
+std::optional<std::uint8_t> PollKeyIdle(platform::Machine& m);
+// Polls (idle) until a key comes and returns it.
+std::uint8_t WaitForKey(platform::Machine& m);
+// VGA 320x200 with 256 colours: all pixels 0, the standard palette loaded.
+void SetGraphicsMode(platform::Machine& m);
+void SetTextMode(platform::Machine& m);
+void ClearScreen(platform::Machine& m);
+void PrintAt(platform::Machine& m, char c);
+std::uint8_t ReadPixel(platform::Machine& m, int x, int y);
+// Frame buffer byte at 320*y + x of the VGA mode.
+std::uint8_t ReadFrameBuffer(platform::Machine& m, std::uint16_t offset);
+void WriteFrameBuffer(platform::Machine& m, std::uint16_t offset, std::uint8_t value);
+void PrintLine(platform::Machine& m, std::string_view text);
+// Closes files and ends the program at once with `status`.
+[[noreturn]] void EndProgram(platform::Machine& m, int status = 0);
+
+}  // namespace shell

@@ -1,0 +1,36 @@
+// ProgramState: every datum the program shares, created once by start-up and
+// passed by reference; tests create their own.
+#pragma once
+
+#include <string>
+
+#include "display/display_state.h"
+#include "editor/editor_state.h"
+#include "platform/machine.h"
+#include "scene/scene.h"
+#include "scene/scene_text.h"
+#include "shell/tables.h"
+
+namespace shell {
+
+struct ProgramState {
+  explicit ProgramState(platform::Machine m) : machine(m) {}
+
+  platform::Machine machine;
+  LookupTables tables;
+  scene::CursorImage cursorImage{};
+  scene::BumpMap bumpMap{};
+  scene::SceneText sceneText;
+  scene::Scene scene;
+  scene::Camera camera;
+  std::string sceneFileName;
+  std::string commandTail;
+  display::ScreenSize screen;
+  display::VesaState vesa;
+  editor::BlockImage screenBuffer;
+  editor::BlockImage previewSaveBuffer;
+  editor::EditorState editorState;
+  int threads = 1;  // how many threads the renderers may use
+};
+
+}  // namespace shell

@@ -1,0 +1,32 @@
+// TraceRay: the colour seen along a ray, on the 5:6:5 scale.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene.h"
+#include "shell/tables.h"
+#include "tracer/vec3.h"
+
+namespace tracer {
+
+// What the tracer reads; it never writes any of it, so many threads may trace
+// the same scene at once.
+struct TraceInputs {
+  const scene::Scene& scene;
+  const shell::LookupTables& tables;
+  const scene::BumpMap& bumpMap;
+};
+
+struct RayColor {
+  std::int16_t red = 0, green = 0, blue = 0;  // 0..31, 0..63, 0..31
+};
+
+constexpr std::int16_t kMaxTraceDepth = 4;
+constexpr int kMaxBounces = 16;
+
+// origin and direction are in/out (overwritten by the trace: pass copies); the
+// colour is not written at all when depth is already kMaxTraceDepth.
+void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t& red,
+              std::int16_t& green, std::int16_t& blue, std::int16_t depth);
+
+}  // namespace tracer
