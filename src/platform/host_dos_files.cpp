@@ -1,0 +1,225 @@
+// DOS files on the host file system. A DOS name is a path relative to the DOS
+// current directory (or from the root when it starts with a separator); `\` and
+// `/` both separate its parts. Names are only ever opened: nothing in them is
+// expanded, globbed or handed to a shell.
+#include "platform/host_dos_files.h"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "platform/program_end.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The characters DOS refuses in a name that also mean something on the host:
+// wildcards, redirection, quotes and the drive separator. There are no drives
+// here, so "A:NAME" is refused rather than guessed at.
+bool IsValidDosName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) return false;
+    if (std::string_view("*?\"<>|:").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+bool IsDirectory(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+// The entry of `dir` whose name equals `part` without regard to case. When the
+// host holds several (FILE.BSV and file.bsv), the first in byte order is taken
+// so that the choice never depends on the order the directory lists them.
+std::optional<fs::path> FindIgnoringCase(const fs::path& dir, std::string_view part) {
+  std::optional<std::string> best;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return std::nullopt;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::string entry = it->path().filename().string();
+    if (EqualsIgnoringCase(entry, part) && (!best || entry < *best)) best = std::move(entry);
+  }
+  if (!best) return std::nullopt;
+  return dir / *best;
+}
+
+// Resolves `name` part by part below `base`. A part that exists as written is
+// taken as written; otherwise a case-insensitive match is looked for; a part
+// that matches nothing is kept as given, so that a new file gets the name the
+// user typed.
+std::optional<fs::path> Resolve(const fs::path& base, std::string_view name) {
+  if (!IsValidDosName(name)) return std::nullopt;
+  std::string text(name);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  fs::path current = text.front() == '/' ? fs::path("/") : base;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t stop = text.find('/', start);
+    if (stop == std::string::npos) stop = text.size();
+    const std::string_view part(text.data() + start, stop - start);
+    start = stop + 1;
+    if (part.empty()) continue;
+    fs::path next = current / fs::path(std::string(part));
+    if (part != "." && part != ".." && !Exists(next)) {
+      if (auto found = FindIgnoringCase(current, part)) next = std::move(*found);
+    }
+    current = std::move(next);
+  }
+  return current;
+}
+
+bool HasDirectoryPart(std::string_view name) {
+  return name.find_first_of("/\\") != std::string_view::npos;
+}
+
+[[noreturn]] void FatalFileError(std::string_view message, std::string_view name) {
+  std::cerr << message << ": " << name << '\n';
+  throw ProgramEnd{1};
+}
+
+// A line longer than this keeps only its first characters (the rest of the
+// line is still consumed): no text the program holds is longer, and a file
+// without line ends must not make one read take all memory.
+constexpr std::size_t kMaxLineLength = 32767;
+
+}  // namespace
+
+HostDosFiles::HostDosFiles(fs::path currentDir, fs::path dataDir)
+    : currentDir_(std::move(currentDir)), dataDir_(std::move(dataDir)) {}
+
+HostDosFiles::~HostDosFiles() { CloseFile(); }
+
+std::optional<fs::path> HostDosFiles::HostPath(std::string_view name) const {
+  return Resolve(currentDir_, name);
+}
+
+bool HostDosFiles::Open(const fs::path& path, const char* fopenMode, Mode mode) {
+  CloseFile();
+  // A directory is never a file: fopen would accept it for reading and then
+  // fail on every read.
+  if (IsDirectory(path)) return false;
+  file_ = std::fopen(path.c_str(), fopenMode);
+  if (file_ == nullptr) return false;
+  mode_ = mode;
+  return true;
+}
+
+bool HostDosFiles::OpenForBytes(std::string_view name) {
+  const auto path = HostPath(name);
+  if (!path) return false;
+  if (!Exists(*path)) {
+    if (!Open(*path, "wb", Mode::kBytes)) return false;
+    CloseFile();
+  }
+  // Byte access for reading and writing; a read-only file still opens for reading.
+  return Open(*path, "r+b", Mode::kBytes) || Open(*path, "rb", Mode::kBytes);
+}
+
+std::uint32_t HostDosFiles::FileSize() {
+  if (file_ == nullptr) return 0;
+  const long here = std::ftell(file_);
+  if (here < 0 || std::fseek(file_, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(file_);
+  std::fseek(file_, here, SEEK_SET);
+  if (size < 0) return 0;
+  // The DOS length field is 32 bits; a larger host file reports the largest length.
+  constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
+  return static_cast<unsigned long>(size) > kMax ? kMax : static_cast<std::uint32_t>(size);
+}
+
+void HostDosFiles::DeleteFile(std::string_view name) {
+  const auto path = HostPath(name);
+  if (!path || IsDirectory(*path)) return;
+  std::error_code ec;
+  fs::remove(*path, ec);  // a file that is already gone is what was asked for
+}
+
+bool HostDosFiles::OpenForReading(std::string_view name) {
+  const auto path = HostPath(name);
+  return path && Open(*path, "rb", Mode::kReadLines);
+}
+
+// A line ends at CR LF, at LF alone or at CR alone, so files written by other
+// systems read as the same lines.
+std::string HostDosFiles::ReadLine() {
+  std::string line;
+  if (file_ == nullptr || mode_ != Mode::kReadLines) return line;
+  for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      const int next = std::getc(file_);
+      if (next != '\n' && next != EOF) std::ungetc(next, file_);
+      break;
+    }
+    if (line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
+  }
+  return line;
+}
+
+bool HostDosFiles::AtEnd() {
+  if (file_ == nullptr || mode_ != Mode::kReadLines) return true;
+  const int c = std::getc(file_);
+  if (c == EOF) return true;
+  std::ungetc(c, file_);
+  return false;
+}
+
+bool HostDosFiles::OpenForWriting(std::string_view name) {
+  const auto path = HostPath(name);
+  return path && Open(*path, "wb", Mode::kWriteLines);
+}
+
+bool HostDosFiles::WriteLine(std::string_view text) {
+  if (file_ == nullptr || mode_ != Mode::kWriteLines) return false;
+  return std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
+         std::fwrite("\r\n", 1, 2, file_) == 2;
+}
+
+void HostDosFiles::OpenForReadingBytes(std::string_view name) {
+  CloseFile();
+  auto path = HostPath(name);
+  if (!path) FatalFileError("Bad file name", name);
+  // The fixed images and the shipped textures come with the program.
+  if (!Exists(*path) && !HasDirectoryPart(name)) {
+    if (auto shipped = Resolve(dataDir_, name); shipped && Exists(*shipped)) path = shipped;
+  }
+  if (!Exists(*path)) {
+    FatalFileError(IsDirectory(path->parent_path()) ? "File not found" : "Path not found", name);
+  }
+  if (!Open(*path, "rb", Mode::kReadBytes)) FatalFileError("Access denied", name);
+}
+
+std::size_t HostDosFiles::ReadBytes(std::span<std::uint8_t> dest) {
+  if (file_ == nullptr || (mode_ != Mode::kReadBytes && mode_ != Mode::kBytes)) return 0;
+  return std::fread(dest.data(), 1, dest.size(), file_);
+}
+
+void HostDosFiles::CloseFile() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  mode_ = Mode::kNone;
+}
+
+}  // namespace platform

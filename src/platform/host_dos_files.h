@@ -1,0 +1,56 @@
+// DOS files on the host: a host directory stands for the DOS current directory,
+// names match without regard to case, text lines are written with CR LF, and at
+// most one file is open at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_files.h"
+
+namespace platform {
+
+class HostDosFiles final : public DosFiles {
+ public:
+  // `currentDir` is the DOS current directory. `dataDir` is where the fixed
+  // images and the shipped textures live: a plain name that is not found in
+  // the current directory is looked for there when opened for reading bytes.
+  HostDosFiles(std::filesystem::path currentDir, std::filesystem::path dataDir);
+  ~HostDosFiles() override;
+  HostDosFiles(const HostDosFiles&) = delete;
+  HostDosFiles& operator=(const HostDosFiles&) = delete;
+
+  bool OpenForBytes(std::string_view name) override;
+  std::uint32_t FileSize() override;
+  void DeleteFile(std::string_view name) override;
+  bool OpenForReading(std::string_view name) override;
+  std::string ReadLine() override;
+  bool AtEnd() override;
+  bool OpenForWriting(std::string_view name) override;
+  bool WriteLine(std::string_view text) override;
+  void OpenForReadingBytes(std::string_view name) override;
+  std::size_t ReadBytes(std::span<std::uint8_t> dest) override;
+  void CloseFile() override;
+
+  // The host path a DOS name stands for in the current directory (each part
+  // matched without regard to case; parts that match nothing kept as given),
+  // or nothing for a name that is not a valid DOS name.
+  std::optional<std::filesystem::path> HostPath(std::string_view name) const;
+
+ private:
+  enum class Mode { kNone, kBytes, kReadLines, kWriteLines, kReadBytes };
+
+  bool Open(const std::filesystem::path& path, const char* fopenMode, Mode mode);
+
+  std::filesystem::path currentDir_;
+  std::filesystem::path dataDir_;
+  std::FILE* file_ = nullptr;
+  Mode mode_ = Mode::kNone;
+};
+
+}  // namespace platform
