@@ -2,6 +2,7 @@
 // passed by reference; tests create their own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "display/display_state.h"
@@ -30,6 +31,7 @@ struct ProgramState {
   editor::BlockImage screenBuffer;
   editor::BlockImage previewSaveBuffer;
   editor::EditorState editorState;
+  std::int16_t mousePresent = 0;  // the mouse reset's answer (-1 installed); not acted on
   int threads = 1;  // how many threads the renderers may use
 };
 

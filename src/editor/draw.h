@@ -1,0 +1,51 @@
+// Off-screen drawing: the ScreenBuffer (a block image of the whole 320x200
+// frame) and the primitives that compose a frame in it, plus the few operations
+// that act on the visible screen directly.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "editor/editor_state.h"
+#include "editor/text_cells.h"
+#include "shell/program_state.h"
+
+namespace editor {
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+
+// Block images: header words and the pixel at (x, y) of the picture.
+std::int16_t BlockWidthBits(const BlockImage& block);
+std::int16_t BlockHeight(const BlockImage& block);
+std::uint8_t& ScreenBufferPixel(BlockImage& buffer, int x, int y);
+
+// Re-creates the ScreenBuffer: header 2560, 200 and every pixel 0.
+void ClearScreenBuffer(shell::ProgramState& state);
+// A line walked column by column from left to right; points off the screen are
+// skipped while the walk goes on.
+void DrawLine(shell::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+              std::int16_t y2, std::uint8_t colour);
+// The outline of the rectangle with corners (x1, y1) and (x2, y2).
+void DrawRect(shell::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+              std::int16_t y2, std::uint8_t colour);
+// Opaque 8x8 cells with the top-left corner of the first at (x, y).
+void DrawText(shell::ProgramState& state, int x, int y, std::string_view text, std::uint8_t fg,
+              std::uint8_t bg);
+// The CursorImage with its top-left pixel (the hot spot) at (x, y), clipped at
+// all four edges.
+void DrawMouseCursor(shell::ProgramState& state, int x, int y);
+
+// The whole ScreenBuffer onto the screen at (0, 0).
+void ShowScreenBuffer(shell::ProgramState& state);
+// The screen rectangle (x1, y1)-(x2, y2), corners included, into `block`.
+void SaveScreenBlock(shell::ProgramState& state, int x1, int y1, int x2, int y2,
+                     BlockImage& block);
+// `block` onto the screen with its top-left corner at (x, y).
+void RestoreScreenBlock(shell::ProgramState& state, int x, int y, const BlockImage& block);
+void OutlineScreenRect(shell::ProgramState& state, int x1, int y1, int x2, int y2,
+                       std::uint8_t colour);
+void FillScreenRect(shell::ProgramState& state, int x1, int y1, int x2, int y2,
+                    std::uint8_t colour);
+
+}  // namespace editor

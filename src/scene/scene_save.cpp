@@ -1,0 +1,83 @@
+// Scene saving: the overwrite question on the visible screen, then the 256
+// lines with CR LF line ends.
+#include "scene/scene_save.h"
+
+#include <string>
+
+#include "editor/key_read.h"
+#include "editor/text_cells.h"
+#include "shell/program_state.h"
+
+namespace scene {
+namespace {
+
+constexpr int kMessageX = 162;
+constexpr int kMessageY1 = 26;
+constexpr int kMessageY2 = 34;
+constexpr std::uint8_t kMessageColour = 1;
+
+// True when the file exists and holds at least one byte. Opening for bytes
+// creates a missing file; it is about to be written anyway.
+bool HasContent(platform::DosFiles& files, std::string_view name) {
+  if (!files.OpenForBytes(name)) return false;
+  const bool content = files.FileSize() > 0;
+  files.CloseFile();
+  return content;
+}
+
+// Asks on the screen; true for "y", false for "n", every other key ignored.
+bool ConfirmOverwrite(shell::ProgramState& state) {
+  editor::DrawTextOnScreen(state, kMessageX, kMessageY1, "File exists.", kMessageColour, 0);
+  editor::DrawTextOnScreen(state, kMessageX, kMessageY2, "Overwrite? (y/n)", kMessageColour, 0);
+  for (;;) {
+    const editor::Key key = editor::WaitForWholeKey(state.machine);
+    if (key.extended) continue;
+    if (key.code == 'y' || key.code == 'Y') return true;
+    if (key.code == 'n' || key.code == 'N') return false;
+  }
+}
+
+bool WriteSceneFile(shell::ProgramState& state, std::string_view name) {
+  platform::DosFiles& files = state.machine.files;
+  if (!files.OpenForWriting(name)) return false;
+  bool written = true;
+  for (int i = 0; i < kSceneLines && written; ++i) {
+    written = files.WriteLine(TrimmedLine(state.sceneText.Line(i)));
+  }
+  files.CloseFile();
+  return written;
+}
+
+// A refused write (a read-only folder, a name the host cannot use, a full
+// disk) must not end the program: the user is told where the question would
+// stand, acknowledges with a key and goes on editing the unchanged text.
+void TellNotSaved(shell::ProgramState& state) {
+  editor::DrawTextOnScreen(state, kMessageX, kMessageY1, "Not saved.  ", kMessageColour, 0);
+  editor::DrawTextOnScreen(state, kMessageX, kMessageY2, "Press a key     ", kMessageColour, 0);
+  editor::WaitForWholeKey(state.machine);
+}
+
+}  // namespace
+
+std::string_view TrimmedLine(std::string_view line) {
+  const auto last = line.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+}
+
+void SaveScene(shell::ProgramState& state, std::string_view name) {
+  std::string target(name);
+  if (target.empty()) {
+    // With no name and no current file there is nothing to write to.
+    if (state.sceneFileName.empty()) return;
+    target = state.sceneFileName;
+  } else if (HasContent(state.machine.files, target) && !ConfirmOverwrite(state)) {
+    return;
+  }
+  if (WriteSceneFile(state, target)) {
+    state.sceneFileName = target;
+  } else {
+    TellNotSaved(state);
+  }
+}
+
+}  // namespace scene
