@@ -1,0 +1,34 @@
+// The BIOS key queue of the emulated PC. Every poll lets the front end run:
+// a plain poll only pumps, an idle poll on an empty queue hands it the wait.
+#include "platform/emulated_pc.h"
+
+namespace platform {
+
+void EmulatedPc::PushExtendedKey(std::uint8_t scanCode) {
+  keys_.push_back(0);
+  keys_.push_back(scanCode);
+}
+
+std::optional<std::uint8_t> EmulatedPc::PollKey() {
+  if (host_) host_->Pump();
+  if (keys_.empty()) return std::nullopt;
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<std::uint8_t> EmulatedPc::PollKeyIdle() {
+  if (host_) {
+    if (keys_.empty()) {
+      host_->Idle();
+    } else {
+      host_->Pump();
+    }
+  }
+  if (keys_.empty()) return std::nullopt;
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace platform

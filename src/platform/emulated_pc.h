@@ -1,0 +1,173 @@
+// The emulated PC: the video BIOS with VGA mode 0x13, the text mode and the
+// VESA high-colour mode 0x111 behind a 64 KB bank window, the DAC palette
+// ports, the BIOS key queue and the mouse driver. Plain state that front ends
+// drive and tests inspect; not thread-safe (the program calls it from one
+// thread).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/mouse.h"
+#include "platform/ports.h"
+#include "platform/video.h"
+
+namespace platform {
+
+enum class VideoMode { kText, kVga13, kVesa111 };
+
+// What the VESA BIOS offers: a full one, none at all (function 0x4F00 does not
+// answer), or one that refuses mode 0x111.
+enum class VesaSupport { kFull, kNone, kNoMode111 };
+
+struct DacColor {
+  std::uint8_t red = 0, green = 0, blue = 0;  // 6 bits each, 0..63
+  friend bool operator==(const DacColor&, const DacColor&) = default;
+};
+using DacTable = std::array<DacColor, 256>;
+
+// One interrupt 0x10 call as the BIOS received it.
+struct BiosCall {
+  RegisterBlock in;
+  bool loadSegments = false;
+};
+
+// One byte written to an I/O port.
+struct PortWrite {
+  std::uint16_t port = 0;
+  std::uint8_t value = 0;
+  friend bool operator==(const PortWrite&, const PortWrite&) = default;
+};
+
+// The current screen as 8-bit RGB, row by row; 0x0 in text mode.
+struct ScreenImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // width * height * 3
+};
+
+class EmulatedPc final : public Video, public Ports, public Keyboard, public MouseDriver {
+ public:
+  static constexpr int kVgaWidth = 320, kVgaHeight = 200;
+  static constexpr int kFrameBufferBytes = kVgaWidth * kVgaHeight;
+  static constexpr int kVesaWidth = 640, kVesaHeight = 480;
+  static constexpr std::uint16_t kVesaMode = 0x111;
+  static constexpr std::uint32_t kBankBytes = 65536;
+  // 640 x 480 x 2 bytes rounded up to whole banks, so the window over the
+  // last bank is backed by memory throughout.
+  static constexpr std::uint32_t kVideoMemoryBytes = 10 * kBankBytes;
+  static constexpr int kMouseMaxX = 639, kMouseMaxY = 199;
+
+  // The machine starts in text mode, as a PC does when a program starts.
+  EmulatedPc();
+
+  // The program's view: this PC's services plus the given file layer.
+  Machine Connect(DosFiles& files) { return Machine{*this, *this, *this, *this, files}; }
+  // The front end that presents the screen and feeds input; nullptr for none.
+  void SetHost(Host* host) { host_ = host; }
+
+  // --- Video (interrupt 0x10 and the memory at 0xA000) ---
+  void Interrupt10(RegisterBlock& regs, bool loadSegments) override;
+  std::uint8_t ReadA000(std::uint16_t offset) const override;
+  void WriteA000(std::uint16_t offset, std::uint8_t value) override;
+  void PrintAt(char c) override;
+  void PrintLine(std::string_view text) override;
+
+  // --- Ports (the DAC) ---
+  void Out(std::uint16_t port, std::uint8_t value) override;
+
+  // --- Keyboard ---
+  std::optional<std::uint8_t> PollKey() override;
+  std::optional<std::uint8_t> PollKeyIdle() override;
+
+  // --- Mouse driver (interrupt 0x33) ---
+  void Interrupt33(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx,
+                   std::uint16_t& dx) override;
+
+  // --- Input from front ends, scripts and tests ---
+  void PushKey(std::uint8_t code) { keys_.push_back(code); }
+  // An extended key: 0, then its scan code.
+  void PushExtendedKey(std::uint8_t scanCode);
+  bool KeyQueueEmpty() const { return keys_.empty(); }
+  const std::deque<std::uint8_t>& KeyQueue() const { return keys_; }
+  // Driver coordinates, clamped to 0..639 and 0..199.
+  void SetMouseDriverPosition(int x, int y);
+  // Pixels of the 320x200 screen: the driver counts two positions per pixel.
+  void SetMouseScreenPosition(int x, int y) { SetMouseDriverPosition(2 * x, y); }
+  void SetMouseButtons(bool left, bool right);
+  // The left button reads as down for exactly one status read, then up.
+  void Click() { pendingClick_ = true; }
+  int MouseDriverX() const { return mouseX_; }
+  int MouseDriverY() const { return mouseY_; }
+
+  // --- Inspection and switches for tests ---
+  VideoMode Mode() const { return mode_; }
+  std::span<const std::uint8_t> FrameBuffer() const { return frameBuffer_; }
+  std::span<const std::uint8_t> VideoMemory() const { return videoMemory_; }
+  const DacTable& Dac() const { return dac_; }
+  // The 64 KB window onto video memory, in banks (set by function 0x4F05).
+  std::uint16_t WindowPosition() const { return window_; }
+  void SetVesaSupport(VesaSupport support) { vesa_ = support; }
+  void SetMouseInstalled(bool installed) { mouseInstalled_ = installed; }
+  // How many interrupt 0x10 calls came in with this ax (e.g. 0x4F05, 0x0013).
+  int BiosCallCount(std::uint16_t ax) const;
+  int BiosCallTotal() const { return static_cast<int>(biosCalls_.size()); }
+  const std::vector<BiosCall>& BiosCalls() const { return biosCalls_; }
+  void ClearBiosCalls() { biosCalls_.clear(); }
+  // Port writes are kept only while recording is on (tests switch it on).
+  void RecordPortWrites(bool on) { recordPorts_ = on; }
+  const std::vector<PortWrite>& PortWrites() const { return portWrites_; }
+  void ClearPortWrites() { portWrites_.clear(); }
+  // Every line given to PrintLine, in order.
+  const std::vector<std::string>& PrintedLines() const { return printedLines_; }
+  // Whether PrintLine also writes to the host's stdout (on by default).
+  void EchoPrintedLines(bool on) { echoLines_ = on; }
+
+  // The screen as a user sees it: 320x200 through the DAC (6-bit channel c
+  // becomes (c << 2) | (c >> 4)), 640x480 from 5:6:5 (red and blue
+  // (c << 3) | (c >> 2), green (c << 2) | (c >> 4)); nothing in text mode.
+  ScreenImage CaptureScreen() const;
+  // The same into an image whose buffer is reused (for a window's frames).
+  void CaptureScreen(ScreenImage& image) const;
+
+ private:
+  void SetBiosMode(std::uint8_t al);
+  void VesaControllerInfo(RegisterBlock& regs) const;
+  void VesaModeInfo(RegisterBlock& regs) const;
+  void VesaSetMode(RegisterBlock& regs);
+  void VesaWindow(RegisterBlock& regs);
+  void DrawGlyph(char c, int column, int row);
+  void NewTextLine();
+
+  Host* host_ = nullptr;
+  VideoMode mode_ = VideoMode::kText;
+  VesaSupport vesa_ = VesaSupport::kFull;
+  std::vector<std::uint8_t> frameBuffer_;
+  std::vector<std::uint8_t> videoMemory_;
+  std::uint16_t window_ = 0;
+  DacTable dac_{};
+  std::uint8_t dacIndex_ = 0;
+  int dacComponent_ = 0;  // 0 red, 1 green, 2 blue
+  int textRow_ = 0;       // teletype row for PrintLine in mode 0x13
+  std::vector<BiosCall> biosCalls_;
+  bool recordPorts_ = false;
+  std::vector<PortWrite> portWrites_;
+  std::vector<std::string> printedLines_;
+  bool echoLines_ = true;
+  std::deque<std::uint8_t> keys_;
+  bool mouseInstalled_ = true;
+  int mouseX_ = 320, mouseY_ = 100;
+  bool leftHeld_ = false, rightHeld_ = false, pendingClick_ = false;
+};
+
+}  // namespace platform

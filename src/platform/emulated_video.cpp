@@ -1,0 +1,145 @@
+// The video BIOS of the emulated PC (interrupt 0x10): mode sets, the VESA
+// functions 0x4F00/01/02/05, and the memory at segment 0xA000.
+#include <algorithm>
+
+#include "platform/emulated_pc.h"
+#include "platform/vga_palette.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint16_t kVesaOk = 0x004F;
+constexpr std::uint16_t kVesaFailed = 0x014F;
+
+constexpr std::uint8_t High(std::uint16_t r) { return static_cast<std::uint8_t>(r >> 8); }
+constexpr std::uint8_t Low(std::uint16_t r) { return static_cast<std::uint8_t>(r & 0xFF); }
+
+}  // namespace
+
+EmulatedPc::EmulatedPc()
+    : frameBuffer_(kFrameBufferBytes, 0),
+      videoMemory_(kVideoMemoryBytes, 0),
+      dac_(StandardVgaPalette()) {}
+
+int EmulatedPc::BiosCallCount(std::uint16_t ax) const {
+  return static_cast<int>(std::count_if(biosCalls_.begin(), biosCalls_.end(),
+                                        [ax](const BiosCall& call) { return call.in.ax == ax; }));
+}
+
+void EmulatedPc::Interrupt10(RegisterBlock& regs, bool loadSegments) {
+  biosCalls_.push_back({regs, loadSegments});
+  switch (High(regs.ax)) {
+    case 0x00:
+      SetBiosMode(Low(regs.ax));
+      return;
+    case 0x4F:
+      // Without a VESA BIOS nothing answers function 0x4F: the registers come
+      // back as they went in, so ax is never 0x004F.
+      if (vesa_ == VesaSupport::kNone) return;
+      switch (Low(regs.ax)) {
+        case 0x00: VesaControllerInfo(regs); return;
+        case 0x01: VesaModeInfo(regs); return;
+        case 0x02: VesaSetMode(regs); return;
+        case 0x05: VesaWindow(regs); return;
+        default: regs.ax = kVesaFailed; return;
+      }
+    default:
+      // Functions this machine does not offer leave the registers unchanged.
+      return;
+  }
+}
+
+// Function 0x00: al is the mode, bit 7 set keeps the screen memory. A mode the
+// machine does not have is ignored and the screen stays as it was.
+void EmulatedPc::SetBiosMode(std::uint8_t al) {
+  const bool keepMemory = (al & 0x80) != 0;
+  switch (al & 0x7F) {
+    case 0x13:
+      mode_ = VideoMode::kVga13;
+      if (!keepMemory) std::fill(frameBuffer_.begin(), frameBuffer_.end(), std::uint8_t{0});
+      dac_ = StandardVgaPalette();
+      dacIndex_ = 0;
+      dacComponent_ = 0;
+      textRow_ = 0;
+      return;
+    case 0x03:
+      mode_ = VideoMode::kText;
+      return;
+    default:
+      return;
+  }
+}
+
+// The information block lives in the caller's memory, which this machine does
+// not address; the answer in ax is all the program reads.
+void EmulatedPc::VesaControllerInfo(RegisterBlock& regs) const { regs.ax = kVesaOk; }
+
+void EmulatedPc::VesaModeInfo(RegisterBlock& regs) const {
+  const bool offered = regs.cx == kVesaMode && vesa_ == VesaSupport::kFull;
+  regs.ax = offered ? kVesaOk : kVesaFailed;
+}
+
+// bx: the mode number in bits 0..8, bit 14 asks for the linear frame buffer
+// (not offered: only the 64 KB window is), bit 15 keeps video memory.
+void EmulatedPc::VesaSetMode(RegisterBlock& regs) {
+  const std::uint16_t mode = regs.bx & 0x01FF;
+  const bool linear = (regs.bx & 0x4000) != 0;
+  const bool keepMemory = (regs.bx & 0x8000) != 0;
+  if (mode < 0x100 && !linear) {  // the standard VGA modes through the VESA call
+    SetBiosMode(static_cast<std::uint8_t>(mode | (keepMemory ? 0x80 : 0)));
+    regs.ax = kVesaOk;
+    return;
+  }
+  if (mode != kVesaMode || linear || vesa_ != VesaSupport::kFull) {
+    regs.ax = kVesaFailed;
+    return;
+  }
+  mode_ = VideoMode::kVesa111;
+  if (!keepMemory) std::fill(videoMemory_.begin(), videoMemory_.end(), std::uint8_t{0});
+  window_ = 0;
+  regs.ax = kVesaOk;
+}
+
+// bh 0 sets window bl's position to dx, bh 1 reads it into dx; only window A
+// (bl 0) exists. Positions are in 64 KB units.
+void EmulatedPc::VesaWindow(RegisterBlock& regs) {
+  if (Low(regs.bx) != 0 || High(regs.bx) > 1) {
+    regs.ax = kVesaFailed;
+    return;
+  }
+  if (High(regs.bx) == 0) {
+    window_ = regs.dx;
+  } else {
+    regs.dx = window_;
+  }
+  regs.ax = kVesaOk;
+}
+
+std::uint8_t EmulatedPc::ReadA000(std::uint16_t offset) const {
+  switch (mode_) {
+    case VideoMode::kVga13:
+      return offset < kFrameBufferBytes ? frameBuffer_[offset] : 0;
+    case VideoMode::kVesa111: {
+      if (window_ >= kVideoMemoryBytes / kBankBytes) return 0;
+      return videoMemory_[window_ * kBankBytes + offset];
+    }
+    case VideoMode::kText:
+      break;
+  }
+  return 0;
+}
+
+void EmulatedPc::WriteA000(std::uint16_t offset, std::uint8_t value) {
+  switch (mode_) {
+    case VideoMode::kVga13:
+      if (offset < kFrameBufferBytes) frameBuffer_[offset] = value;
+      return;
+    case VideoMode::kVesa111:
+      if (window_ < kVideoMemoryBytes / kBankBytes) videoMemory_[window_ * kBankBytes + offset] = value;
+      return;
+    case VideoMode::kText:
+      return;
+  }
+}
+
+}  // namespace platform
