@@ -1,0 +1,108 @@
+// OrderedWork: chunks are handed out in item order through one counter, so the
+// helpers work just ahead of the thread that takes the items.
+#include "display/ordered_work.h"
+
+#include <algorithm>
+
+namespace display {
+
+OrderedWork::OrderedWork(int threads) : helperCount_(std::max(threads, 1) - 1) {
+  helpers_.reserve(static_cast<std::size_t>(helperCount_));
+  for (int i = 0; i < helperCount_; ++i) helpers_.emplace_back([this] { Helper(); });
+}
+
+OrderedWork::~OrderedWork() {
+  End();
+  {
+    const std::lock_guard lock(mutex_);
+    shutdown_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : helpers_) t.join();
+}
+
+int OrderedWork::ChunkSizeFor(int count) const {
+  // About sixteen chunks per thread, at most 256 items each.
+  const int threads = helperCount_ + 1;
+  return std::clamp(count / (16 * threads), 1, 256);
+}
+
+void OrderedWork::Begin(int count, int chunkSize, Compute compute) {
+  End();
+  const std::lock_guard lock(mutex_);
+  compute_ = std::move(compute);
+  count_ = std::max(count, 0);
+  chunkSize_ = std::max(chunkSize, 1);
+  chunkCount_ = (count_ + chunkSize_ - 1) / chunkSize_;
+  if (chunkCount_ > chunkCapacity_) {
+    chunkDone_ = std::make_unique<std::atomic<std::uint8_t>[]>(
+        static_cast<std::size_t>(chunkCount_));
+    chunkCapacity_ = chunkCount_;
+  }
+  for (int c = 0; c < chunkCount_; ++c) chunkDone_[c].store(0, std::memory_order_relaxed);
+  nextChunk_.store(0, std::memory_order_relaxed);
+  stopping_.store(false, std::memory_order_relaxed);
+  running_ = true;
+  helpersInRun_ = helperCount_;
+  ++generation_;
+  wake_.notify_all();
+}
+
+void OrderedWork::WaitFor(int item) {
+  const int chunk = item / chunkSize_;
+  std::atomic<std::uint8_t>& done = chunkDone_[chunk];
+  while (done.load(std::memory_order_acquire) == 0) {
+    // While the chunk is still to be handed out, take chunks here: the next
+    // one in order is at or before it.
+    if (nextChunk_.load(std::memory_order_relaxed) <= chunk) {
+      const int next = nextChunk_.fetch_add(1, std::memory_order_relaxed);
+      if (next < chunkCount_) {
+        RunChunk(next);
+        continue;
+      }
+    }
+    done.wait(0, std::memory_order_acquire);
+  }
+}
+
+void OrderedWork::End() {
+  std::unique_lock lock(mutex_);
+  if (!running_) return;
+  stopping_.store(true, std::memory_order_relaxed);
+  // Hand out no further chunk; then wait for every helper to leave the run
+  // (a helper that wakes late sees the stop and leaves at once).
+  nextChunk_.store(chunkCount_, std::memory_order_relaxed);
+  finished_.wait(lock, [this] { return helpersInRun_ == 0; });
+  running_ = false;
+}
+
+void OrderedWork::Helper() {
+  std::uint64_t seen = 0;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return shutdown_ || generation_ != seen; });
+    if (shutdown_) return;
+    seen = generation_;
+    lock.unlock();
+    RunChunks();
+    lock.lock();
+    if (--helpersInRun_ == 0) finished_.notify_all();
+  }
+}
+
+void OrderedWork::RunChunks() {
+  while (!Stopping()) {
+    const int chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed);
+    if (chunk >= chunkCount_) return;
+    RunChunk(chunk);
+  }
+}
+
+void OrderedWork::RunChunk(int chunk) {
+  const int begin = chunk * chunkSize_;
+  compute_(begin, std::min(begin + chunkSize_, count_));
+  chunkDone_[chunk].store(1, std::memory_order_release);
+  chunkDone_[chunk].notify_all();
+}
+
+}  // namespace display

@@ -1,0 +1,41 @@
+// The progressive high-colour render: six passes of blocks 32, 16, 8, 4, 2 and
+// 1 pixels wide, one camera ray per block from its top-left pixel, the blocks
+// already traced by a coarser pass read back from the screen. A key ends the
+// current pass; the finer passes still run.
+#pragma once
+
+#include <cstdint>
+
+#include "display/display_state.h"
+
+namespace shell {
+struct ProgramState;
+}
+
+namespace display {
+
+// What one pass did.
+struct PassStats {
+  int tracedBlocks = 0;    // camera rays traced
+  int readBackBlocks = 0;  // blocks coloured from the screen
+  bool cutShort = false;   // a key ended the pass
+};
+
+// The screen coordinates of a pass: v of the top block row and u of the left
+// block column, and the steps from one block to the next, which the pass adds
+// up rather than recomputing u and v from x and y.
+struct PassSteps {
+  float du = 0, dv = 0, v0 = 0;
+  static constexpr float u0 = -1;
+};
+PassSteps PassStepsFor(const ScreenSize& screen, int blockSize);
+
+// The whole render in the VESA mode set by InitVesaDisplay: the passes, a wait
+// for a key, then back to the VGA mode with the grey ramp and the 320x200 size.
+void RenderPicture(shell::ProgramState& state);
+// The six passes; returns how many camera rays they traced.
+std::int64_t RenderPasses(shell::ProgramState& state);
+// One pass over the screen with square blocks of `blockSize` pixels.
+PassStats RenderPass(shell::ProgramState& state, std::int16_t blockSize);
+
+}  // namespace display

@@ -1,0 +1,117 @@
+// VESA output through the video BIOS (interrupt 0x10): functions 0x4F00
+// (controller information), 0x4F01 (mode information), 0x4F02 (set mode),
+// 0x4F05 (window position) and the VGA set-mode call for mode 0x13.
+#include "display/vesa.h"
+
+#include "shell/console.h"
+#include "shell/program_state.h"
+
+namespace display {
+namespace {
+
+constexpr std::uint16_t kControllerInfo = 0x4F00;
+constexpr std::uint16_t kModeInfo = 0x4F01;
+constexpr std::uint16_t kSetMode = 0x4F02;
+constexpr std::uint16_t kWindowPosition = 0x4F05;
+constexpr std::uint16_t kVgaMode13 = 0x0013;
+constexpr std::uint32_t kBankBytes = 65536;
+
+// Ending the program because the display cannot be set up is a failure, so the
+// exit status says so.
+constexpr int kDisplayFailureStatus = 1;
+
+// Moves the window so that it shows the bank holding `offset`, calling the BIOS
+// only when that bank is not the one shown already; returns the offset within
+// the window.
+std::uint16_t SelectBank(shell::ProgramState& state, std::uint32_t offset) {
+  const std::uint32_t bank = offset / kBankBytes;
+  const auto bank16 = static_cast<std::int16_t>(bank);
+  if (bank16 != state.vesa.CurrentBank) {
+    state.vesa.CurrentBank = bank16;
+    platform::RegisterBlock regs;
+    regs.ax = kWindowPosition;
+    regs.bx = 0;  // window A, set position
+    regs.dx = static_cast<std::uint16_t>(bank16 * state.vesa.BankFactor);
+    state.machine.video.Interrupt10(regs, false);
+  }
+  return static_cast<std::uint16_t>(offset - bank * kBankBytes);
+}
+
+}  // namespace
+
+void InitVesaDisplay(shell::ProgramState& state) {
+  platform::Machine& m = state.machine;
+  if (!DetectVesa(m)) {
+    shell::PrintLine(m, "Error:  Cannot detect VESA.");
+    shell::EndProgram(m, kDisplayFailureStatus);
+  }
+  if (!SetVesaMode(state, kHighColourMode)) {
+    shell::PrintLine(m, "Error:  Screen mode not available.");
+    shell::EndProgram(m, kDisplayFailureStatus);
+  }
+}
+
+// The information calls hand the BIOS a 256-byte buffer in es:di; nothing the
+// BIOS writes there is read, so the buffer's address is all that is passed.
+bool DetectVesa(platform::Machine& m) {
+  platform::RegisterBlock regs;
+  regs.ax = kControllerInfo;
+  m.video.Interrupt10(regs, true);
+  return regs.ax == kVesaOk;
+}
+
+bool SetVesaMode(shell::ProgramState& state, std::int16_t mode) {
+  // The high-colour mode is the only one the program sets, so its size is the
+  // one recorded; it stays recorded even when the BIOS refuses the mode.
+  state.screen.ScreenWidth = 640;
+  state.screen.ScreenHeight = 480;
+  state.screen.ScreenMaxX = static_cast<std::int16_t>(state.screen.ScreenWidth - 1);
+  state.screen.ScreenMaxY = static_cast<std::int16_t>(state.screen.ScreenHeight - 1);
+
+  platform::Video& video = state.machine.video;
+  platform::RegisterBlock info;
+  info.ax = kModeInfo;
+  info.cx = static_cast<std::uint16_t>(mode);
+  video.Interrupt10(info, true);  // the answer is not examined
+
+  // A bank number goes to the BIOS unchanged: the window granularity is taken
+  // to be 64 KB, as it is for the emulated display.
+  state.vesa.BankFactor = 1;
+
+  // No flag bits: the BIOS clears video memory and keeps the windowed access.
+  platform::RegisterBlock set;
+  set.ax = kSetMode;
+  set.bx = static_cast<std::uint16_t>(mode);
+  video.Interrupt10(set, false);
+  if (set.ax != kVesaOk) return false;
+  state.vesa.CurrentBank = 0;
+  return true;
+}
+
+void RestoreVgaMode(platform::Machine& m) {
+  platform::RegisterBlock regs;
+  regs.ax = kVgaMode13;
+  m.video.Interrupt10(regs, false);
+}
+
+void WritePixel565(shell::ProgramState& state, std::uint32_t offset, std::uint16_t value) {
+  const std::uint16_t window = SelectBank(state, offset);
+  platform::Video& video = state.machine.video;
+  video.WriteA000(window, static_cast<std::uint8_t>(value & 0xFF));
+  video.WriteA000(static_cast<std::uint16_t>(window + 1), static_cast<std::uint8_t>(value >> 8));
+}
+
+tracer::RayColor ReadPixel565(shell::ProgramState& state, std::int16_t x, std::int16_t y) {
+  // Computed as a 32-bit value; the renderer only asks for pixels on the screen.
+  const auto offset =
+      static_cast<std::uint32_t>((std::int32_t{y} * state.screen.ScreenWidth + x) * 2);
+  const std::uint16_t window = SelectBank(state, offset);
+  const platform::Video& video = state.machine.video;
+  const int lo = video.ReadA000(window);
+  const int hi = video.ReadA000(static_cast<std::uint16_t>(window + 1));
+  return tracer::RayColor{static_cast<std::int16_t>((hi / 8) & 31),
+                          static_cast<std::int16_t>((hi & 7) * 8 + ((lo / 32) & 7)),
+                          static_cast<std::int16_t>(lo & 31)};
+}
+
+}  // namespace display

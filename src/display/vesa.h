@@ -1,0 +1,43 @@
+// The VESA high-colour display: detecting the VESA BIOS, switching to the
+// 640x480 5:6:5 mode and back to VGA, and 16-bit pixels through the 64 KB
+// window at segment 0xA000, with the window moved only when a pixel lies in
+// another 64 KB bank.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "tracer/trace.h"
+
+namespace shell {
+struct ProgramState;
+}
+
+namespace display {
+
+constexpr std::int16_t kHighColourMode = 0x111;  // 640x480, 5 red, 6 green, 5 blue bits
+constexpr std::uint16_t kVesaOk = 0x004F;        // ax after a VESA call that succeeded
+
+// Detects the VESA BIOS and sets the high-colour mode, or prints why not and
+// ends the program.
+void InitVesaDisplay(shell::ProgramState& state);
+// True when a VESA BIOS answers the controller-information call.
+bool DetectVesa(platform::Machine& m);
+// Sets the screen size for the mode (even if the BIOS then refuses it) and
+// asks the BIOS for the mode; true when it is set, the window then at bank 0.
+bool SetVesaMode(shell::ProgramState& state, std::int16_t mode);
+// Back to the VGA 320x200 256-colour mode through the BIOS.
+void RestoreVgaMode(platform::Machine& m);
+
+// Red 0..31, green 0..63, blue 0..31 as one 16-bit pixel.
+constexpr std::uint16_t PackPixel565(tracer::RayColor c) {
+  return static_cast<std::uint16_t>(c.red * 2048 + c.green * 32 + c.blue);
+}
+// `offset` is the pixel's byte offset in video memory (always even); the low
+// byte goes first.
+void WritePixel565(shell::ProgramState& state, std::uint32_t offset, std::uint16_t value);
+// The colour of pixel (x, y) of the current VESA screen; the exact inverse of
+// PackPixel565.
+tracer::RayColor ReadPixel565(shell::ProgramState& state, std::int16_t x, std::int16_t y);
+
+}  // namespace display
