@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tracer/vec3.h"
@@ -83,8 +84,20 @@ struct ObjectCounts {
 // v-index b in plane c is element c*4096 + b + 64*a.
 using TextureTexels = std::array<std::int16_t, 3 * kImageSize * kImageSize>;
 
+constexpr int kSlotNameLength = 12;
+using SlotName = std::array<char, kSlotNameLength>;
+
+constexpr SlotName BlankSlotName() {
+  SlotName name{};
+  name.fill(' ');
+  return name;
+}
+
 struct TextureSlot {
-  std::array<char, 12> name{};  // blank-padded file name; all blanks when never loaded
+  SlotName name = BlankSlotName();  // blank-padded file name, cut to 12 characters
+  // The whole file name, by which the slot is found again even when `name`
+  // had to cut it; empty when the slot was never loaded.
+  std::string fileName;
   TextureTexels texels{};
 };
 

@@ -1,0 +1,30 @@
+// LoadScene: the file test, then the lines into SceneText.
+#include "scene/scene_load.h"
+
+#include "shell/program_state.h"
+
+namespace scene {
+
+void LoadScene(shell::ProgramState& state, std::string_view name) {
+  if (name.empty() || name.size() > kMaxFileNameLength) return;
+  platform::DosFiles& files = state.machine.files;
+  // Opening for bytes creates a missing file, so a missing file and an empty
+  // one look the same here and both are deleted: neither is left behind.
+  if (!files.OpenForBytes(name)) return;
+  const std::uint32_t size = files.FileSize();
+  files.CloseFile();
+  if (size == 0) {
+    files.DeleteFile(name);
+    return;
+  }
+  state.sceneFileName = std::string(name);
+  state.sceneText.Clear();
+  if (!files.OpenForReading(name)) return;
+  // A file with more lines than the text holds loads its first 256 lines.
+  for (int i = 0; i < kSceneLines && !files.AtEnd(); ++i) {
+    state.sceneText.SetLine(i, files.ReadLine());
+  }
+  files.CloseFile();
+}
+
+}  // namespace scene
