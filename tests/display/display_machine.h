@@ -1,30 +1,17 @@
-// A program state on a fresh emulated PC in the VGA mode with the angle
-// tables built, for the display tests. Files go to a temporary directory that
-// is never read.
+// The test machine as the renderers find it: the VGA mode set and the angle
+// tables built, as start-up leaves them.
 #pragma once
 
-#include <filesystem>
-
-#include "platform/emulated_pc.h"
-#include "platform/host_dos_files.h"
-#include "shell/program_state.h"
+#include "common/test_machine.h"
+#include "shell/tables.h"
 
 namespace display_test {
 
-struct DisplayMachine {
-  DisplayMachine()
-      : files(std::filesystem::temp_directory_path(), std::filesystem::temp_directory_path()),
-        state(pc.Connect(files)) {
-    pc.EchoPrintedLines(false);
-    platform::RegisterBlock regs;
-    regs.ax = 0x0013;
-    pc.Interrupt10(regs, false);
-    pc.ClearBiosCalls();
+struct DisplayMachine : test_support::TestMachine {
+  DisplayMachine() {
+    SetGraphicsMode();
+    shell::BuildAngleTables(state.tables);
   }
-
-  platform::EmulatedPc pc;
-  platform::HostDosFiles files;
-  shell::ProgramState state;
 };
 
 }  // namespace display_test

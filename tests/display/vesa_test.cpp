@@ -1,0 +1,156 @@
+// The VESA display: detection, the mode and its messages, packed pixels and
+// the bank window, checked in the emulated BIOS and video memory.
+#include <gtest/gtest.h>
+
+#include "display/vesa.h"
+#include "display_machine.h"
+#include "platform/program_end.h"
+
+namespace {
+
+using display_test::DisplayMachine;
+using platform::VesaSupport;
+using tracer::RayColor;
+
+constexpr std::uint16_t kWindowCall = 0x4F05;
+
+std::uint32_t OffsetOf(int x, int y) { return static_cast<std::uint32_t>((y * 640 + x) * 2); }
+
+TEST(Vesa, InitSetsTheHighColourModeAndItsSize) {
+  DisplayMachine t;
+  t.state.vesa.CurrentBank = 7;
+  t.state.vesa.BankFactor = 3;
+  display::InitVesaDisplay(t.state);
+  EXPECT_EQ(t.pc.Mode(), platform::VideoMode::kVesa111);
+  EXPECT_EQ(t.state.screen.ScreenWidth, 640);
+  EXPECT_EQ(t.state.screen.ScreenHeight, 480);
+  EXPECT_EQ(t.state.screen.ScreenMaxX, 639);
+  EXPECT_EQ(t.state.screen.ScreenMaxY, 479);
+  EXPECT_EQ(t.state.vesa.CurrentBank, 0);
+  EXPECT_EQ(t.state.vesa.BankFactor, 1);
+  EXPECT_EQ(t.pc.BiosCallCount(0x4F02), 1);
+  EXPECT_TRUE(t.pc.PrintedLines().empty());
+}
+
+TEST(Vesa, DisplayThatCannotBeSetUpEndsTheProgramWithItsMessage) {
+  struct Case {
+    VesaSupport support;
+    const char* message;
+    std::int16_t widthAfter;
+  };
+  const Case cases[] = {{VesaSupport::kNone, "Error:  Cannot detect VESA.", 320},
+                        {VesaSupport::kNoMode111, "Error:  Screen mode not available.", 640}};
+  for (const Case& c : cases) {
+    DisplayMachine t;
+    t.pc.SetVesaSupport(c.support);
+    int status = -1;
+    try {
+      display::InitVesaDisplay(t.state);
+    } catch (const platform::ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, 1) << c.message;
+    ASSERT_EQ(t.pc.PrintedLines().size(), 1u) << c.message;
+    EXPECT_EQ(t.pc.PrintedLines()[0], c.message);
+    EXPECT_EQ(t.pc.Mode(), platform::VideoMode::kVga13) << c.message;
+    // A refused mode has already set the size it would have had.
+    EXPECT_EQ(t.state.screen.ScreenWidth, c.widthAfter) << c.message;
+  }
+}
+
+TEST(Vesa, DetectAsksTheControllerWithTheSegmentForm) {
+  DisplayMachine t;
+  EXPECT_TRUE(display::DetectVesa(t.state.machine));
+  ASSERT_EQ(t.pc.BiosCalls().size(), 1u);
+  EXPECT_EQ(t.pc.BiosCalls()[0].in.ax, 0x4F00);
+  EXPECT_TRUE(t.pc.BiosCalls()[0].loadSegments);
+  t.pc.SetVesaSupport(VesaSupport::kNone);
+  EXPECT_FALSE(display::DetectVesa(t.state.machine));
+}
+
+TEST(Vesa, RestoreGoesBackToTheVgaMode) {
+  DisplayMachine t;
+  display::InitVesaDisplay(t.state);
+  display::RestoreVgaMode(t.state.machine);
+  EXPECT_EQ(t.pc.Mode(), platform::VideoMode::kVga13);
+  EXPECT_EQ(t.pc.BiosCalls().back().in.ax, 0x0013);
+}
+
+TEST(Vesa, PackedPixelsGoLowByteFirst) {
+  DisplayMachine t;
+  display::InitVesaDisplay(t.state);
+  struct Case { RayColor colour; std::uint16_t packed; std::uint8_t lo, hi; };
+  const Case cases[] = {{{31, 63, 31}, 0xFFFF, 0xFF, 0xFF},
+                        {{1, 1, 1}, 0x0821, 0x21, 0x08},
+                        {{0, 7, 0}, 0x00E0, 0xE0, 0x00},
+                        {{0, 8, 0}, 0x0100, 0x00, 0x01},
+                        {{0, 0, 0}, 0x0000, 0x00, 0x00}};
+  for (const Case& c : cases) {
+    const std::uint16_t packed = display::PackPixel565(c.colour);
+    EXPECT_EQ(packed, c.packed) << "packed 0x" << std::hex << c.packed;
+    display::WritePixel565(t.state, OffsetOf(10, 0), packed);
+    EXPECT_EQ(t.pc.VideoMemory()[20], c.lo) << "packed 0x" << std::hex << c.packed;
+    EXPECT_EQ(t.pc.VideoMemory()[21], c.hi) << "packed 0x" << std::hex << c.packed;
+  }
+}
+
+TEST(Vesa, EveryColourReadsBackAsWritten) {
+  DisplayMachine t;
+  display::InitVesaDisplay(t.state);
+  int mismatches = 0;
+  for (std::int16_t r = 0; r < 32; ++r) {
+    for (std::int16_t g = 0; g < 64; ++g) {
+      for (std::int16_t b = 0; b < 32; ++b) {
+        // Spread over the screen so that every bank is read and written.
+        const int x = (r * 64 + g) % 640;
+        const int y = (b * 15 + r) % 480;
+        display::WritePixel565(t.state, OffsetOf(x, y), display::PackPixel565({r, g, b}));
+        const RayColor back = display::ReadPixel565(t.state, static_cast<std::int16_t>(x),
+                                                    static_cast<std::int16_t>(y));
+        if (back.red != r || back.green != g || back.blue != b) {
+          if (++mismatches < 5) ADD_FAILURE() << "colour " << r << "," << g << "," << b;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Vesa, BankZeroEndsInsideRow51) {
+  DisplayMachine t;
+  display::InitVesaDisplay(t.state);
+  t.pc.ClearBiosCalls();
+  // Pixel (0, 0) right after the mode set is in the bank already shown.
+  display::WritePixel565(t.state, OffsetOf(0, 0), 0x1234);
+  display::WritePixel565(t.state, OffsetOf(127, 51), 0xABCD);
+  EXPECT_EQ(t.pc.BiosCallCount(kWindowCall), 0);
+  EXPECT_EQ(OffsetOf(127, 51), 65534u);
+  display::WritePixel565(t.state, OffsetOf(128, 51), 0x5678);
+  EXPECT_EQ(t.pc.BiosCallCount(kWindowCall), 1);
+  EXPECT_EQ(t.state.vesa.CurrentBank, 1);
+  EXPECT_EQ(t.pc.WindowPosition(), 1);
+  const auto memory = t.pc.VideoMemory();
+  EXPECT_EQ(memory[65534], 0xCD);
+  EXPECT_EQ(memory[65535], 0xAB);
+  EXPECT_EQ(memory[65536], 0x78);  // window offset 0 of bank 1
+  EXPECT_EQ(memory[65537], 0x56);
+  // Reading the last pixel of bank 0 moves the window back, once.
+  const RayColor back = display::ReadPixel565(t.state, 127, 51);
+  EXPECT_EQ(display::PackPixel565(back), 0xABCD);
+  display::ReadPixel565(t.state, 0, 0);
+  EXPECT_EQ(t.pc.BiosCallCount(kWindowCall), 2);
+  const platform::RegisterBlock& last = t.pc.BiosCalls().back().in;
+  EXPECT_EQ(last.bx, 0);
+  EXPECT_EQ(last.dx, 0);
+}
+
+TEST(Vesa, LastBankIsReachable) {
+  DisplayMachine t;
+  display::InitVesaDisplay(t.state);
+  display::WritePixel565(t.state, OffsetOf(639, 479), 0xF81F);
+  EXPECT_EQ(t.state.vesa.CurrentBank, 9);
+  EXPECT_EQ(t.pc.VideoMemory()[OffsetOf(639, 479)], 0x1F);
+  EXPECT_EQ(display::PackPixel565(display::ReadPixel565(t.state, 639, 479)), 0xF81F);
+}
+
+}  // namespace
