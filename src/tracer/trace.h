@@ -21,6 +21,11 @@ struct RayColor {
   std::int16_t red = 0, green = 0, blue = 0;  // 0..31, 0..63, 0..31
 };
 
+// The output step of TraceRay: the accumulated colour rounded (halves to
+// even), the excess of a channel beyond its maximum spilt into the other two,
+// then clamped to 0..31, 0..63, 0..31.
+RayColor ToRayColor(float red, float green, float blue);
+
 constexpr std::int16_t kMaxTraceDepth = 4;
 constexpr int kMaxBounces = 16;
 

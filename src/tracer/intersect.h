@@ -1,0 +1,44 @@
+// The two geometric queries of the tracer: the nearest object along a ray,
+// and how much of a light reaches a point through the objects in between.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene.h"
+#include "tracer/vec3.h"
+
+namespace tracer {
+
+enum class HitKind : std::int16_t {
+  kNone = 0,
+  kSphere = 1,
+  kPlane = 2,
+  kTriangle = 3,
+  kBox = 4,
+  kCone = 5,
+  kCylinder = 6,
+};
+
+// HitFace of a box: 1/2 the planes x = p1.x / p2.x, 3/4 for y, 5/6 for z.
+// Of a cylinder: 1 bottom disc, 2 top disc, 3 side. Of a cone: 1 base, 2 side.
+// Spheres, planes and triangles leave it 0.
+struct Hit {
+  HitKind kind = HitKind::kNone;
+  std::int16_t index = 0;  // from 1, in the table of that kind
+  std::int16_t face = 0;
+  float distance = 0;  // ray parameter t of the hit; 0 when nothing was hit
+};
+
+// The first object along origin + t * direction; direction must be of unit
+// length. Kinds are searched in the order sphere, plane, triangle, box,
+// cylinder, cone, objects by index, and only a strictly nearer hit replaces
+// the best, so of two hits at one distance the one searched first wins.
+Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction);
+
+// The factor, 1 when nothing is in the way, by which the objects crossing the
+// segment from point (t = 0) to lightPosition (t = 1) weaken the light: each
+// crossing at 0.01 < t < 1 multiplies it by 1 - opacity. Triangles cast no
+// shadow; planes block light from both sides.
+float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPosition);
+
+}  // namespace tracer

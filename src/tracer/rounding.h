@@ -1,0 +1,38 @@
+// The guarded float-to-integer conversions of the tracer. Every conversion
+// goes through here, so NaN and values beyond the target type give a defined
+// integer instead of undefined behaviour.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace tracer {
+
+// Nearest integer, halves to the even neighbour (the default rounding mode);
+// NaN gives 0 and values beyond the 32-bit range give its nearest end.
+inline std::int32_t RoundToInt32(double x) {
+  if (std::isnan(x)) return 0;
+  const double r = std::nearbyint(x);
+  if (r >= 2147483647.0) return INT32_MAX;
+  if (r <= -2147483648.0) return INT32_MIN;
+  return static_cast<std::int32_t>(r);
+}
+
+// As RoundToInt32, then held to the 16-bit range.
+inline std::int16_t RoundToInt16(double x) {
+  const std::int32_t r = RoundToInt32(x);
+  if (r > INT16_MAX) return INT16_MAX;
+  if (r < INT16_MIN) return INT16_MIN;
+  return static_cast<std::int16_t>(r);
+}
+
+// The low bits (mask = 2^n - 1) of a whole number given as a float, as a
+// two's-complement integer would hold them. A float of magnitude 2^31 or
+// more is a multiple of 256, so its low bits are all 0; NaN and the
+// infinities have none and give 0 as well.
+inline int LowBits(float integral, int mask) {
+  if (!(std::fabs(integral) < 2147483648.0f)) return 0;
+  return static_cast<std::int32_t>(integral) & mask;
+}
+
+}  // namespace tracer
