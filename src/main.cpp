@@ -1,2 +1,118 @@
-// Entry point: placeholder until the front ends land.
-int main() { return 0; }
+// Entry point: reads the host options, sets up the emulated PC with its DOS
+// files and the chosen front end, runs the program and returns its status.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/headless/headless_host.h"
+#include "frontend/headless/host_options.h"
+#include "frontend/headless/input_script.h"
+#include "platform/emulated_pc.h"
+#include "platform/host_dos_files.h"
+#include "shell/program_state.h"
+#include "shell/startup.h"
+#ifdef RETRORAY_WITH_SDL
+#include "frontend/sdl/window_host.h"
+#endif
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "retroray: %s\n", message.c_str());
+  return kUsageError;
+}
+
+// `data` beside the executable in the build tree, else the installed
+// `<prefix>/share/retroray` beside its `bin`.
+std::filesystem::path DataFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  const std::filesystem::path dir = exe.parent_path();
+  if (std::filesystem::is_directory(dir / "data", ec)) return dir / "data";
+  return dir.parent_path() / "share" / "retroray";
+}
+
+int DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+// Runs the program; a screenshot that was asked for and never taken (the
+// program ended before it waited for input) turns a clean end into a failure.
+int Run(const frontend::HostOptions& options, std::optional<frontend::Script> script,
+        const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
+  platform::EmulatedPc pc;
+  platform::HostDosFiles files(dir, dataDir);
+  shell::ProgramState state(pc.Connect(files));
+  state.commandTail = options.commandTail;
+  state.threads = options.threads.value_or(DefaultThreads());
+
+  int status = 0;
+  bool screenshotSaved = false;
+  if (options.headless) {
+    frontend::HeadlessHost host(pc, script.value_or(frontend::Script{}), options.screenshot);
+    pc.SetHost(&host);
+    status = shell::RunProgram(state);
+    pc.SetHost(nullptr);
+    screenshotSaved = host.ScreenshotSaved();
+  } else {
+#ifdef RETRORAY_WITH_SDL
+    std::string error;
+    std::unique_ptr<frontend::WindowHost> host =
+        frontend::WindowHost::Open(pc, std::move(script), options.screenshot, error);
+    if (!host) return Fail(error);
+    pc.SetHost(host.get());
+    status = shell::RunProgram(state);
+    pc.SetHost(nullptr);
+    screenshotSaved = host->ScreenshotSaved();
+#else
+    return Fail("this build has no window; use --headless");
+#endif
+  }
+  if (options.screenshot && !screenshotSaved && status == 0) {
+    return Fail("no screenshot saved: the program ended before it waited for input");
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const frontend::HostOptionsParse parse = frontend::ParseHostOptions(args);
+  if (!parse.options) return Fail(parse.error);
+  const frontend::HostOptions& options = *parse.options;
+  if (options.help) {
+    std::fputs(frontend::HostUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("retroray %s\n", RETRORAY_VERSION);
+    return 0;
+  }
+
+  std::optional<frontend::Script> script;
+  if (options.script) {
+    frontend::ScriptParse loaded = frontend::LoadScript(*options.script);
+    if (!loaded.script) return Fail(loaded.error);
+    script = std::move(loaded.script);
+  }
+  std::error_code ec;
+  const std::filesystem::path dir = options.dir.value_or(std::filesystem::current_path(ec));
+  if (!std::filesystem::is_directory(dir, ec)) return Fail(dir.string() + ": not a directory");
+
+  try {
+    return Run(options, std::move(script), dir, DataFolder(argv[0]));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "retroray: %s\n", e.what());
+    return 3;
+  }
+}

@@ -1,0 +1,31 @@
+// The headless front end's turns: a script step per wait, then the end.
+#include "frontend/headless/headless_host.h"
+
+#include <cstdio>
+
+#include "frontend/headless/png_writer.h"
+#include "platform/program_end.h"
+
+namespace frontend {
+
+HeadlessHost::HeadlessHost(platform::EmulatedPc& pc, Script script,
+                           std::optional<std::filesystem::path> screenshot)
+    : pc_(pc), runner_(std::move(script)), screenshot_(std::move(screenshot)) {}
+
+void HeadlessHost::Idle() {
+  if (!runner_.Done()) {
+    runner_.Step(pc_);
+    return;
+  }
+  if (screenshot_) {
+    std::string error;
+    if (!SaveScreenshot(pc_, *screenshot_, error)) {
+      std::fprintf(stderr, "retroray: screenshot not saved: %s\n", error.c_str());
+      throw platform::ProgramEnd{2};
+    }
+    screenshotSaved_ = true;
+  }
+  throw platform::ProgramEnd{0};
+}
+
+}  // namespace frontend

@@ -1,0 +1,193 @@
+// Reading and replaying input scripts. A line's first word names the step; `#`
+// at the start of a line makes it a comment, and after the arguments of key,
+// mouse, click and screenshot a word starting with `#` begins a comment. The
+// text of `type` is the rest of the line as it stands, `#` included.
+#include "frontend/headless/input_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "frontend/headless/png_writer.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+
+namespace frontend {
+namespace {
+
+struct KeyName {
+  std::string_view name;
+  std::uint8_t code;
+  bool extended;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"enter", 13, false},           {"esc", 27, false},
+    {"backspace", 8, false},        {"tab", 9, false},
+    {"space", ' ', false},          {"up", platform::scan::kUp, true},
+    {"down", platform::scan::kDown, true},     {"left", platform::scan::kLeft, true},
+    {"right", platform::scan::kRight, true},   {"home", platform::scan::kHome, true},
+    {"end", platform::scan::kEnd, true},       {"pgup", platform::scan::kPgUp, true},
+    {"pgdn", platform::scan::kPgDn, true},     {"insert", platform::scan::kInsert, true},
+    {"delete", platform::scan::kDelete, true},
+};
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+  return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsPrintable(char c) { return c >= 32 && c <= 126; }
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    const std::size_t start = i;
+    while (i < s.size() && !IsBlank(s[i])) ++i;
+    if (i > start) words.push_back(s.substr(start, i - start));
+  }
+  return words;
+}
+
+// The arguments of a step without a trailing comment.
+std::vector<std::string_view> Arguments(std::string_view rest, std::size_t expected) {
+  std::vector<std::string_view> words = Words(rest);
+  if (words.size() > expected && words[expected].front() == '#') words.resize(expected);
+  return words;
+}
+
+std::optional<int> Number(std::string_view word, int max) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc{} || end != word.data() + word.size() || value < 0 || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// One line into `step`; an error message, or empty when the line is good.
+std::string ParseLine(std::string_view line, ScriptStep& step) {
+  const std::size_t wordEnd = std::find_if(line.begin(), line.end(), IsBlank) - line.begin();
+  const std::string word = Lower(line.substr(0, wordEnd));
+  // The rest after the one blank that ends the step's word.
+  const std::string_view rest = wordEnd < line.size() ? line.substr(wordEnd + 1) : std::string_view{};
+
+  if (word == "type") {
+    if (rest.empty()) return "type needs the text to type";
+    for (const char c : rest) {
+      if (!IsPrintable(c)) return "type takes printable ASCII characters only";
+    }
+    step.kind = ScriptStep::Kind::kKeys;
+    step.keys.assign(rest.begin(), rest.end());
+    return {};
+  }
+  if (word == "key") {
+    const auto args = Arguments(rest, 1);
+    if (args.size() != 1) return "key needs one key name";
+    step.kind = ScriptStep::Kind::kKeys;
+    if (args[0].size() == 1 && IsPrintable(args[0][0])) {
+      step.keys = {static_cast<std::uint8_t>(args[0][0])};
+      return {};
+    }
+    const std::string name = Lower(args[0]);
+    for (const KeyName& k : kKeyNames) {
+      if (k.name != name) continue;
+      step.keys = k.extended ? std::vector<std::uint8_t>{0, k.code} : std::vector<std::uint8_t>{k.code};
+      return {};
+    }
+    return "unknown key \"" + std::string(args[0]) +
+           "\" (Enter Esc Backspace Tab Space Up Down Left Right Home End PgUp PgDn Insert "
+           "Delete, or one character)";
+  }
+  if (word == "mouse" || word == "click") {
+    const auto args = Arguments(rest, 2);
+    if (args.size() != 2) return word + " needs X and Y";
+    const auto x = Number(args[0], 319);
+    const auto y = Number(args[1], 199);
+    if (!x || !y) return word + " needs X in 0..319 and Y in 0..199";
+    step.kind = word == "mouse" ? ScriptStep::Kind::kMouse : ScriptStep::Kind::kClick;
+    step.x = *x;
+    step.y = *y;
+    return {};
+  }
+  if (word == "screenshot") {
+    const auto args = Arguments(rest, 1);
+    if (args.size() != 1) return "screenshot needs one file name";
+    step.kind = ScriptStep::Kind::kScreenshot;
+    step.file = std::string(args[0]);
+    return {};
+  }
+  return "unknown step \"" + std::string(line.substr(0, wordEnd)) +
+         "\" (type, key, mouse, click, screenshot)";
+}
+
+}  // namespace
+
+ScriptParse ParseScript(std::string_view text) {
+  Script script;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line[start] == '#') continue;
+    ScriptStep step;
+    step.line = lineNumber;
+    if (std::string error = ParseLine(line.substr(start), step); !error.empty()) {
+      return {std::nullopt, "line " + std::to_string(lineNumber) + ": " + error};
+    }
+    script.steps.push_back(std::move(step));
+  }
+  return {std::move(script), {}};
+}
+
+ScriptParse LoadScript(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {std::nullopt, path.string() + ": cannot read the script"};
+  std::ostringstream text;
+  text << in.rdbuf();
+  ScriptParse parse = ParseScript(text.str());
+  if (!parse.script) {
+    // "line 3: ..." becomes "run.txt:3: ..."
+    parse.error = path.string() + ":" + parse.error.substr(5);
+  }
+  return parse;
+}
+
+void ScriptRunner::Step(platform::EmulatedPc& pc) {
+  if (Done()) return;
+  const ScriptStep& step = script_.steps[next_++];
+  switch (step.kind) {
+    case ScriptStep::Kind::kKeys:
+      for (const std::uint8_t key : step.keys) pc.PushKey(key);
+      return;
+    case ScriptStep::Kind::kMouse:
+      pc.SetMouseScreenPosition(step.x, step.y);
+      return;
+    case ScriptStep::Kind::kClick:
+      pc.SetMouseScreenPosition(step.x, step.y);
+      pc.Click();
+      return;
+    case ScriptStep::Kind::kScreenshot: {
+      std::string error;
+      if (!SaveScreenshot(pc, step.file, error)) {
+        std::fprintf(stderr, "retroray: script line %d: screenshot not saved: %s\n", step.line,
+                     error.c_str());
+        throw platform::ProgramEnd{2};
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace frontend

@@ -1,0 +1,238 @@
+// The SDL window: a 4:3 picture scaled with nearest-neighbour sampling into a
+// resizable window, black bars where the window's shape differs.
+#include "frontend/sdl/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "frontend/headless/png_writer.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+
+namespace frontend {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFrame = std::chrono::microseconds(16667);
+constexpr int kInitialWidth = 960, kInitialHeight = 720;
+
+struct Rect {
+  int x = 0, y = 0, w = 1, h = 1;
+};
+
+// The largest 4:3 rectangle centred in a w x h area.
+Rect FourByThree(int w, int h) {
+  Rect r;
+  r.w = std::max(1, std::min(w, h * 4 / 3));
+  r.h = std::max(1, std::min(h, r.w * 3 / 4));
+  r.x = (w - r.w) / 2;
+  r.y = (h - r.h) / 2;
+  return r;
+}
+
+// Keys that give no text: one code, or 0 and a scan code for the extended ones.
+std::optional<std::pair<std::uint8_t, bool>> SpecialKey(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return std::pair<std::uint8_t, bool>{13, false};
+    case SDLK_ESCAPE: return std::pair<std::uint8_t, bool>{27, false};
+    case SDLK_BACKSPACE: return std::pair<std::uint8_t, bool>{8, false};
+    case SDLK_TAB: return std::pair<std::uint8_t, bool>{9, false};
+    case SDLK_UP: return std::pair<std::uint8_t, bool>{platform::scan::kUp, true};
+    case SDLK_DOWN: return std::pair<std::uint8_t, bool>{platform::scan::kDown, true};
+    case SDLK_LEFT: return std::pair<std::uint8_t, bool>{platform::scan::kLeft, true};
+    case SDLK_RIGHT: return std::pair<std::uint8_t, bool>{platform::scan::kRight, true};
+    case SDLK_HOME: return std::pair<std::uint8_t, bool>{platform::scan::kHome, true};
+    case SDLK_END: return std::pair<std::uint8_t, bool>{platform::scan::kEnd, true};
+    case SDLK_PAGEUP: return std::pair<std::uint8_t, bool>{platform::scan::kPgUp, true};
+    case SDLK_PAGEDOWN: return std::pair<std::uint8_t, bool>{platform::scan::kPgDn, true};
+    case SDLK_INSERT: return std::pair<std::uint8_t, bool>{platform::scan::kInsert, true};
+    case SDLK_DELETE: return std::pair<std::uint8_t, bool>{platform::scan::kDelete, true};
+    default: return std::nullopt;
+  }
+}
+
+// The first free "retroray-NNN.png" in the host's working directory.
+std::filesystem::path NextScreenshotName() {
+  for (int n = 1; n < 10000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "retroray-%03d.png", n);
+    if (!std::filesystem::exists(name)) return name;
+  }
+  return "retroray-screenshot.png";
+}
+
+}  // namespace
+
+struct WindowHost::Impl {
+  platform::EmulatedPc& pc;
+  std::optional<ScriptRunner> runner;
+  std::optional<std::filesystem::path> screenshot;
+  bool screenshotSaved = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  platform::ScreenImage image;
+  Clock::time_point lastFrame{};
+
+  explicit Impl(platform::EmulatedPc& p) : pc(p) {}
+  ~Impl() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  void Present() {
+    pc.CaptureScreen(image);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (image.width > 0) {
+      if (!texture || textureWidth != image.width || textureHeight != image.height) {
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                    image.width, image.height);
+        textureWidth = image.width;
+        textureHeight = image.height;
+      }
+      if (texture) {
+        SDL_UpdateTexture(texture, nullptr, image.rgb.data(), image.width * 3);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        const Rect r = FourByThree(w, h);
+        const SDL_Rect dest{r.x, r.y, r.w, r.h};
+        SDL_RenderCopy(renderer, texture, nullptr, &dest);
+      }
+    }
+    SDL_RenderPresent(renderer);
+    lastFrame = Clock::now();
+  }
+
+  // A window position to the driver's 0..639 x 0..199 over the picture.
+  void MoveMouse(int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const Rect r = FourByThree(w, h);
+    pc.SetMouseDriverPosition((x - r.x) * 640 / r.w, (y - r.y) * 200 / r.h);
+  }
+
+  void SaveF12Screenshot() {
+    const std::filesystem::path name = NextScreenshotName();
+    std::string error;
+    if (SaveScreenshot(pc, name, error)) {
+      std::fprintf(stderr, "retroray: screenshot saved to %s\n", name.c_str());
+    } else {
+      std::fprintf(stderr, "retroray: screenshot not saved: %s\n", error.c_str());
+    }
+  }
+
+  void HandleEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          throw platform::ProgramEnd{0};
+        case SDL_KEYDOWN:
+          if (e.key.keysym.sym == SDLK_F12) {
+            if (!e.key.repeat) SaveF12Screenshot();
+          } else if (const auto key = SpecialKey(e.key.keysym.sym)) {
+            if (key->second) {
+              pc.PushExtendedKey(key->first);
+            } else {
+              pc.PushKey(key->first);
+            }
+          }
+          break;
+        case SDL_TEXTINPUT:
+          // Printable ASCII only: the program's font and text have no others.
+          for (const char* c = e.text.text; *c; ++c) {
+            if (*c >= 32 && *c <= 126) pc.PushKey(static_cast<std::uint8_t>(*c));
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          MoveMouse(e.motion.x, e.motion.y);
+          SetButtons(e.motion.state);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          MoveMouse(e.button.x, e.button.y);
+          SetButtons(SDL_GetMouseState(nullptr, nullptr));
+          // A press and release between two status reads must still be seen.
+          if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) pc.Click();
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void SetButtons(Uint32 state) {
+    pc.SetMouseButtons((state & SDL_BUTTON_LMASK) != 0, (state & SDL_BUTTON_RMASK) != 0);
+  }
+};
+
+std::unique_ptr<WindowHost> WindowHost::Open(platform::EmulatedPc& pc, std::optional<Script> script,
+                                             std::optional<std::filesystem::path> screenshot,
+                                             std::string& error) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display available (") + SDL_GetError() + "); use --headless";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>(pc);
+  if (script) impl->runner.emplace(std::move(*script));
+  impl->screenshot = std::move(screenshot);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  impl->window = SDL_CreateWindow("retroray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kInitialWidth, kInitialHeight,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (impl->window && !impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+  if (!impl->renderer) {
+    error = std::string("cannot open a window (") + SDL_GetError() + "); use --headless";
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(impl->window, 320, 240);
+  // The program draws its own mouse cursor.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  impl->Present();
+  return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
+}
+
+WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WindowHost::~WindowHost() = default;
+
+bool WindowHost::ScreenshotSaved() const { return impl_->screenshotSaved; }
+
+void WindowHost::Pump() {
+  if (Clock::now() - impl_->lastFrame < kFrame) return;
+  impl_->HandleEvents();
+  impl_->Present();
+}
+
+void WindowHost::Idle() {
+  Impl& w = *impl_;
+  // One frame per idle turn: the loop waiting for input does not keep a core
+  // busy, and a replayed script runs at a pace a person can follow.
+  std::this_thread::sleep_until(w.lastFrame + kFrame);
+  w.HandleEvents();
+  w.Present();
+  if (w.runner && !w.runner->Done()) {
+    w.runner->Step(w.pc);
+  } else if (w.screenshot && !w.screenshotSaved) {
+    std::string error;
+    if (SaveScreenshot(w.pc, *w.screenshot, error)) {
+      w.screenshotSaved = true;
+    } else {
+      std::fprintf(stderr, "retroray: screenshot not saved: %s\n", error.c_str());
+      throw platform::ProgramEnd{2};
+    }
+  }
+}
+
+}  // namespace frontend

@@ -1,0 +1,63 @@
+// The test machine's temporary directory and file helpers.
+#include "common/test_machine.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace test_support {
+namespace {
+
+std::filesystem::path MakeFreshDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "retroray-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
+  return pattern;
+}
+
+}  // namespace
+
+std::filesystem::path BuildDataDir() {
+#ifdef RETRORAY_DATA_DIR
+  return RETRORAY_DATA_DIR;
+#else
+  return {};
+#endif
+}
+
+TestMachine::TestMachine(const std::filesystem::path& dataDir)
+    : dir_(MakeFreshDirectory()), files(dir_, dataDir), state(pc.Connect(files)) {
+  pc.EchoPrintedLines(false);
+}
+
+TestMachine::~TestMachine() {
+  files.CloseFile();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void TestMachine::WriteFile(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(dir_ / name, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TestMachine::ReadFile(std::string_view name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool TestMachine::FileExists(std::string_view name) const {
+  return std::filesystem::exists(dir_ / name);
+}
+
+void TestMachine::SetGraphicsMode() {
+  platform::RegisterBlock regs;
+  regs.ax = 0x0013;
+  pc.Interrupt10(regs, false);
+  pc.ClearBiosCalls();
+}
+
+}  // namespace test_support
