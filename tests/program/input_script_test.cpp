@@ -1,0 +1,188 @@
+// Input scripts: parsing every step, the errors, and replaying on the PC.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/png_image.h"
+#include "common/test_machine.h"
+#include "frontend/headless/headless_host.h"
+#include "frontend/headless/input_script.h"
+#include "platform/program_end.h"
+
+namespace frontend {
+namespace {
+
+using Kind = ScriptStep::Kind;
+
+std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+TEST(InputScript, ParsesEveryStep) {
+  const ScriptParse parse = ParseScript(
+      "# a comment\n"
+      "type Hello, world #1\n"
+      "\n"
+      "   key Enter\r\n"
+      "key esc   # leave\n"
+      "key PgDn\n"
+      "key #\n"
+      "key a\n"
+      "mouse 319 199\n"
+      "click 0 0 # corner\n"
+      "screenshot shot.png\n");
+  ASSERT_TRUE(parse.script) << parse.error;
+  const auto& steps = parse.script->steps;
+  ASSERT_EQ(steps.size(), 9u);
+  EXPECT_EQ(steps[0].kind, Kind::kKeys);
+  EXPECT_EQ(steps[0].keys, Bytes("Hello, world #1"));
+  EXPECT_EQ(steps[0].line, 2);
+  EXPECT_EQ(steps[1].keys, std::vector<std::uint8_t>{13});
+  EXPECT_EQ(steps[1].line, 4);
+  EXPECT_EQ(steps[2].keys, std::vector<std::uint8_t>{27});
+  EXPECT_EQ(steps[3].keys, (std::vector<std::uint8_t>{0, 81}));
+  EXPECT_EQ(steps[4].keys, Bytes("#"));
+  EXPECT_EQ(steps[5].keys, Bytes("a"));
+  EXPECT_EQ(steps[6].kind, Kind::kMouse);
+  EXPECT_EQ(steps[6].x, 319);
+  EXPECT_EQ(steps[6].y, 199);
+  EXPECT_EQ(steps[7].kind, Kind::kClick);
+  EXPECT_EQ(steps[8].kind, Kind::kScreenshot);
+  EXPECT_EQ(steps[8].file, "shot.png");
+}
+
+TEST(InputScript, KeyNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> keys;
+  };
+  const Case cases[] = {
+      {"Enter", {13}},   {"Esc", {27}},       {"Backspace", {8}}, {"Tab", {9}},
+      {"Space", {32}},   {"Up", {0, 72}},     {"Down", {0, 80}},  {"Left", {0, 75}},
+      {"Right", {0, 77}}, {"Home", {0, 71}},  {"End", {0, 79}},   {"PgUp", {0, 73}},
+      {"PgDn", {0, 81}}, {"Insert", {0, 82}}, {"Delete", {0, 83}}, {"DELETE", {0, 83}},
+      {"A", {'A'}},      {"9", {'9'}},
+  };
+  for (const Case& c : cases) {
+    const ScriptParse parse = ParseScript(std::string("key ") + c.name);
+    ASSERT_TRUE(parse.script) << c.name << ": " << parse.error;
+    EXPECT_EQ(parse.script->steps[0].keys, c.keys) << c.name;
+  }
+}
+
+TEST(InputScript, TypeKeepsTheRestOfTheLineAsItStands) {
+  const ScriptParse parse = ParseScript("type   two  blanks  \n");
+  ASSERT_TRUE(parse.script);
+  EXPECT_EQ(parse.script->steps[0].keys, Bytes("  two  blanks  "));
+}
+
+TEST(InputScript, BadLinesNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"jump 1 2", "line 1: unknown step \"jump\" (type, key, mouse, click, screenshot)"},
+      {"\n\nkey", "line 3: key needs one key name"},
+      {"key F1", "line 1: unknown key \"F1\" (Enter Esc Backspace Tab Space Up Down Left Right "
+                 "Home End PgUp PgDn Insert Delete, or one character)"},
+      {"key a b", "line 1: key needs one key name"},
+      {"mouse 320 0", "line 1: mouse needs X in 0..319 and Y in 0..199"},
+      {"click 0 200", "line 1: click needs X in 0..319 and Y in 0..199"},
+      {"click -1 0", "line 1: click needs X in 0..319 and Y in 0..199"},
+      {"mouse 1", "line 1: mouse needs X and Y"},
+      {"mouse 1 2 3", "line 1: mouse needs X and Y"},
+      {"mouse 1x 2", "line 1: mouse needs X in 0..319 and Y in 0..199"},
+      {"type", "line 1: type needs the text to type"},
+      {"type caf\xc3\xa9", "line 1: type takes printable ASCII characters only"},
+      {"screenshot", "line 1: screenshot needs one file name"},
+  };
+  for (const Case& c : cases) {
+    const ScriptParse parse = ParseScript(c.text);
+    EXPECT_FALSE(parse.script) << c.text;
+    EXPECT_EQ(parse.error, c.error) << c.text;
+  }
+}
+
+TEST(InputScript, FileErrorsStartWithTheFileName) {
+  test_support::TestMachine m;
+  m.WriteFile("run.txt", "key Enter\nhop\n");
+  const ScriptParse parse = LoadScript(m.Dir() / "run.txt");
+  EXPECT_EQ(parse.error, (m.Dir() / "run.txt").string() + ":2: unknown step \"hop\" (type, key, mouse, click, screenshot)");
+  const ScriptParse missing = LoadScript(m.Dir() / "none.txt");
+  EXPECT_FALSE(missing.script);
+  EXPECT_EQ(missing.error, (m.Dir() / "none.txt").string() + ": cannot read the script");
+}
+
+TEST(ScriptRunner, EachStepActsOnThePc) {
+  test_support::TestMachine m;
+  ScriptRunner runner(*ParseScript("type ab\nkey Up\nmouse 10 20\nclick 30 40\n").script);
+  runner.Step(m.pc);
+  runner.Step(m.pc);
+  EXPECT_EQ(m.pc.KeyQueue(), (std::deque<std::uint8_t>{'a', 'b', 0, 72}));
+  runner.Step(m.pc);
+  EXPECT_EQ(m.pc.MouseDriverX(), 20);
+  EXPECT_EQ(m.pc.MouseDriverY(), 20);
+  runner.Step(m.pc);
+  EXPECT_TRUE(runner.Done());
+  std::uint16_t ax = 3, bx = 0, cx = 0, dx = 0;
+  m.pc.Interrupt33(ax, bx, cx, dx);
+  EXPECT_EQ(bx, 1);
+  EXPECT_EQ(cx, 60);
+  EXPECT_EQ(dx, 40);
+  ax = 3;
+  m.pc.Interrupt33(ax, bx, cx, dx);
+  EXPECT_EQ(bx, 0);
+}
+
+TEST(ScriptRunner, ScreenshotStepSavesTheScreen) {
+  test_support::TestMachine m;
+  m.SetGraphicsMode();
+  m.pc.WriteA000(0, 15);
+  const std::string path = (m.Dir() / "s.png").string();
+  ScriptRunner runner(*ParseScript("screenshot " + path).script);
+  runner.Step(m.pc);
+  const auto image = test_support::ReadPng(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 320);
+  EXPECT_EQ(image->At(0, 0)[0], 255);
+  EXPECT_EQ(image->At(1, 0)[0], 0);
+}
+
+TEST(ScriptRunner, ScreenshotInTextModeEndsWithStatus2) {
+  test_support::TestMachine m;
+  ScriptRunner runner(*ParseScript("screenshot " + (m.Dir() / "s.png").string()).script);
+  testing::internal::CaptureStderr();
+  try {
+    runner.Step(m.pc);
+    ADD_FAILURE() << "the program went on";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 2);
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("script line 1: screenshot not saved"),
+            std::string::npos);
+}
+
+// The headless host: one step per idle wait, then screenshot and end.
+TEST(HeadlessHost, OneStepPerWaitThenTheEnd) {
+  test_support::TestMachine m;
+  m.SetGraphicsMode();
+  const std::filesystem::path shot = m.Dir() / "end.png";
+  HeadlessHost host(m.pc, *ParseScript("type xy\nkey Enter\n").script, shot);
+  m.pc.SetHost(&host);
+  EXPECT_EQ(m.pc.PollKey(), std::nullopt);  // a plain poll takes no step
+  EXPECT_EQ(m.pc.PollKeyIdle(), 'x');
+  EXPECT_EQ(m.pc.PollKeyIdle(), 'y');
+  EXPECT_EQ(m.pc.PollKeyIdle(), 13);  // the queue ran empty: the next step
+  EXPECT_FALSE(host.ScreenshotSaved());
+  try {
+    m.pc.PollKeyIdle();
+    ADD_FAILURE() << "the program went on";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_TRUE(host.ScreenshotSaved());
+  EXPECT_TRUE(test_support::ReadPng(shot));
+  m.pc.SetHost(nullptr);
+}
+
+}  // namespace
+}  // namespace frontend
