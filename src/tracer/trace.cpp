@@ -1,0 +1,161 @@
+// TraceRay: the shading loop. Mirror chains are followed by up to 16 passes
+// of one loop, transparency by recursion down to a fixed depth.
+#include "tracer/trace.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tracer/intersect.h"
+#include "tracer/rounding.h"
+#include "tracer/surface.h"
+#include "tracer/vec_math.h"
+
+namespace tracer {
+namespace {
+
+struct Rgb {
+  float red = 0, green = 0, blue = 0;
+};
+
+constexpr std::int32_t kMaxRedBlue = 31;
+constexpr std::int32_t kMaxGreen = 63;
+
+// The highlight of one light: s = D.R with R the light direction mirrored
+// about the normal, raised to the exponent. The power is evaluated in double
+// and rounded once. With s = 0 there is no highlight at all: this also covers
+// an exponent of zero or below, whose power of 0 is 1 or infinite.
+float SpecularPower(float s, float exponent) {
+  if (s == 0) return 0;
+  return static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(exponent)));
+}
+
+// Diffuse and specular sums of every light at the point, in table order.
+void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const SurfaceSample& surface,
+                Rgb& diffuse, Rgb& specular) {
+  const scene::Scene& scene = in.scene;
+  const int lights = std::clamp(static_cast<int>(scene.counts.lightCount), 0,
+                                std::max(static_cast<int>(scene.lights.size()) - 1, 0));
+  for (int i = 1; i <= lights; ++i) {
+    const scene::Light& light = scene.lights[i];
+    const float shade = LightTransmission(scene, point, light.position);
+    if (!(shade > 0)) continue;
+    Vec3 toLight = light.position - point;
+    NormalizeVec3(toLight);
+    // Not clamped: a light behind the surface subtracts from the sum.
+    const float d = DotVec3(toLight, surface.normal) * shade;
+    const float r = light.color[0], g = light.color[1], b = light.color[2];
+    diffuse.red = diffuse.red + r * d;
+    diffuse.green = diffuse.green + g * d;
+    diffuse.blue = diffuse.blue + b * d;
+    const float k = surface.specularStrength;
+    if (k > 0) {
+      Vec3 mirrored = toLight;
+      ReflectVec3(mirrored, surface.normal);
+      NormalizeVec3(mirrored);
+      float s = DotVec3(direction, mirrored);
+      if (s < 0) s = 0;
+      s = SpecularPower(s, surface.specularExponent) * shade * k;
+      specular.red = specular.red + r * s;
+      specular.green = specular.green + g * s;
+      specular.blue = specular.blue + b * s;
+    }
+  }
+}
+
+}  // namespace
+
+// Sums beyond the 16-bit range are first held to it, so a channel that bright
+// ends at its maximum and spills like any very bright channel; the spill is
+// worked in 32 bits, where it cannot overflow. NaN (from degenerate scene
+// data) rounds to 0.
+RayColor ToRayColor(float accRed, float accGreen, float accBlue) {
+  const std::int32_t red = RoundToInt16(accRed);
+  const std::int32_t green = RoundToInt16(accGreen);
+  const std::int32_t blue = RoundToInt16(accBlue);
+  std::int32_t r = red, g = green, b = blue;
+  // The tests look at the rounded sums, not at values the spill has raised.
+  if (red > kMaxRedBlue) {
+    r = kMaxRedBlue;
+    g = green + 2 * red - 63;  // an excess e raises green by 2e - 1
+    b = blue + red - 31;
+  }
+  if (blue > kMaxRedBlue) {
+    b = kMaxRedBlue;
+    g = g + 2 * blue - 63;
+    r = r + blue - 31;
+  }
+  if (green > kMaxGreen) {
+    g = kMaxGreen;
+    const float half = static_cast<float>(green - 63) / 2;
+    r = RoundToInt32(static_cast<float>(r) + half);
+    b = RoundToInt32(static_cast<float>(b) + half);
+  }
+  RayColor color;
+  color.red = static_cast<std::int16_t>(std::max(std::min(r, kMaxRedBlue), 0));
+  color.green = static_cast<std::int16_t>(std::max(std::min(g, kMaxGreen), 0));
+  color.blue = static_cast<std::int16_t>(std::max(std::min(b, kMaxRedBlue), 0));
+  return color;
+}
+
+void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t& red,
+              std::int16_t& green, std::int16_t& blue, std::int16_t depth) {
+  // At the depth limit the caller's colour stays as it was (black for a
+  // transmitted ray). Deeper calls stop too, so no depth can recurse forever.
+  if (depth >= kMaxTraceDepth) return;
+  float weight = 1;
+  Rgb acc;
+  int passes = 0;
+  do {
+    Rgb diffuse, specular;
+    NormalizeVec3(direction);
+    const Vec3 d = direction;
+    const Hit hit = NearestHit(in.scene, origin, d);
+    origin = origin + hit.distance * d;
+    // A miss leaves what was accumulated so far: a mirror facing nothing
+    // shows its own colour.
+    if (hit.kind == HitKind::kNone) break;
+
+    const SurfaceSample surface = SampleSurface(in, hit, origin, d);
+    const Vec3 point = origin;
+    const float nextWeight = surface.reflectivity * weight;
+    LightPoint(in, point, d, surface, diffuse, specular);
+
+    // Light colours are on the scale of the divisors: (32, 64, 32) falling
+    // square on a surface reproduces its base colour.
+    Rgb local;
+    local.red = static_cast<float>(surface.baseColor[0]) * diffuse.red / 32 + specular.red;
+    local.green = static_cast<float>(surface.baseColor[1]) * diffuse.green / 64 + specular.green;
+    local.blue = static_cast<float>(surface.baseColor[2]) * diffuse.blue / 32 + specular.blue;
+
+    const float t = surface.transmission;
+    if (t > 0) {
+      // The ray through the surface starts one unit beyond the hit point, so
+      // a transparent object thinner than that shows no back surface.
+      Vec3 throughOrigin = point + d;
+      Vec3 throughDirection = d;
+      std::int16_t tr = 0, tg = 0, tb = 0;
+      TraceRay(in, throughOrigin, throughDirection, tr, tg, tb,
+               static_cast<std::int16_t>(depth + 1));
+      local.red = (1 - t) * local.red + t * static_cast<float>(tr);
+      local.green = (1 - t) * local.green + t * static_cast<float>(tg);
+      local.blue = (1 - t) * local.blue + t * static_cast<float>(tb);
+    }
+
+    // Each mirrored pass replaces the share `weight` of everything so far.
+    acc.red = (1 - weight) * acc.red + weight * local.red;
+    acc.green = (1 - weight) * acc.green + weight * local.green;
+    acc.blue = (1 - weight) * acc.blue + weight * local.blue;
+    weight = nextWeight;
+    if (weight > 0) {
+      ReflectVec3(direction, surface.normal);  // from d, the same normal as the lighting
+    }
+    ++passes;
+  } while (weight > 0 && passes < kMaxBounces);
+
+  const RayColor color = ToRayColor(acc.red, acc.green, acc.blue);
+  red = color.red;
+  green = color.green;
+  blue = color.blue;
+}
+
+}  // namespace tracer

@@ -1,0 +1,266 @@
+// TraceRay through small scenes, and its output step.
+#include "tracer/trace.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tracer/scene_builder.h"
+
+namespace tracer {
+namespace {
+
+using tracer_test::Opaque;
+using tracer_test::TraceWorld;
+
+struct Traced {
+  RayColor color;
+  Vec3 origin, direction;  // as TraceRay left them
+};
+
+Traced Trace(TraceWorld& world, Vec3 origin, Vec3 direction, std::int16_t depth = 0) {
+  Traced t{{77, 77, 77}, origin, direction};
+  TraceRay(world.Inputs(), t.origin, t.direction, t.color.red, t.color.green, t.color.blue, depth);
+  return t;
+}
+
+::testing::AssertionResult SameColor(const RayColor& a, const RayColor& b) {
+  if (a.red == b.red && a.green == b.green && a.blue == b.blue) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "(" << a.red << ", " << a.green << ", " << a.blue
+                                       << ") vs (" << b.red << ", " << b.green << ", " << b.blue
+                                       << ")";
+}
+
+RayColor Rgb(int r, int g, int b) {
+  return {static_cast<std::int16_t>(r), static_cast<std::int16_t>(g), static_cast<std::int16_t>(b)};
+}
+
+TEST(ToRayColor, RoundsSpillsAndClamps) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float r, g, b;
+    RayColor out;
+  };
+  const Case cases[] = {
+      {40, 20, 10, Rgb(31, 37, 19)},       // red spills 2e - 1 into green, e into blue
+      {10, 80, 10, Rgb(18, 63, 18)},       // 10 + 8.5 = 18.5 rounds to the even 18
+      {-3, 5, 2, Rgb(0, 5, 2)},            // negative channels become 0
+      {31.4f, 63.4f, 31.4f, Rgb(31, 63, 31)},  // rounds down: no spill
+      {30.5f, 62.5f, 29.5f, Rgb(30, 62, 30)},  // halves to even
+      {10, 20, 40, Rgb(19, 37, 31)},       // blue spills into green and red
+      {40, 70, 10, Rgb(31, 63, 22)},       // green's test looks at its own rounded sum
+      {1e6f, 0, 0, Rgb(31, 63, 31)},       // beyond 16 bits: held to the range, spills to white
+      {-1e6f, 5, 5, Rgb(0, 5, 5)},
+      {nan, 5, nan, Rgb(0, 5, 0)},
+      {std::numeric_limits<float>::infinity(), 0, 0, Rgb(31, 63, 31)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(SameColor(ToRayColor(c.r, c.g, c.b), c.out)) << c.r << ", " << c.g << ", " << c.b;
+  }
+}
+
+TEST(TraceRay, AMissIsBlack) {
+  TraceWorld world;
+  world.builder.Sphere({10, 0, 10}, 1);
+  world.builder.Light({0, 0, 0});
+  const Traced t = Trace(world, {0, 0, 0}, {0, 0, 3});
+  EXPECT_TRUE(SameColor(t.color, Rgb(0, 0, 0)));
+  EXPECT_EQ(t.origin, (Vec3{0, 0, 0}));
+  EXPECT_EQ(t.direction, (Vec3{0, 0, 1}));  // normalised in place
+}
+
+TEST(TraceRay, AtTheDepthLimitTheColourIsNotWritten) {
+  TraceWorld world;
+  world.builder.Sphere({0, 0, 10}, 5);
+  world.builder.Light({0, 0, 0});
+  for (const std::int16_t depth : {kMaxTraceDepth, static_cast<std::int16_t>(9)}) {
+    EXPECT_TRUE(SameColor(Trace(world, {0, 0, 0}, {0, 0, 1}, depth).color, Rgb(77, 77, 77)));
+  }
+}
+
+TEST(TraceRay, DirectLight) {
+  // A light of (32, 64, 32) square on an unobstructed surface reproduces its
+  // colour; the highlight adds the light colour times strength where the
+  // mirrored light runs back along the ray.
+  struct Case {
+    std::string name;
+    float strength, exponent;
+    RayColor out;
+  };
+  const Case cases[] = {
+      {"diffuse only", 0, 8, Rgb(20, 40, 10)},
+      {"strength 0 whatever the exponent", 0, -3, Rgb(20, 40, 10)},
+      {"head-on highlight", 0.25f, 8, Rgb(28, 56, 18)},
+  };
+  for (const Case& c : cases) {
+    TraceWorld world;
+    scene::SurfaceProps s = Opaque(20, 40, 10);
+    s.specularStrength = c.strength;
+    s.specularExponent = c.exponent;
+    world.builder.Sphere({0, 0, 10}, 5, s);
+    world.builder.Light({0, 0, 0});
+    const Traced t = Trace(world, {0, 0, 0}, {0, 0, 1});
+    EXPECT_TRUE(SameColor(t.color, c.out)) << c.name;
+    EXPECT_EQ(t.origin, (Vec3{0, 0, 5})) << c.name;  // the last point reached
+  }
+}
+
+TEST(TraceRay, LightsAddAndShadowsWeigh) {
+  // Two lights of half strength make one whole; a half-opaque sphere in front
+  // of one of them (two crossings, 0.25) takes three quarters of its share.
+  TraceWorld world;
+  world.builder.Sphere({0, 0, 10}, 5, Opaque(20, 40, 12));
+  world.builder.Light({0, 0, 0}, 16, 32, 16);
+  world.builder.Light({0, 0, -10}, 16, 32, 16);
+  EXPECT_TRUE(SameColor(Trace(world, {0, 0, 0}, {0, 0, 1}).color, Rgb(20, 40, 12)));
+  scene::SurfaceProps veil = Opaque();
+  veil.opacity = 0.5f;
+  world.builder.Sphere({0, 0, -3}, 1, veil);
+  // red 20 * (16 + 16 * 0.25) / 32 = 12.5 -> 12, green 40 * (32 + 32 * 0.25) / 64
+  // = 25, blue 12 * 20 / 32 = 7.5 -> 8.
+  EXPECT_TRUE(SameColor(Trace(world, {0, 0, 0}, {0, 0, 1}).color, Rgb(12, 25, 8)));
+}
+
+class FloorTest : public ::testing::Test {
+ protected:
+  // A floor y = -1 seen from the origin at 45 degrees, hit near (0, -1, 1).
+  RayColor Floor(scene::SurfaceProps s, Vec3 light) {
+    TraceWorld world;
+    world.builder.Plane({0, 1, 0}, -1, s);
+    world.builder.Light(light);
+    return Trace(world, {0, 0, 0}, {0, -1, 1}).color;
+  }
+};
+
+TEST_F(FloorTest, APerfectMirrorFacingNothingShowsItsOwnColour) {
+  scene::SurfaceProps matte = Opaque(20, 40, 20);
+  scene::SurfaceProps mirror = matte;
+  mirror.reflectivity = 1;
+  const RayColor own = Floor(matte, {0, 5, 1});
+  EXPECT_GT(own.red, 0);
+  EXPECT_TRUE(SameColor(Floor(mirror, {0, 5, 1}), own));
+}
+
+TEST_F(FloorTest, NoHighlightWhereTheMirroredLightFacesAway) {
+  // The light is behind the viewer and above: D.R < 0 gives s = 0, and no
+  // exponent, zero or negative included, makes a highlight of that.
+  scene::SurfaceProps plain = Opaque(20, 40, 20);
+  const RayColor diffuse = Floor(plain, {0, 1, -10});
+  EXPECT_GT(diffuse.green, 0);
+  for (const float exponent : {0.0f, -2.0f, 5.0f}) {
+    scene::SurfaceProps shiny = plain;
+    shiny.specularStrength = 1;
+    shiny.specularExponent = exponent;
+    EXPECT_TRUE(SameColor(Floor(shiny, {0, 1, -10}), diffuse)) << "exponent " << exponent;
+  }
+}
+
+TEST_F(FloorTest, ALightBehindTheSurfaceSubtracts) {
+  EXPECT_TRUE(SameColor(Floor(Opaque(20, 40, 20), {0, -5, 1}), Rgb(0, 0, 0)));
+}
+
+TEST(TraceRay, ALightOnTheHitPointGivesNoLight) {
+  TraceWorld world;
+  scene::SurfaceProps s = Opaque(20, 40, 20);
+  s.specularStrength = 1;
+  s.specularExponent = 0;
+  world.builder.Plane({0, 1, 0}, 0, s);
+  world.builder.Light({0, 0, 0});  // exactly where the ray meets the floor
+  const Traced t = Trace(world, {0, 5, 0}, {0, -1, 0});
+  EXPECT_EQ(t.origin, (Vec3{0, 0, 0}));
+  EXPECT_TRUE(SameColor(t.color, Rgb(0, 0, 0)));
+}
+
+// A half-mirror sphere lit head-on whose mirrored ray comes back to a matte
+// plane behind the viewer: the second pass replaces half of the first.
+TEST(TraceRay, MirrorPassesBlendByWeight) {
+  TraceWorld world;
+  scene::SurfaceProps halfMirror = Opaque(20, 40, 10);
+  halfMirror.reflectivity = 0.5f;
+  world.builder.Sphere({0, 0, 10}, 5, halfMirror);
+  world.builder.Plane({0, 0, 1}, -10, Opaque(10, 20, 30));  // z = -10, facing +z
+  world.builder.Light({0, 0, 0});
+  const Traced t = Trace(world, {0, 0, 0}, {0, 0, 1});
+  EXPECT_TRUE(SameColor(t.color, Rgb(15, 30, 20)));
+  EXPECT_EQ(t.origin, (Vec3{0, 0, -10}));
+}
+
+TEST(TraceRay, TwoFacingMirrorsStopAfterSixteenPasses) {
+  TraceWorld world;
+  scene::SurfaceProps mirror = Opaque();
+  mirror.reflectivity = 1;
+  world.builder.Plane({0, 0, -1}, -10, mirror);  // z = 10, facing -z
+  world.builder.Plane({0, 0, 1}, -10, mirror);   // z = -10, facing +z
+  world.builder.Light({0, 0, 0});
+  // Each pass moves the ray 2 units along x (the first, from z = 0, 1 unit):
+  // the 16th pass ends on the second plane at x = 31.
+  const Traced t = Trace(world, {0, 0, 0}, {0.1f, 0, 1});
+  EXPECT_NEAR(t.origin.x, 31, 1e-3);
+  EXPECT_NEAR(t.origin.z, -10, 1e-4);
+  EXPECT_GT(t.direction.z, 0);  // already mirrored for a pass that is not run
+}
+
+class TransparencyTest : public ::testing::Test {
+ protected:
+  // A lit wall z = 20 with a clear (opacity 0) sphere in front of it.
+  RayColor Through(float sphereRadius, std::int16_t depth) {
+    TraceWorld world;
+    scene::SurfaceProps clear = Opaque(31, 63, 31);
+    clear.opacity = 0;
+    if (sphereRadius > 0) world.builder.Sphere({0, 0, 10}, sphereRadius, clear);
+    world.builder.Plane({0, 0, -1}, -20, Opaque(20, 40, 20));
+    world.builder.Light({0, 0, 0});
+    return Trace(world, {0, 0, 0}, {0, 0, 1}, depth).color;
+  }
+};
+
+TEST_F(TransparencyTest, OpacityZeroShowsOnlyWhatIsBehind) {
+  const RayColor wall = Through(0, 0);
+  EXPECT_TRUE(SameColor(wall, Rgb(20, 40, 20)));
+  EXPECT_TRUE(SameColor(Through(2, 0), wall));
+}
+
+TEST_F(TransparencyTest, ATransmittedRayAtTheDepthLimitIsBlack) {
+  EXPECT_TRUE(SameColor(Through(2, 3), Rgb(0, 0, 0)));
+}
+
+TEST_F(TransparencyTest, AnObjectThinnerThanOneUnitShowsNoBackSurface) {
+  // At depth 2 the transmitted ray (depth 3) of a thin sphere starts beyond
+  // it and reaches the wall; in a thick one it meets the back surface, whose
+  // own transmitted ray is at the depth limit.
+  EXPECT_TRUE(SameColor(Through(0.4f, 2), Rgb(20, 40, 20)));
+  EXPECT_TRUE(SameColor(Through(2, 2), Rgb(0, 0, 0)));
+}
+
+TEST(TraceRay, DegenerateScenesGiveDefinedColours) {
+  // Zero-size and zero-height objects everywhere along and around the ray:
+  // whatever they show, the colour is within range and nothing is undefined.
+  TraceWorld world;
+  scene::SurfaceProps s = Opaque();
+  s.bumpity = 2;
+  s.textureSlot = 1;
+  scene::TextureTexels texels{};
+  texels.fill(200);
+  world.builder.Texture(texels);
+  world.builder.Sphere({0, 0, 10}, 0, s);
+  world.builder.Cone({0, -1, 8}, 2, 0, s);
+  world.builder.Cone({0, 0, 9}, 0, 0, s);
+  world.builder.Cylinder({0, -1, 12}, 3, 0, s);
+  world.builder.Box({-1, -1, 14}, {1, 1, 14}, s);
+  world.builder.Triangle({0, 0, 16}, {1, 1, 16}, {2, 2, 16}, s);
+  world.builder.Light({0, 0, 10});
+  world.builder.Light({0, 5, 0}, 30000, 30000, 30000);
+  for (int k = -20; k <= 20; ++k) {
+    const Traced t = Trace(world, {0, 0, 0}, {0.05f * static_cast<float>(k), -0.3f + 0.01f * static_cast<float>(k), 1});
+    EXPECT_TRUE(t.color.red >= 0 && t.color.red <= 31) << k;
+    EXPECT_TRUE(t.color.green >= 0 && t.color.green <= 63) << k;
+    EXPECT_TRUE(t.color.blue >= 0 && t.color.blue <= 31) << k;
+  }
+}
+
+}  // namespace
+}  // namespace tracer
