@@ -1,0 +1,26 @@
+// Conversions between .bsv images and pictures.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bsv_file.h"
+#include "png_file.h"
+
+namespace bsvtool {
+
+// How many screen pixels one image value becomes in a picture for people.
+constexpr int kTextureZoom = 8;
+constexpr int kCursorZoom = 16;
+
+// An RGB picture of the image, enlarged: a texture in its colours (column u,
+// row v), a bump map in grey from low (dark) to high (light), a cursor over a
+// checkerboard that shows what is transparent.
+Picture ToPicture(const BsvImage& image);
+
+// The picture scaled to 64x64 by area averaging (each texel the mean of the
+// part of the picture it covers, weighted by alpha) as texture values 0..255:
+// picture column x gives u, row y gives v.
+std::vector<std::int16_t> ToTexture(const Picture& rgba);
+
+}  // namespace bsvtool

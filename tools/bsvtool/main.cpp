@@ -1,0 +1,66 @@
+// bsvtool: makes the program's data folder and converts .bsv images.
+//   bsvtool makedata DIR              cursor, bump map and textures into DIR
+//   bsvtool topng FILE.bsv OUT.png    a picture of a texture, bump map or cursor
+//   bsvtool texture IN.png OUT.bsv    any PNG as a 64x64 texture
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bsv_file.h"
+#include "convert.h"
+#include "images.h"
+#include "png_file.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: bsvtool makedata DIR\n"
+    "       bsvtool topng FILE.bsv OUT.png\n"
+    "       bsvtool texture IN.png OUT.bsv\n"
+    "\n"
+    "makedata  writes rtmouse.bsv, raybump.bsv and the shipped textures into DIR\n"
+    "topng     draws a texture, bump map or cursor as an enlarged PNG picture\n"
+    "texture   scales any PNG to 64x64 (area averaging) and writes it as a texture\n";
+
+void MakeData(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  bsvtool::WriteBsv(dir / "rtmouse.bsv", bsvtool::MakeCursor());
+  bsvtool::WriteBsv(dir / "raybump.bsv", bsvtool::MakeBumpMap());
+  for (const auto& texture : bsvtool::ShippedTextures()) {
+    bsvtool::WriteBsv(dir / (std::string(texture.name) + ".bsv"), texture.make());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  try {
+    if (args.size() == 2 && args[0] == "makedata") {
+      MakeData(std::filesystem::path(args[1]));
+      return 0;
+    }
+    if (args.size() == 3 && args[0] == "topng") {
+      bsvtool::WritePng(std::filesystem::path(args[2]),
+                        bsvtool::ToPicture(bsvtool::ReadBsv(std::filesystem::path(args[1]))));
+      return 0;
+    }
+    if (args.size() == 3 && args[0] == "texture") {
+      bsvtool::WriteBsv(std::filesystem::path(args[2]),
+                        bsvtool::ToTexture(bsvtool::ReadPng(std::filesystem::path(args[1]))));
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "bsvtool: " << e.what() << '\n';
+    return 1;
+  }
+  std::cerr << kUsage;
+  return 2;
+}
