@@ -50,12 +50,7 @@ class PassRenderer {
   explicit PassRenderer(shell::ProgramState& state)
       : state_(state),
         in_{state.scene, state.tables, state.bumpMap},
-        work_(state.threads > 1 ? std::make_unique<OrderedWork>(state.threads) : nullptr) {
-    if (work_) {
-      colours_.reserve(static_cast<std::size_t>(std::max(state.screen.ScreenWidth, std::int16_t{0})) *
-                       static_cast<std::size_t>(std::max(state.screen.ScreenHeight, std::int16_t{0})));
-    }
-  }
+        work_(state.threads > 1 ? std::make_unique<OrderedWork>(state.threads) : nullptr) {}
 
   PassStats Pass(std::int16_t blockSize);
 
@@ -65,9 +60,9 @@ class PassRenderer {
   shell::ProgramState& state_;
   const tracer::TraceInputs in_;
   CameraBasis basis_;
-  std::unique_ptr<OrderedWork> work_;
   std::vector<tracer::RayColor> colours_;  // per block, in the order of the pass
   std::vector<float> columnU_, rowV_;
+  std::unique_ptr<OrderedWork> work_;  // last: its helpers stop before the buffers go
 };
 
 PassStats PassRenderer::Pass(std::int16_t blockSize) {
