@@ -84,29 +84,31 @@ class EditorFixture : public ::testing::Test {
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) editor::ScreenBufferPixel(state_.screenBuffer, x, y) = colour;
   }
-  // The character the font draws at cell (x, y) of the buffer in colour fg,
-  // or -1 when the cell matches no character 32..127.
-  int CharacterAt(int x, int y, std::uint8_t fg) {
+  // The character the font draws at cell (x, y) of the buffer (or of the
+  // visible screen) in colour fg, or -1 when the cell matches no character.
+  int CharacterAt(int x, int y, std::uint8_t fg, bool onScreen = false) {
+    auto pixel = [&](int px, int py) { return onScreen ? ScreenPixel(px, py) : BufferPixel(px, py); };
     for (int c = 33; c <= 127; ++c) {
       bool same = true;
       for (int r = 0; r < 8 && same; ++r)
         for (int k = 0; k < 8 && same; ++k)
-          same = (BufferPixel(x + k, y + r) == fg) == (state_.tables.Glyph(c, k, r) != 0);
+          same = (pixel(x + k, y + r) == fg) == (state_.tables.Glyph(c, k, r) != 0);
       if (same) return c;
     }
     bool blank = true;
     for (int r = 0; r < 8; ++r)
-      for (int k = 0; k < 8; ++k) blank = blank && BufferPixel(x + k, y + r) != fg;
+      for (int k = 0; k < 8; ++k) blank = blank && pixel(x + k, y + r) != fg;
     return blank ? ' ' : -1;
   }
-  std::string TextAt(int x, int y, int count, std::uint8_t fg) {
+  std::string TextAt(int x, int y, int count, std::uint8_t fg, bool onScreen = false) {
     std::string text;
     for (int i = 0; i < count; ++i) {
-      const int c = CharacterAt(x + 8 * i, y, fg);
+      const int c = CharacterAt(x + 8 * i, y, fg, onScreen);
       text.push_back(c < 0 ? '?' : static_cast<char>(c));
     }
     return text;
   }
+  std::string ScreenTextAt(int x, int y, int count, std::uint8_t fg) { return TextAt(x, y, count, fg, true); }
 
   test_support::TestMachine machine_;
   platform::EmulatedPc& pc_ = machine_.pc;

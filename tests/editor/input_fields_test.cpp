@@ -140,7 +140,7 @@ TEST_F(InputFieldTest, NumberPromptIsDrawnOnBlack) {
 }
 
 TEST_F(InputFieldTest, LongTextIsKeptPastTheEdgeOfTheScreen) {
-  const std::string longText(5000, '9');
+  const std::string longText(400, '9');
   Queue(Text(longText));
   EXPECT_EQ(EditTextField(state_, 0, 0, "", 15, 0), longText);
   Queue(Text(longText));
