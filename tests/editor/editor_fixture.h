@@ -1,5 +1,5 @@
 // A ProgramState on an emulated PC in the VGA 320x200 mode, with the glyph
-// table built as start-up builds it, an empty (transparent) cursor picture,
+// and angle tables built as start-up builds them, an empty (transparent) cursor picture,
 // and DOS files in a fresh temporary directory. Steps queued with Then() run
 // one per idle key read, as a script's do; when they run out the program ends
 // (ProgramEnd{0}).
@@ -41,6 +41,7 @@ class EditorFixture : public ::testing::Test {
   EditorFixture() {
     machine_.SetGraphicsMode();
     shell::BuildGlyphTable(state_.tables, state_.machine);
+    shell::BuildAngleTables(state_.tables);
     shell::ClearScreen(state_.machine);
     state_.cursorImage.fill(0);
     editor::ClearScreenBuffer(state_);
