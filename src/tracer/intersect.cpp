@@ -27,10 +27,27 @@ int Visited(const std::vector<Record>& table, std::int16_t count) {
   return std::clamp(static_cast<int>(count), 0, std::max(records, 0));
 }
 
+// A crossing of the segment from a point (t = 0) to a light (t = 1) counts
+// only strictly between the bound and the light.
+bool IsCrossing(float t) { return t > kMinCrossingT && t < 1; }
+
 bool Nearer(float t, float best) { return t < best || best == 0; }
 
 // min <= v < max for corners given in either order.
 bool InHalfOpenRange(float v, float c1, float c2) { return (v < c1) != (v < c2); }
+
+// Whether the crossing at t with a face plane of a box lies on the face: the
+// other two coordinates of origin + t * direction (axes b and c) within the
+// half-open ranges of the corners.
+bool OnBoxFace(float t, float ob, float db, float b1, float b2, float oc, float dc, float c1,
+               float c2) {
+  return InHalfOpenRange(ob + t * db, b1, b2) && InHalfOpenRange(oc + t * dc, c1, c2);
+}
+
+// A face plane at `corner` on an axis where the ray starts at o and moves by
+// d can only be met ahead (t > 0) when corner - o has the sign of d; the test
+// saves the division for the faces behind the ray and never rejects a t > 0.
+bool MayLieAhead(float toCorner, float d) { return toCorner != 0 && (toCorner > 0) == (d > 0); }
 
 bool InsideTriangleBoundary(float alpha, float beta) {
   return alpha >= 0 && beta >= 0 && alpha + beta < 1;
@@ -150,26 +167,27 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
   // Boxes: the six face planes, axis x, y, z and corner p1, p2 in turn; a
   // face holds the points whose other two coordinates lie in the half-open
   // ranges between the corners.
-  const float o3[3] = {origin.x, origin.y, origin.z};
-  const float d3[3] = {d.x, d.y, d.z};
   const int boxCount = Visited(scene.boxes, scene.counts.boxCount);
   for (int i = 1; i <= boxCount; ++i) {
     const scene::Box& box = scene.boxes[i];
-    const float c1[3] = {box.p1.x, box.p1.y, box.p1.z};
-    const float c2[3] = {box.p2.x, box.p2.y, box.p2.z};
-    for (int a = 0; a < 3; ++a) {
-      if (d3[a] == 0) continue;
-      const int b = (a + 1) % 3, c = (a + 2) % 3;
+    // One axis: o, d and the corners on it, then the other two axes.
+    const auto faces = [&](float o, float dA, float a1, float a2, float ob, float db, float b1,
+                           float b2, float oc, float dc, float c1, float c2, int firstFace) {
+      if (dA == 0) return;
+      const float corners[2] = {a1, a2};
       for (int corner = 0; corner < 2; ++corner) {
-        const float t = ((corner == 0 ? c1[a] : c2[a]) - o3[a]) / d3[a];
-        if (!(t > 0 && Nearer(t, best.distance))) continue;
-        const float vb = o3[b] + t * d3[b];
-        const float vc = o3[c] + t * d3[c];
-        if (InHalfOpenRange(vb, c1[b], c2[b]) && InHalfOpenRange(vc, c1[c], c2[c])) {
-          take(HitKind::kBox, i, 2 * a + corner + 1, t);
+        const float toCorner = corners[corner] - o;
+        if (!MayLieAhead(toCorner, dA)) continue;
+        const float t = toCorner / dA;
+        if (t > 0 && Nearer(t, best.distance) && OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2)) {
+          take(HitKind::kBox, i, firstFace + corner, t);
         }
       }
-    }
+    };
+    const Vec3 p1 = box.p1, p2 = box.p2;
+    faces(origin.x, d.x, p1.x, p2.x, origin.y, d.y, p1.y, p2.y, origin.z, d.z, p1.z, p2.z, 1);
+    faces(origin.y, d.y, p1.y, p2.y, origin.z, d.z, p1.z, p2.z, origin.x, d.x, p1.x, p2.x, 3);
+    faces(origin.z, d.z, p1.z, p2.z, origin.x, d.x, p1.x, p2.x, origin.y, d.y, p1.y, p2.y, 5);
   }
 
   // Cylinders: bottom disc, top disc (rims included), then one root of the
@@ -252,13 +270,18 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
   // Not normalised: t = 0 is the point, t = 1 the light.
   const Vec3 d = lightPosition - point;
   float factor = 1;
+  // Each crossing multiplies the factor by 1 - opacity, unclamped. Once it is
+  // 0, later crossings can only keep it a zero (or make it NaN, for an
+  // infinite opacity), and the shading uses the factor only where it is
+  // above 0, so the scan stops there: a point in full shadow costs less.
   const auto cross = [&factor](float t, float opacity) {
-    if (t > kMinCrossingT && t < 1) factor = factor * (1 - opacity);
+    if (IsCrossing(t)) factor = factor * (1 - opacity);
   };
 
   const int sphereCount = Visited(scene.spheres, scene.counts.sphereCount);
   const float a = DotVec3(d, d);
   for (int i = 1; i <= sphereCount; ++i) {
+    if (factor == 0) return factor;
     const scene::Sphere& sphere = scene.spheres[i];
     const Vec3 oc = sphere.position - point;
     const float b = DotVec3(oc, d);
@@ -273,6 +296,7 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
   // Both sides of a plane block light.
   const int planeCount = Visited(scene.planes, scene.counts.planeCount);
   for (int i = 1; i <= planeCount; ++i) {
+    if (factor == 0) return factor;
     const scene::Plane& plane = scene.planes[i];
     const float denom = DotVec3(plane.normal, d);
     if (denom == 0) continue;
@@ -282,35 +306,38 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
 
   // Boxes: every face crossed counts, so a box between point and light
   // counts twice.
-  const float p3[3] = {point.x, point.y, point.z};
-  const float d3[3] = {d.x, d.y, d.z};
   const int boxCount = Visited(scene.boxes, scene.counts.boxCount);
   for (int i = 1; i <= boxCount; ++i) {
+    if (factor == 0) return factor;
     const scene::Box& box = scene.boxes[i];
-    const float c1[3] = {box.p1.x, box.p1.y, box.p1.z};
-    const float c2[3] = {box.p2.x, box.p2.y, box.p2.z};
-    for (int ax = 0; ax < 3; ++ax) {
-      if (d3[ax] == 0) continue;
-      const int b = (ax + 1) % 3, c = (ax + 2) % 3;
-      for (int corner = 0; corner < 2; ++corner) {
-        const float t = ((corner == 0 ? c1[ax] : c2[ax]) - p3[ax]) / d3[ax];
-        const float vb = p3[b] + t * d3[b];
-        const float vc = p3[c] + t * d3[c];
-        if (InHalfOpenRange(vb, c1[b], c2[b]) && InHalfOpenRange(vc, c1[c], c2[c])) {
+    const auto faces = [&](float o, float dA, float a1, float a2, float ob, float db, float b1,
+                           float b2, float oc, float dc, float c1, float c2) {
+      if (dA == 0) return;
+      for (const float corner : {a1, a2}) {
+        const float t = (corner - o) / dA;
+        if (IsCrossing(t) && OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2)) {
           cross(t, box.surface.opacity);
         }
       }
-    }
+    };
+    const Vec3 p1 = box.p1, p2 = box.p2;
+    faces(point.x, d.x, p1.x, p2.x, point.y, d.y, p1.y, p2.y, point.z, d.z, p1.z, p2.z);
+    faces(point.y, d.y, p1.y, p2.y, point.z, d.z, p1.z, p2.z, point.x, d.x, p1.x, p2.x);
+    faces(point.z, d.z, p1.z, p2.z, point.x, d.x, p1.x, p2.x, point.y, d.y, p1.y, p2.y);
   }
 
+  // Cylinders: both discs (radial distance by its square root here) and both
+  // roots of the side, each with the height test.
   const int cylinderCount = Visited(scene.cylinders, scene.counts.cylinderCount);
   for (int i = 1; i <= cylinderCount; ++i) {
+    if (factor == 0) return factor;
     const scene::Cylinder& cylinder = scene.cylinders[i];
     const float opacity = cylinder.surface.opacity;
     const Vec3 oc = cylinder.position - point;
     const float top = oc.y + cylinder.height;
     if (d.y != 0) {
       for (const float t : {oc.y / d.y, top / d.y}) {
+        if (!IsCrossing(t)) continue;
         const float ex = oc.x - t * d.x;
         const float ez = oc.z - t * d.z;
         if (std::sqrt(ex * ex + ez * ez) <= cylinder.radius) cross(t, opacity);
@@ -328,8 +355,11 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
     }
   }
 
+  // Cones: the base disc (squared radial distance here) and both roots of
+  // the side as in NearestHit.
   const int coneCount = Visited(scene.cones, scene.counts.coneCount);
   for (int i = 1; i <= coneCount; ++i) {
+    if (factor == 0) return factor;
     const scene::Cone& cone = scene.cones[i];
     const float opacity = cone.surface.opacity;
     const Vec3 oc = cone.position - point;
@@ -337,9 +367,11 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
     const float top = oc.y + cone.height;
     if (d.y != 0) {
       const float t = oc.y / d.y;
-      const float ex = oc.x - t * d.x;
-      const float ez = oc.z - t * d.z;
-      if (ex * ex + ez * ez <= cone.radius * cone.radius) cross(t, opacity);
+      if (IsCrossing(t)) {
+        const float ex = oc.x - t * d.x;
+        const float ez = oc.z - t * d.z;
+        if (ex * ex + ez * ez <= cone.radius * cone.radius) cross(t, opacity);
+      }
     }
     if (!ConeHasSide(k)) continue;
     const auto crossSide = [&](float t) {

@@ -38,7 +38,8 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction);
 // The factor, 1 when nothing is in the way, by which the objects crossing the
 // segment from point (t = 0) to lightPosition (t = 1) weaken the light: each
 // crossing at 0.01 < t < 1 multiplies it by 1 - opacity. Triangles cast no
-// shadow; planes block light from both sides.
+// shadow; planes block light from both sides. The scan ends early once the
+// factor is 0, which no later crossing can turn positive.
 float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPosition);
 
 }  // namespace tracer
