@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/palette.h"
 #include "editor/editor_fixture.h"
 #include "editor/editor_loop.h"
 #include "scene/scene_save.h"
@@ -16,13 +17,7 @@ namespace {
 
 class EditorLoopTest : public editor_test::EditorFixture {
  protected:
-  EditorLoopTest() {
-    // Start-up's grey ramp, which the preview draws with.
-    for (int i = 0; i < 64; ++i) {
-      pc_.Out(platform::kDacWriteIndexPort, static_cast<std::uint8_t>(192 + i));
-      for (int c = 0; c < 3; ++c) pc_.Out(platform::kDacDataPort, static_cast<std::uint8_t>(i));
-    }
-  }
+  EditorLoopTest() { display::SetGreyRamp(state_.machine); }  // as start-up sets it
   // Runs the editor until the steps run out; true when it left by Esc.
   bool Run() {
     bool leftByEsc = false;

@@ -1,0 +1,158 @@
+// Editor sessions through the whole program, headless: scripts of keys and
+// clicks, checked through screenshots and the files written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/program_session.h"
+
+namespace editor {
+namespace {
+
+class EditorSession : public editor_test::ProgramSession {
+ protected:
+  std::string ShotStep(const std::string& name) { return "screenshot " + Path(name).string() + "\n"; }
+  static std::string SceneFile() {
+    return "sphere\r\nposition 0 0 5\r\nradius 2\r\ncolor 31 63 31\r\nend\r\n"
+           "light\r\nposition 0 0 0\r\ncolor 31 63 31\r\nend\r\n";
+  }
+};
+
+TEST_F(EditorSession, FrameLayoutAndHighlights) {
+  machine_.WriteFile("BALL.SCN", SceneFile());
+  const std::string script = "mouse 159 10\n" + ShotStep("a.png") + "mouse 160 10\n" + ShotStep("b.png") +
+                             "mouse 160 30\n" + ShotStep("c.png") + "mouse 0 194\n" + ShotStep("d.png");
+  ASSERT_EQ(Run(script, {"ball.scn"}), 0);
+  const auto a = Shot("a.png"), b = Shot("b.png"), c = Shot("c.png"), d = Shot("d.png");
+  ASSERT_TRUE(a && b && c && d);
+  ASSERT_EQ(a->Width(), 320);
+  ASSERT_EQ(a->Height(), 200);
+  EXPECT_EQ(a->TextAt(0, 0, 6, 15), "Camera");
+  EXPECT_EQ(a->TextAt(2, 10, 7, 9), "Xcam: 0");
+  EXPECT_EQ(a->TextAt(170, 10, 3, 15), "oad");  // the cursor picture covers the L
+  EXPECT_EQ(b->TextAt(2, 10, 7, 15), "Xcam: 0");
+  EXPECT_EQ(b->TextAt(170, 10, 3, 9), "oad");
+  for (const auto* shot : {&*c, &*d}) {
+    // Nothing but the text cursor cell (the "s" at 0, 55) is light blue.
+    EXPECT_EQ(shot->Count(9, 0, 0, 319, 199), shot->Count(9, 0, 55, 7, 62));
+    EXPECT_EQ(shot->Count(9, 0, 55, 7, 62) + shot->Count(15, 0, 55, 7, 62), 64);
+    EXPECT_EQ(shot->TextAt(2, 18, 7, 15), "Ycam: 0");
+    EXPECT_EQ(shot->TextAt(162, 18, 4, 15), "Save");
+    EXPECT_EQ(shot->TextAt(0, 186, 6, 15), "Render");
+    EXPECT_EQ(shot->TextAt(160, 186, 7, 15), "Preview");
+  }
+  // The loaded text in the view, the cursor cell over its first character.
+  EXPECT_EQ(d->TextAt(0, 63, 14, 15), "position 0 0 5");
+  EXPECT_EQ(d->TextAt(0, 55, 1, 15), "s");
+  EXPECT_TRUE(d->Is(7, 55, 9));
+  // The mouse cursor picture stands at the mouse position: the empty part of
+  // the scene panel is black except where it is.
+  EXPECT_LT(c->Count(0, 160, 30, 175, 45), 256);
+  EXPECT_EQ(d->Count(0, 160, 30, 175, 45), 256);
+}
+
+TEST_F(EditorSession, CameraValuesTypedIntoTheirFields) {
+  const std::string script = "click 20 10\ntype -5\nkey Enter\nclick 20 34\ntype 1.5\nkey Enter\n"
+                             "mouse 0 194\n" + ShotStep("cam.png");
+  ASSERT_EQ(Run(script, {}), 0);
+  const auto shot = Shot("cam.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->TextAt(2, 10, 8, 15), "Xcam:-5 ");
+  EXPECT_EQ(shot->TextAt(2, 18, 8, 15), "Ycam: 0 ");
+  EXPECT_EQ(shot->TextAt(2, 34, 8, 15), "Xang: 15");
+}
+
+TEST_F(EditorSession, EndOnAFullLineScrollsTheView) {
+  std::string full;
+  for (int i = 0; i < 80; ++i) full.push_back(static_cast<char>('a' + i % 26));
+  machine_.WriteFile("FULL.SCN", full + "\r\n");
+  const std::string script = "mouse 0 194\nkey End\n" + ShotStep("end.png") + "type X\n" + ShotStep("typed.png");
+  ASSERT_EQ(Run(script, {"full.scn"}), 0);
+  const auto end = Shot("end.png"), typed = Shot("typed.png");
+  ASSERT_TRUE(end && typed);
+  // Columns 42..80 fill the row; column 81 has no cursor cell.
+  EXPECT_EQ(end->TextAt(0, 55, 40, 15), full.substr(41) + " ");
+  EXPECT_EQ(end->Count(9, 0, 0, 319, 199), 0);
+  // Overwrite typing there replaces column 80, where the cursor then stands.
+  EXPECT_EQ(typed->TextAt(0, 55, 39, 15), full.substr(41, 38) + "X");
+  EXPECT_GT(typed->Count(9, 38 * 8, 55, 38 * 8 + 7, 62), 0);
+}
+
+TEST_F(EditorSession, EditSaveUnderANewNameAndLoadBack) {
+  machine_.WriteFile("BALL.SCN", SceneFile());
+  // Change the sphere's blue on line 3 (31 to 0), then save as NEW.SCN.
+  const std::string edit = "key Down\nkey Down\nkey Down\nkey End\nkey Backspace\nkey Backspace\ntype 0\n"
+                           "click 170 20\ntype new.scn\nkey Enter\nkey Esc\n";
+  ASSERT_EQ(Run(edit, {"ball.scn"}), 0);
+  const std::string saved = machine_.ReadFile("new.scn");
+  std::string expected = "sphere\r\nposition 0 0 5\r\nradius 2\r\ncolor 31 63 0\r\nend\r\n"
+                         "light\r\nposition 0 0 0\r\ncolor 31 63 31\r\nend\r\n";
+  for (int i = 9; i < 256; ++i) expected += "\r\n";
+  EXPECT_EQ(saved, expected);
+  EXPECT_EQ(machine_.ReadFile("BALL.SCN"), SceneFile());
+
+  // A second run loads it through the dialogue.
+  const std::string load = "click 170 12\ntype NEW.SCN\nkey Enter\nmouse 0 194\n" + ShotStep("loaded.png");
+  ASSERT_EQ(Run(load, {}), 0);
+  const auto shot = Shot("loaded.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->TextAt(0, 55 + 3 * 8, 14, 15), "color 31 63 0 ");
+}
+
+TEST_F(EditorSession, OverwriteQuestionAnsweredNThenY) {
+  machine_.WriteFile("BALL.SCN", SceneFile());
+  const std::string script = "key Delete\nclick 170 20\ntype ball.scn\nkey Enter\n" + ShotStep("ask.png") +
+                             "key n\n" + "click 170 20\ntype ball.scn\nkey Enter\nkey y\nkey Esc\n";
+  // After "n" the file is as it was; the next save with "y" replaces it.
+  ASSERT_EQ(Run(script, {"ball.scn"}), 0);
+  const auto ask = Shot("ask.png");
+  ASSERT_TRUE(ask);
+  EXPECT_EQ(ask->TextAt(162, 26, 12, 1), "File exists.");
+  EXPECT_EQ(ask->TextAt(162, 34, 16, 1), "Overwrite? (y/n)");
+  const std::string saved = machine_.ReadFile("BALL.SCN");
+  EXPECT_EQ(saved.substr(0, 8), "phere\r\np");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 256);
+}
+
+TEST_F(EditorSession, PreviewShowsGreyInItsWindow) {
+  machine_.WriteFile("BALL.SCN", SceneFile());
+  const std::string script = "click 200 190\n" + ShotStep("preview.png") + "key a\nmouse 0 194\n" +
+                             ShotStep("after.png");
+  ASSERT_EQ(Run(script, {"ball.scn"}), 0);
+  const auto preview = Shot("preview.png"), after = Shot("after.png");
+  ASSERT_TRUE(preview && after);
+  EXPECT_TRUE(preview->Is(79, 49, 15));
+  EXPECT_TRUE(preview->Is(240, 150, 15));
+  EXPECT_TRUE(preview->Is(80, 50, 192));  // nothing hit: the darkest grey
+  int grey = 0;
+  for (int y = 50; y <= 149; ++y)
+    for (int x = 80; x <= 239; ++x) {
+      const std::uint8_t* p = preview->Rgb(x, y);
+      ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;
+      grey += preview->Is(x, y, 192) ? 0 : 1;
+    }
+  EXPECT_GT(grey, 1000);  // the lit sphere
+  EXPECT_FALSE(preview->Is(160, 100, 255));  // the top of the ramp is never produced
+  // After the closing key the editor frame is back.
+  EXPECT_EQ(after->TextAt(0, 63, 14, 15), "position 0 0 5");
+}
+
+TEST_F(EditorSession, RenderAndBackToTheEditor) {
+  machine_.WriteFile("BALL.SCN", SceneFile());
+  const std::string script = "click 20 190\n" + ShotStep("render.png") + "key Up\nmouse 0 194\n" +
+                             ShotStep("back.png") + "key Esc\n";
+  ASSERT_EQ(Run(script, {"ball.scn"}), 0);
+  const auto render = test_support::ReadPng(Path("render.png"));
+  ASSERT_TRUE(render);
+  EXPECT_EQ(render->width, 640);
+  EXPECT_EQ(render->height, 480);
+  const std::uint8_t* centre = render->At(320, 240);
+  EXPECT_GT(centre[0] + centre[1] + centre[2], 300);
+  const auto back = Shot("back.png");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->TextAt(0, 0, 6, 15), "Camera");
+  EXPECT_EQ(back->TextAt(0, 55, 6, 15), "sphere");  // the Up key was not typed as "H"
+}
+
+}  // namespace
+}  // namespace editor
