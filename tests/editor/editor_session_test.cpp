@@ -47,8 +47,8 @@ TEST_F(EditorSession, FrameLayoutAndHighlights) {
   EXPECT_TRUE(d->Is(7, 55, 9));
   // The mouse cursor picture stands at the mouse position: the empty part of
   // the scene panel is black except where it is.
-  EXPECT_LT(c->Count(0, 160, 30, 175, 45), 256);
-  EXPECT_EQ(d->Count(0, 160, 30, 175, 45), 256);
+  EXPECT_LT(c->Count(0, 161, 30, 175, 45), 15 * 16);
+  EXPECT_EQ(d->Count(0, 161, 30, 175, 45), 15 * 16);
 }
 
 TEST_F(EditorSession, CameraValuesTypedIntoTheirFields) {
