@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "frontend/headless/png_writer.h"
@@ -179,6 +180,16 @@ struct WindowHost::Impl {
 std::unique_ptr<WindowHost> WindowHost::Open(platform::EmulatedPc& pc, std::optional<Script> script,
                                              std::optional<std::filesystem::path> screenshot,
                                              std::string& error) {
+  // Without a display server SDL may still find a driver that draws nowhere
+  // (off-screen); a user who means such a driver names it in SDL_VIDEODRIVER.
+  const auto unset = [](const char* name) {
+    const char* value = std::getenv(name);
+    return !value || !*value;
+  };
+  if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
+    error = "no display available ($DISPLAY and $WAYLAND_DISPLAY are not set); use --headless";
+    return nullptr;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display available (") + SDL_GetError() + "); use --headless";
     return nullptr;
