@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,11 @@ std::uint64_t RenderedHash(const std::string& name, const std::string& contents,
   return HashPixels(image->rgb);
 }
 
+std::string ExampleScene(const char* name) {
+  std::ifstream in(fs::path(RETRORAY_SOURCE_DIR) / "scenes" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 struct Golden {
   const char* name;
   std::string contents;
@@ -94,6 +101,16 @@ void ExpectGoldens(const std::vector<Golden>& goldens) {
 TEST(Golden, TestScenesRenderToTheirRecordedPictures) {
   ExpectGoldens({{"wall.scn", SceneFile(display_test::kWallAndSphere), 0xd70e9b8d999c4b6bull},
                  {"glass.scn", SceneFile(display_test::kGlassAndMirror), 0x3ba72c04131da50cull}});
+}
+
+// Example scenes that between them use every kind of object, textures, bumps,
+// mirrors and transparency.
+TEST(Golden, ExampleScenesRenderToTheirRecordedPictures) {
+  ExpectGoldens({{"showcase.scn", ExampleScene("showcase.scn"), 0x54a3e2f725bfe046ull},
+                 {"mirrors.scn", ExampleScene("mirrors.scn"), 0xd21c7e8e74120b84ull},
+                 {"glass.scn", ExampleScene("glass.scn"), 0xc457955e972a7953ull},
+                 {"textures.scn", ExampleScene("textures.scn"), 0x0cd53295438c40f9ull},
+                 {"bumps.scn", ExampleScene("bumps.scn"), 0x8f69881d97fa3586ull}});
 }
 
 }  // namespace
