@@ -1,0 +1,221 @@
+// The program as a user runs it: the executable, headless, with scripts and
+// screenshots, checked through the PNG files and exit statuses it leaves.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "common/png_image.h"
+#include "common/test_machine.h"
+#include "platform/vga_palette.h"
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs `executable` with `args` in `dir`, without a shell.
+RunResult RunProgram(const std::filesystem::path& executable, const std::vector<std::string>& args,
+               const std::filesystem::path& dir) {
+  const std::filesystem::path log = dir / "run.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::vector<std::string> argv_strings = {executable.string()};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  // No display: these runs are headless, and a run without --headless must
+  // say so rather than open a window.
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+        entry.starts_with("SDL_VIDEODRIVER=")) {
+      continue;
+    }
+    env_strings.emplace_back(entry);
+  }
+  std::vector<char*> env;
+  for (std::string& s : env_strings) env.push_back(s.data());
+  env.push_back(nullptr);
+
+  RunResult run;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(log);
+  std::ostringstream text;
+  text << in.rdbuf();
+  run.output = text.str();
+  return run;
+}
+
+RunResult Retroray(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+  return RunProgram(RETRORAY_EXECUTABLE, args, dir);
+}
+
+constexpr const char* kBallScene =
+    "sphere\r\nposition 0 0 20\r\nradius 5\r\ncolor 31 20 10\r\nend\r\n"
+    "light\r\nposition -10 10 0\r\ncolor 31 63 31\r\nend\r\n";
+
+std::uint8_t Expand6(int c) { return static_cast<std::uint8_t>((c << 2) | (c >> 4)); }
+std::uint8_t Expand5(int c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); }
+
+TEST(EndToEnd, EditorScreenshotIs320x200ThroughThePalette) {
+  test_support::TestMachine m;
+  const RunResult run = Retroray({"--headless", "--screenshot", "out.png"}, m.Dir());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto image = test_support::ReadPng(m.Dir() / "out.png");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 320);
+  EXPECT_EQ(image->height, 200);
+  EXPECT_EQ(image->bitDepth, 8);
+  EXPECT_EQ(image->colorType, 2);
+  // Every pixel is a palette entry as the VGA shows it: the standard colours
+  // or the grey ramp.
+  std::set<std::array<std::uint8_t, 3>> shown;
+  for (const auto& c : platform::StandardVgaPalette()) {
+    shown.insert({Expand6(c.red), Expand6(c.green), Expand6(c.blue)});
+  }
+  for (int level = 1; level <= 63; ++level) shown.insert({Expand6(level), Expand6(level), Expand6(level)});
+  std::set<std::array<std::uint8_t, 3>> seen;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const std::uint8_t* p = image->At(x, y);
+      const std::array<std::uint8_t, 3> rgb = {p[0], p[1], p[2]};
+      ASSERT_TRUE(shown.count(rgb)) << "pixel " << x << "," << y;
+      seen.insert(rgb);
+    }
+  }
+  EXPECT_GT(seen.size(), 1u) << "the editor frame is on the screen";
+}
+
+TEST(EndToEnd, BatchRenderScreenshotIs640x480HighColour) {
+  test_support::TestMachine m;
+  m.WriteFile("ball.scn", kBallScene);
+  const RunResult run = Retroray({"--headless", "--threads", "2", "--screenshot", "out.png", "ball.scn", "nogui"},
+                           m.Dir());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto image = test_support::ReadPng(m.Dir() / "out.png");
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, 640);
+  ASSERT_EQ(image->height, 480);
+  int lit = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const std::uint8_t* p = image->At(x, y);
+      // Each channel is the exact expansion of a 5- or 6-bit value.
+      ASSERT_EQ(p[0], Expand5(p[0] >> 3)) << x << "," << y;
+      ASSERT_EQ(p[1], Expand6(p[1] >> 2)) << x << "," << y;
+      ASSERT_EQ(p[2], Expand5(p[2] >> 3)) << x << "," << y;
+      lit += p[0] != 0;
+    }
+  }
+  EXPECT_GT(lit, 1000) << "the sphere is in the picture";
+  EXPECT_EQ(image->At(0, 0)[0] + image->At(0, 0)[1] + image->At(0, 0)[2], 0);
+}
+
+TEST(EndToEnd, TheSamePictureWithOneThreadAndMany) {
+  test_support::TestMachine m;
+  m.WriteFile("ball.scn", kBallScene);
+  ASSERT_EQ(Retroray({"--headless", "--threads", "1", "--screenshot", "a.png", "ball.scn", "nogui"}, m.Dir()).status, 0);
+  ASSERT_EQ(Retroray({"--headless", "--threads", "8", "--screenshot", "b.png", "ball.scn", "nogui"}, m.Dir()).status, 0);
+  const auto a = test_support::ReadPng(m.Dir() / "a.png");
+  const auto b = test_support::ReadPng(m.Dir() / "b.png");
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->rgb == b->rgb);
+}
+
+TEST(EndToEnd, ScriptStepsAndAQuitThroughTextMode) {
+  test_support::TestMachine m;
+  m.WriteFile("run.txt", "mouse 100 100\nscreenshot mid.png\nkey Esc\n");
+  const RunResult run = Retroray({"--headless", "--script", "run.txt"}, m.Dir());
+  EXPECT_EQ(run.status, 0) << run.output;
+  const auto mid = test_support::ReadPng(m.Dir() / "mid.png");
+  ASSERT_TRUE(mid);
+  EXPECT_EQ(mid->width, 320);
+}
+
+TEST(EndToEnd, AScreenshotThatNeverCameIsAFailure) {
+  test_support::TestMachine m;
+  m.WriteFile("quit.txt", "key Esc\n");
+  const RunResult run = Retroray({"--headless", "--script", "quit.txt", "--screenshot", "never.png"}, m.Dir());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("no screenshot saved"), std::string::npos) << run.output;
+  EXPECT_FALSE(m.FileExists("never.png"));
+}
+
+TEST(EndToEnd, TheDirOptionIsTheDosCurrentDirectory) {
+  test_support::TestMachine m;
+  std::filesystem::create_directory(m.Dir() / "work");
+  m.WriteFile("work/BALL.SCN", kBallScene);
+  const RunResult run = Retroray({"--headless", "--dir", "work", "--screenshot", "out.png", "ball.scn", "nogui"},
+                           m.Dir());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto image = test_support::ReadPng(m.Dir() / "out.png");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 640);
+}
+
+TEST(EndToEnd, UsageErrorsEndWithStatus2AndAClearLine) {
+  test_support::TestMachine m;
+  m.WriteFile("bad.txt", "key Enter\nwiggle\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--headless", "--script", "bad.txt"}, "retroray: bad.txt:2: unknown step \"wiggle\""},
+      {{"--headless", "--script", "none.txt"}, "retroray: none.txt: cannot read the script"},
+      {{"--headless", "--dir", "nowhere"}, "retroray: nowhere: not a directory"},
+      {{"--frobnicate"}, "retroray: unknown option --frobnicate"},
+      {{}, "retroray: no display available"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = Retroray(c.args, m.Dir());
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.output.rfind(c.message, 0), 0u) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+  }
+}
+
+TEST(EndToEnd, HelpAndVersion) {
+  test_support::TestMachine m;
+  const RunResult help = Retroray({"--help"}, m.Dir());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: retroray"), std::string::npos);
+  const RunResult version = Retroray({"--version"}, m.Dir());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("retroray ", 0), 0u);
+}
+
+TEST(EndToEnd, AMissingCursorImageEndsWithStatus1AndItsName) {
+  // A copy of the executable with no data folder beside it.
+  test_support::TestMachine m;
+  std::filesystem::create_directory(m.Dir() / "bin");
+  const std::filesystem::path copy = m.Dir() / "bin" / "retroray";
+  std::filesystem::copy_file(RETRORAY_EXECUTABLE, copy);
+  const RunResult run = RunProgram(copy, {"--headless"}, m.Dir());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("File not found: rtmouse.bsv"), std::string::npos) << run.output;
+}
+
+}  // namespace
