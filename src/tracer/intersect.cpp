@@ -44,11 +44,6 @@ bool OnBoxFace(float t, float ob, float db, float b1, float b2, float oc, float 
   return InHalfOpenRange(ob + t * db, b1, b2) && InHalfOpenRange(oc + t * dc, c1, c2);
 }
 
-// A face plane at `corner` on an axis where the ray starts at o and moves by
-// d can only be met ahead (t > 0) when corner - o has the sign of d; the test
-// saves the division for the faces behind the ray and never rejects a t > 0.
-bool MayLieAhead(float toCorner, float d) { return toCorner != 0 && (toCorner > 0) == (d > 0); }
-
 bool InsideTriangleBoundary(float alpha, float beta) {
   return alpha >= 0 && beta >= 0 && alpha + beta < 1;
 }
@@ -176,9 +171,7 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
       if (dA == 0) return;
       const float corners[2] = {a1, a2};
       for (int corner = 0; corner < 2; ++corner) {
-        const float toCorner = corners[corner] - o;
-        if (!MayLieAhead(toCorner, dA)) continue;
-        const float t = toCorner / dA;
+        const float t = (corners[corner] - o) / dA;
         if (t > 0 && Nearer(t, best.distance) && OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2)) {
           take(HitKind::kBox, i, firstFace + corner, t);
         }
