@@ -22,7 +22,12 @@ constexpr std::uint16_t kCursorLength = 16 * 16 * 2;                       // 51
 using Header = std::array<std::uint8_t, kHeaderSize>;
 
 constexpr Header MakeHeader(std::uint16_t length) {
-  return {kMarker, 0, 0, 0, 0, static_cast<std::uint8_t>(length & 0xFF),
+  return {kMarker,
+          0,
+          0,
+          0,
+          0,
+          static_cast<std::uint8_t>(length & 0xFF),
           static_cast<std::uint8_t>(length >> 8)};
 }
 

@@ -43,13 +43,20 @@ std::optional<Kind> ObjectKind(std::string_view word) {
 
 std::int16_t& CountOf(ObjectCounts& counts, Kind kind) {
   switch (kind) {
-    case Kind::kSphere: return counts.sphereCount;
-    case Kind::kPlane: return counts.planeCount;
-    case Kind::kTriangle: return counts.triangleCount;
-    case Kind::kBox: return counts.boxCount;
-    case Kind::kLight: return counts.lightCount;
-    case Kind::kCone: return counts.coneCount;
-    case Kind::kCylinder: return counts.cylinderCount;
+    case Kind::kSphere:
+      return counts.sphereCount;
+    case Kind::kPlane:
+      return counts.planeCount;
+    case Kind::kTriangle:
+      return counts.triangleCount;
+    case Kind::kBox:
+      return counts.boxCount;
+    case Kind::kLight:
+      return counts.lightCount;
+    case Kind::kCone:
+      return counts.coneCount;
+    case Kind::kCylinder:
+      return counts.cylinderCount;
   }
   return counts.sphereCount;  // not reached: every kind is listed
 }
@@ -81,8 +88,7 @@ std::array<std::int16_t, 3> NextColor(std::string& rest) {
   return c;
 }
 
-void ApplySurface(SurfaceProps& s, std::string_view keyword, std::string& rest,
-                  ParseContext& ctx) {
+void ApplySurface(SurfaceProps& s, std::string_view keyword, std::string& rest, ParseContext& ctx) {
   if (keyword == "color") {
     s.color = NextColor(rest);
   } else if (keyword == "texture") {
@@ -189,8 +195,7 @@ void CloseRecord(Light&) {}
 void CloseRecord(Triangle& t) {
   const Vec3 e1{t.p2.x - t.p1.x, t.p2.y - t.p1.y, t.p2.z - t.p1.z};
   const Vec3 e2{t.p3.x - t.p1.x, t.p3.y - t.p1.y, t.p3.z - t.p1.z};
-  const Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z,
-               e2.x * e1.y - e2.y * e1.x};
+  const Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
   const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   if (!(length > 0.0f) || !std::isfinite(length)) {
     t.normal = Vec3{};
@@ -257,7 +262,8 @@ ObjectCounts CountObjects(const SceneText& text) {
       textureNames[i] = NextWord(rest);
       isTexture[i] = true;
       bool seen = false;
-      for (int j = 0; j < i && !seen; ++j) seen = isTexture[j] && textureNames[j] == textureNames[i];
+      for (int j = 0; j < i && !seen; ++j)
+        seen = isTexture[j] && textureNames[j] == textureNames[i];
       if (!seen) ++counts.textureCount;
     }
   }
@@ -288,13 +294,27 @@ void ParseScene(const SceneText& text, Scene& scene, platform::DosFiles& files) 
     const auto kind = ObjectKind(line);
     if (!kind) continue;
     switch (*kind) {
-      case Kind::kSphere: ReadBlock(text, i, scene.spheres, index.sphereCount, ctx); break;
-      case Kind::kPlane: ReadBlock(text, i, scene.planes, index.planeCount, ctx); break;
-      case Kind::kTriangle: ReadBlock(text, i, scene.triangles, index.triangleCount, ctx); break;
-      case Kind::kBox: ReadBlock(text, i, scene.boxes, index.boxCount, ctx); break;
-      case Kind::kLight: ReadBlock(text, i, scene.lights, index.lightCount, ctx); break;
-      case Kind::kCone: ReadBlock(text, i, scene.cones, index.coneCount, ctx); break;
-      case Kind::kCylinder: ReadBlock(text, i, scene.cylinders, index.cylinderCount, ctx); break;
+      case Kind::kSphere:
+        ReadBlock(text, i, scene.spheres, index.sphereCount, ctx);
+        break;
+      case Kind::kPlane:
+        ReadBlock(text, i, scene.planes, index.planeCount, ctx);
+        break;
+      case Kind::kTriangle:
+        ReadBlock(text, i, scene.triangles, index.triangleCount, ctx);
+        break;
+      case Kind::kBox:
+        ReadBlock(text, i, scene.boxes, index.boxCount, ctx);
+        break;
+      case Kind::kLight:
+        ReadBlock(text, i, scene.lights, index.lightCount, ctx);
+        break;
+      case Kind::kCone:
+        ReadBlock(text, i, scene.cones, index.coneCount, ctx);
+        break;
+      case Kind::kCylinder:
+        ReadBlock(text, i, scene.cylinders, index.cylinderCount, ctx);
+        break;
     }
   } while (i < kSceneLines - 1);
 }

@@ -145,7 +145,8 @@ TEST_F(HostDosFilesTest, RefusesDirectoriesAndBadNames) {
   EXPECT_FALSE(files.OpenForBytes("dir.scn"));
   files.DeleteFile("dir.scn");
   EXPECT_TRUE(fs::is_directory(Cur() / "dir.scn"));
-  for (const char* name : {"", "*.scn", "a?.scn", "c:room.scn", "a|b", "a>b", "no/such/dir/x.scn"}) {
+  for (const char* name :
+       {"", "*.scn", "a?.scn", "c:room.scn", "a|b", "a>b", "no/such/dir/x.scn"}) {
     EXPECT_FALSE(files.OpenForWriting(name)) << name;
     EXPECT_FALSE(files.OpenForBytes(name)) << name;
     EXPECT_FALSE(files.OpenForReading(name)) << name;

@@ -40,7 +40,8 @@ TEST(LoadImageFile, NeverWritesPastTheBlockAndKeepsWhatItDoesNotReach) {
   for (const auto& c : cases) {
     SceneFolder folder;
     std::vector<std::int16_t> values(c.valuesInFile);
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int16_t>(0x0101 * (i + 1));
+    for (std::size_t i = 0; i < values.size(); ++i)
+      values[i] = static_cast<std::int16_t>(0x0101 * (i + 1));
     folder.WriteBsv("img.bsv", c.length, values);
     std::array<std::int16_t, 12> block;
     block.fill(-1);

@@ -52,8 +52,8 @@ TEST(LoadScene, NamesThatLoadNothingChangeNothing) {
   m.state.sceneText.SetLine(0, "kept");
   m.state.sceneFileName = "before.scn";
   std::filesystem::create_directories(m.Dir() / "scenes");
-  m.WriteFile("scenes/a.scn", "sphere\r\n");     // 12 characters: loads
-  m.WriteFile("scenes/ab.scn", "sphere\r\n");    // 13 characters with its folder
+  m.WriteFile("scenes/a.scn", "sphere\r\n");   // 12 characters: loads
+  m.WriteFile("scenes/ab.scn", "sphere\r\n");  // 13 characters with its folder
   m.WriteFile("empty.scn", "");
   for (const char* name : {"", "missing.scn", "empty.scn", "scenes/ab.scn", "abcdefghi.scn"}) {
     LoadScene(m.state, name);

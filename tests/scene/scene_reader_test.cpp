@@ -40,21 +40,26 @@ TEST(BuildScene, SphereLinesGiveTheseFields) {
   };
   const Case cases[] = {
       {{"position 0 0 20", "radius 5", "opacity 0.5"}, {0, 0, 20}, 5, {0, 0, 0}, 0.5f, 0, 0},
-      {{}, {0, 0, 0}, 0, {0, 0, 0}, 1, 0, 0},                      // opaque by default
-      {{"position 5"}, {5, 5, 5}, 0, {0, 0, 0}, 1, 0, 0},          // last value repeats
+      {{}, {0, 0, 0}, 0, {0, 0, 0}, 1, 0, 0},              // opaque by default
+      {{"position 5"}, {5, 5, 5}, 0, {0, 0, 0}, 1, 0, 0},  // last value repeats
       {{"position 1 2"}, {1, 2, 2}, 0, {0, 0, 0}, 1, 0, 0},
-      {{"position 1  2 3"}, {1, 0, 2}, 0, {0, 0, 0}, 1, 0, 0},     // two blanks: an empty 0
+      {{"position 1  2 3"}, {1, 0, 2}, 0, {0, 0, 0}, 1, 0, 0},  // two blanks: an empty 0
       {{"color 31 0"}, {0, 0, 0}, 0, {31, 0, 0}, 1, 0, 0},
       {{"color 10.5 11.5 -2.5"}, {0, 0, 0}, 0, {10, 12, -2}, 1, 0, 0},
       {{"color 99999 -99999 7"}, {0, 0, 0}, 0, {32767, -32768, 7}, 1, 0, 0},
       {{"specularity 8"}, {0, 0, 0}, 0, {0, 0, 0}, 1, 8, 8},
       {{"specularity 20 0.7 9"}, {0, 0, 0}, 0, {0, 0, 0}, 1, 20, 0.7f},
-      {{"radius"}, {0, 0, 0}, 0, {0, 0, 0}, 1, 0, 0},              // its own keyword reads 0
+      {{"radius"}, {0, 0, 0}, 0, {0, 0, 0}, 1, 0, 0},  // its own keyword reads 0
       {{"radius 2 3"}, {0, 0, 0}, 2, {0, 0, 0}, 1, 0, 0},
       {{"radius 2", "radius 4"}, {0, 0, 0}, 4, {0, 0, 0}, 1, 0, 0},  // the later line wins
       {{"  RADIUS 3  ", "Position 1 2 3"}, {1, 2, 3}, 3, {0, 0, 0}, 1, 0, 0},
       {{"radius\t3", "height 9", "normal 1 1 1", "p1 4 4 4", "radius3"},
-       {0, 0, 0}, 0, {0, 0, 0}, 1, 0, 0},                          // not a sphere's lines
+       {0, 0, 0},
+       0,
+       {0, 0, 0},
+       1,
+       0,
+       0},  // not a sphere's lines
       {{"radius abc", "opacity 1e-1"}, {0, 0, 0}, 0, {0, 0, 0}, 0.1f, 0, 0},
       {{"opacity"}, {0, 0, 0}, 0, {0, 0, 0}, 0, 0, 0},
   };
@@ -90,18 +95,46 @@ TEST(BuildScene, HeadersAndEndsInAnyCase) {
 
 TEST(BuildScene, EveryKindReadsItsLines) {
   SceneFolder folder;
-  const Scene scene = Build(
-      {"plane", "normal 0 2 0", "d -3.5", "color 1 2 3", "reflectivity 0.25", "end",
-       "triangle", "p1 0 0 5", "p2 1 0 5", "p3 0 1 5", "bumpity 2", "end",
-       "box", "p1 -1 -2 -3", "p2 4 5 6", "opacity 0.3", "end",
-       "cone", "position 1 2 3", "radius 4", "height 5", "specularity 10 0.5", "end",
-       "cylinder", "position 6 7 8", "radius 9", "height 10", "color 5", "end",
-       "light", "position -10 20 -30", "color 32 64 32", "opacity 0.5", "radius 3", "end"},
-      folder);
+  const Scene scene = Build({"plane",
+                             "normal 0 2 0",
+                             "d -3.5",
+                             "color 1 2 3",
+                             "reflectivity 0.25",
+                             "end",
+                             "triangle",
+                             "p1 0 0 5",
+                             "p2 1 0 5",
+                             "p3 0 1 5",
+                             "bumpity 2",
+                             "end",
+                             "box",
+                             "p1 -1 -2 -3",
+                             "p2 4 5 6",
+                             "opacity 0.3",
+                             "end",
+                             "cone",
+                             "position 1 2 3",
+                             "radius 4",
+                             "height 5",
+                             "specularity 10 0.5",
+                             "end",
+                             "cylinder",
+                             "position 6 7 8",
+                             "radius 9",
+                             "height 10",
+                             "color 5",
+                             "end",
+                             "light",
+                             "position -10 20 -30",
+                             "color 32 64 32",
+                             "opacity 0.5",
+                             "radius 3",
+                             "end"},
+                            folder);
   const ObjectCounts& n = scene.counts;
-  EXPECT_EQ(n.planeCount + n.triangleCount + n.boxCount + n.coneCount + n.cylinderCount +
-                n.lightCount,
-            6);
+  EXPECT_EQ(
+      n.planeCount + n.triangleCount + n.boxCount + n.coneCount + n.cylinderCount + n.lightCount,
+      6);
   ASSERT_EQ(n.planeCount, 1);
   EXPECT_EQ(Xyz(scene.planes[1].normal), Xyz(Vec3{0, 2, 0}));  // as written
   EXPECT_EQ(scene.planes[1].d, -4);
@@ -144,10 +177,10 @@ TEST(BuildScene, PlaneConstantRoundsHalvesToEven) {
 
 TEST(BuildScene, TriangleNormalFollowsTheCornerOrder) {
   SceneFolder folder;
-  const Scene scene = Build({"triangle", "p1 0 0 5", "p2 1 0 5", "p3 0 1 5", "end",
-                             "triangle", "p1 0 0 5", "p2 0 3 5", "p3 3 0 5", "end",
-                             "triangle", "p1 1 2 3", "p2 1 2 4", "p3 1 4 3", "end"},
-                            folder);
+  const Scene scene =
+      Build({"triangle", "p1 0 0 5", "p2 1 0 5", "p3 0 1 5", "end", "triangle", "p1 0 0 5",
+             "p2 0 3 5", "p3 3 0 5", "end", "triangle", "p1 1 2 3", "p2 1 2 4", "p3 1 4 3", "end"},
+            folder);
   EXPECT_EQ(Xyz(scene.triangles[1].normal), Xyz(Vec3{0, 0, -1}));
   EXPECT_EQ(scene.triangles[1].d, -5);
   EXPECT_EQ(Xyz(scene.triangles[2].normal), Xyz(Vec3{0, 0, 1}));
@@ -159,10 +192,10 @@ TEST(BuildScene, TriangleNormalFollowsTheCornerOrder) {
 
 TEST(BuildScene, TriangleWithoutAreaGetsANormalThatHitsNothing) {
   SceneFolder folder;
-  const Scene scene = Build({"triangle", "p1 0 0 5", "p2 1 1 5", "p3 2 2 5", "end",
-                             "triangle", "p1 3 3 3", "end",
-                             "triangle", "p1 0 0 0", "p2 3e38 0 0", "p3 0 3e38 0", "end"},
-                            folder);
+  const Scene scene =
+      Build({"triangle", "p1 0 0 5", "p2 1 1 5", "p3 2 2 5", "end", "triangle", "p1 3 3 3", "end",
+             "triangle", "p1 0 0 0", "p2 3e38 0 0", "p3 0 3e38 0", "end"},
+            folder);
   ASSERT_EQ(scene.counts.triangleCount, 3);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(Xyz(scene.triangles[i].normal), Xyz(Vec3{0, 0, 0})) << i;
@@ -238,9 +271,9 @@ TEST(BuildScene, ABlockWithoutEndSwallowsTheFollowingBlocks) {
 
 TEST(BuildScene, LinesOutsideBlocksAreIgnored) {
   SceneFolder folder;
-  const Scene scene = Build({"a sphere in front", "radius 9", "end", "color 1 2 3", "sphere",
-                             "radius 2", "end", "end"},
-                            folder);
+  const Scene scene = Build(
+      {"a sphere in front", "radius 9", "end", "color 1 2 3", "sphere", "radius 2", "end", "end"},
+      folder);
   ASSERT_EQ(scene.counts.sphereCount, 1);
   EXPECT_EQ(scene.spheres[1].radius, 2);
   EXPECT_EQ(scene.spheres[1].surface.color, (std::array<std::int16_t, 3>{0, 0, 0}));
@@ -273,11 +306,11 @@ TEST(BuildScene, TexturesAreCountedByNameAndSharedByFile) {
   folder.WriteTexture("marble.bsv", 100);
   folder.WriteTexture("wood.bsv", 50);
   folder.WriteTexture("wood.img", 20);
-  const Scene scene = Build(
-      {"sphere", "texture marble", "end", "box", "texture MARBLE", "end",
-       "cone", "texture marble.bsv", "end", "plane", "texture Marble", "end",
-       "triangle", "texture wood.img", "end", "cylinder", "texture wood", "end"},
-      folder);
+  const Scene scene =
+      Build({"sphere", "texture marble", "end", "box", "texture MARBLE", "end", "cone",
+             "texture marble.bsv", "end", "plane", "texture Marble", "end", "triangle",
+             "texture wood.img", "end", "cylinder", "texture wood", "end"},
+            folder);
   // marble, marble.bsv, wood.img and wood are four names but three files.
   EXPECT_EQ(scene.counts.textureCount, 4);
   ASSERT_EQ(scene.textures.size(), 5u);
@@ -323,10 +356,10 @@ TEST(BuildScene, LongTextureNamesKeepTwelveCharactersAndShareTheirSlot) {
   SceneFolder folder;
   folder.WriteTexture("longtexturename.bsv", 9);
   folder.WriteTexture("longtexturenames.bsv", 8);
-  const Scene scene = Build({"sphere", "texture longtexturename", "end", "box",
-                             "texture longtexturename", "end", "cone",
-                             "texture longtexturenames", "end"},
-                            folder);
+  const Scene scene =
+      Build({"sphere", "texture longtexturename", "end", "box", "texture longtexturename", "end",
+             "cone", "texture longtexturenames", "end"},
+            folder);
   EXPECT_EQ(scene.counts.textureCount, 2);
   EXPECT_EQ(scene.spheres[1].surface.textureSlot, 1);
   EXPECT_EQ(scene.boxes[1].surface.textureSlot, 1);
@@ -362,9 +395,9 @@ TEST(BuildScene, AMissingTextureEndsTheProgram) {
 }
 
 TEST(CountObjects, CountsFirstWordsEverywhere) {
-  const SceneText text = TextOf({"sphere", "light", "cone 1", "cylinder", "box", "triangle",
-                                 "plane", "end", "lights", "LIGHT here", "texture a",
-                                 "texture a b", "texture  a", "texture"});
+  const SceneText text =
+      TextOf({"sphere", "light", "cone 1", "cylinder", "box", "triangle", "plane", "end", "lights",
+              "LIGHT here", "texture a", "texture a b", "texture  a", "texture"});
   const ObjectCounts n = CountObjects(text);
   EXPECT_EQ(n.sphereCount, 1);
   EXPECT_EQ(n.lightCount, 2);

@@ -38,7 +38,8 @@ RunResult RunTool(const fs::path& dir, std::vector<std::string> args) {
   const std::string errPath = (dir / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   pid_t pid = 0;
   RunResult result;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -61,7 +62,7 @@ std::string ReadBytes(const fs::path& p) {
   return s.str();
 }
 
-const char* const kTextures[] = {"checker", "marble", "wood", "bricks",
+const char* const kTextures[] = {"checker", "marble", "wood",  "bricks",
                                  "granite", "water",  "tiles", "grass"};
 
 TEST(BsvTool, DataFolderHoldsWhatTheProgramReads) {
@@ -74,7 +75,8 @@ TEST(BsvTool, DataFolderHoldsWhatTheProgramReads) {
   };
   std::vector<Expect> expected = {{"rtmouse.bsv", scene::bsv::kCursorLength},
                                   {"raybump.bsv", scene::bsv::kBumpMapLength}};
-  for (const char* t : kTextures) expected.push_back({std::string(t) + ".bsv", scene::bsv::kTextureLength});
+  for (const char* t : kTextures)
+    expected.push_back({std::string(t) + ".bsv", scene::bsv::kTextureLength});
   for (const auto& e : expected) {
     const std::string bytes = ReadBytes(m.Dir() / "data" / e.name);
     ASSERT_EQ(bytes.size(), scene::bsv::kHeaderSize + e.length) << e.name;
@@ -133,9 +135,11 @@ TEST(BsvTool, PicturesOfEachKindAreEnlarged) {
     const char* file;
     int side;
   };
-  for (const Case& c : {Case{"marble.bsv", 512}, Case{"raybump.bsv", 512}, Case{"rtmouse.bsv", 256}}) {
+  for (const Case& c :
+       {Case{"marble.bsv", 512}, Case{"raybump.bsv", 512}, Case{"rtmouse.bsv", 256}}) {
     const fs::path out = m.Dir() / (std::string(c.file) + ".png");
-    ASSERT_EQ(RunTool(m.Dir(), {"topng", (m.Dir() / c.file).string(), out.string()}).status, 0) << c.file;
+    ASSERT_EQ(RunTool(m.Dir(), {"topng", (m.Dir() / c.file).string(), out.string()}).status, 0)
+        << c.file;
     const auto png = test_support::ReadPng(out);
     ASSERT_TRUE(png) << c.file;
     EXPECT_EQ(png->width, c.side) << c.file;
@@ -151,8 +155,14 @@ TEST(BsvTool, TexturePngRoundTripKeepsTheTexels) {
   TestMachine m;
   ASSERT_EQ(RunTool(m.Dir(), {"makedata", m.Dir().string()}).status, 0);
   // Enlarged picture back to a texture: every 8x8 block averages to its texel.
-  ASSERT_EQ(RunTool(m.Dir(), {"topng", (m.Dir() / "wood.bsv").string(), (m.Dir() / "w.png").string()}).status, 0);
-  ASSERT_EQ(RunTool(m.Dir(), {"texture", (m.Dir() / "w.png").string(), (m.Dir() / "w.bsv").string()}).status, 0);
+  ASSERT_EQ(
+      RunTool(m.Dir(), {"topng", (m.Dir() / "wood.bsv").string(), (m.Dir() / "w.png").string()})
+          .status,
+      0);
+  ASSERT_EQ(
+      RunTool(m.Dir(), {"texture", (m.Dir() / "w.png").string(), (m.Dir() / "w.bsv").string()})
+          .status,
+      0);
   EXPECT_EQ(ReadBytes(m.Dir() / "w.bsv").substr(5), ReadBytes(m.Dir() / "wood.bsv").substr(5));
 
   // A 64x64 picture becomes the texture texel for texel: column x is u, row y is v.
@@ -167,7 +177,10 @@ TEST(BsvTool, TexturePngRoundTripKeepsTheTexels) {
   }
   std::string error;
   ASSERT_TRUE(frontend::WritePng(m.Dir() / "grid.png", 64, 64, rgb, error)) << error;
-  ASSERT_EQ(RunTool(m.Dir(), {"texture", (m.Dir() / "grid.png").string(), (m.Dir() / "grid.bsv").string()}).status, 0);
+  ASSERT_EQ(RunTool(m.Dir(),
+                    {"texture", (m.Dir() / "grid.png").string(), (m.Dir() / "grid.bsv").string()})
+                .status,
+            0);
   platform::HostDosFiles files(m.Dir(), m.Dir());
   scene::TextureTexels texels{};
   scene::LoadImageFile(files, "grid.bsv", scene::ImageBytes(texels));
@@ -179,7 +192,10 @@ TEST(BsvTool, TexturePngRoundTripKeepsTheTexels) {
     }
   }
   // And the PNG of that texture shows the same picture, enlarged.
-  ASSERT_EQ(RunTool(m.Dir(), {"topng", (m.Dir() / "grid.bsv").string(), (m.Dir() / "back.png").string()}).status, 0);
+  ASSERT_EQ(
+      RunTool(m.Dir(), {"topng", (m.Dir() / "grid.bsv").string(), (m.Dir() / "back.png").string()})
+          .status,
+      0);
   const auto back = test_support::ReadPng(m.Dir() / "back.png");
   ASSERT_TRUE(back);
   for (int y = 0; y < 64; y += 7) {
@@ -207,7 +223,10 @@ TEST(BsvTool, PicturesOfAnySizeAreAveragedDown) {
     }
     std::string error;
     ASSERT_TRUE(frontend::WritePng(m.Dir() / "in.png", c.width, c.height, rgb, error)) << error;
-    ASSERT_EQ(RunTool(m.Dir(), {"texture", (m.Dir() / "in.png").string(), (m.Dir() / "in.bsv").string()}).status, 0);
+    ASSERT_EQ(
+        RunTool(m.Dir(), {"texture", (m.Dir() / "in.png").string(), (m.Dir() / "in.bsv").string()})
+            .status,
+        0);
     platform::HostDosFiles files(m.Dir(), m.Dir());
     scene::TextureTexels texels{};
     scene::LoadImageFile(files, "in.bsv", scene::ImageBytes(texels));

@@ -11,7 +11,8 @@ namespace bsvtool {
 BsvImage ReadBsv(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path.string());
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
   if (bytes.size() < scene::bsv::kHeaderSize) {
     throw std::runtime_error(path.string() + ": too short for a .bsv header");
   }
@@ -20,9 +21,15 @@ BsvImage ReadBsv(const std::filesystem::path& path) {
   const std::uint16_t length = scene::bsv::DataLength(header);
   BsvImage image;
   switch (length) {
-    case scene::bsv::kTextureLength: image.kind = BsvKind::kTexture; break;
-    case scene::bsv::kBumpMapLength: image.kind = BsvKind::kBumpMap; break;
-    case scene::bsv::kCursorLength: image.kind = BsvKind::kCursor; break;
+    case scene::bsv::kTextureLength:
+      image.kind = BsvKind::kTexture;
+      break;
+    case scene::bsv::kBumpMapLength:
+      image.kind = BsvKind::kBumpMap;
+      break;
+    case scene::bsv::kCursorLength:
+      image.kind = BsvKind::kCursor;
+      break;
     default:
       throw std::runtime_error(path.string() + ": data length " + std::to_string(length) +
                                " is not a texture (24576), bump map (8192) or cursor (512)");

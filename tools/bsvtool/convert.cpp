@@ -64,10 +64,17 @@ Picture CursorPicture(const std::vector<std::int16_t>& values) {
       const std::uint8_t board = (c + r) % 2 == 0 ? 150 : 110;
       std::array<std::uint8_t, 3> rgb = {board, board, board};
       switch (values[CursorIndex(c, r)]) {
-        case 1: rgb = {0, 0, 0}; break;
-        case 2: rgb = {60, 60, 90}; break;  // shade: darkens what lies under it
-        case 3: rgb = {255, 255, 255}; break;
-        default: break;  // 0 and any other value leave the screen as it is
+        case 1:
+          rgb = {0, 0, 0};
+          break;
+        case 2:
+          rgb = {60, 60, 90};
+          break;  // shade: darkens what lies under it
+        case 3:
+          rgb = {255, 255, 255};
+          break;
+        default:
+          break;  // 0 and any other value leave the screen as it is
       }
       Fill(p, kCursorZoom, c, r, rgb);
     }
@@ -94,9 +101,12 @@ std::pair<int, int> Cells(int i, int n) {
 
 Picture ToPicture(const BsvImage& image) {
   switch (image.kind) {
-    case BsvKind::kTexture: return TexturePicture(image.values);
-    case BsvKind::kBumpMap: return BumpPicture(image.values);
-    case BsvKind::kCursor: return CursorPicture(image.values);
+    case BsvKind::kTexture:
+      return TexturePicture(image.values);
+    case BsvKind::kBumpMap:
+      return BumpPicture(image.values);
+    case BsvKind::kCursor:
+      return CursorPicture(image.values);
   }
   throw std::logic_error("unknown image kind");
 }
@@ -141,4 +151,3 @@ std::vector<std::int16_t> ToTexture(const Picture& rgba) {
 }
 
 }  // namespace bsvtool
-

@@ -24,7 +24,7 @@ int Wrap(int i, int n) { return ((i % n) + n) % n; }
 
 double LatticeValue(std::uint32_t seed, int x, int y) {
   const std::uint32_t h = Hash(seed ^ Hash(static_cast<std::uint32_t>(x) * 0x9E3779B1U ^
-                                          Hash(static_cast<std::uint32_t>(y) + 0x632BE5ABU)));
+                                           Hash(static_cast<std::uint32_t>(y) + 0x632BE5ABU)));
   return static_cast<double>(h >> 8) / 16777216.0;
 }
 

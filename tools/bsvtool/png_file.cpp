@@ -66,7 +66,8 @@ bool ReadInto(std::FILE* file, Picture& picture, std::vector<png_bytep>& rows, E
   picture.channels = 4;
   picture.data.resize(static_cast<std::size_t>(width) * height * 4);
   rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.data.data() + std::size_t{y} * width * 4;
+  for (png_uint_32 y = 0; y < height; ++y)
+    rows[y] = picture.data.data() + std::size_t{y} * width * 4;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -84,14 +85,14 @@ bool WriteFrom(std::FILE* file, const Picture& picture, std::vector<png_bytep>& 
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   rows.resize(static_cast<std::size_t>(picture.height));
   for (int y = 0; y < picture.height; ++y) {
     // libpng takes non-const rows but only reads them when writing.
-    rows[static_cast<std::size_t>(y)] =
-        const_cast<png_bytep>(picture.data.data() + static_cast<std::size_t>(y) * picture.width * 3);
+    rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
+        picture.data.data() + static_cast<std::size_t>(y) * picture.width * 3);
   }
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -114,7 +115,8 @@ Picture ReadPng(const std::filesystem::path& path) {
   std::vector<png_bytep> rows;
   ErrorText error;
   if (!ReadInto(file.get(), picture, rows, error)) {
-    throw std::runtime_error(path.string() + ": " + (error.text[0] ? error.text : "cannot read PNG"));
+    throw std::runtime_error(path.string() + ": " +
+                             (error.text[0] ? error.text : "cannot read PNG"));
   }
   return picture;
 }

@@ -10,7 +10,7 @@ namespace bsvtool {
 struct Picture {
   int width = 0;
   int height = 0;
-  int channels = 0;                 // 3 (RGB) or 4 (RGBA)
+  int channels = 0;                // 3 (RGB) or 4 (RGBA)
   std::vector<std::uint8_t> data;  // row by row, `channels` bytes a pixel
 };
 
