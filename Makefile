@@ -17,8 +17,15 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Renders the showcase scene in a window; without a display, headless into
+# $(BUILD)/showcase.png.
 run: build
-	$(BUILD)/retroray
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/retroray --dir scenes showcase.scn nogui; \
+	else \
+	  $(BUILD)/retroray --headless --dir scenes --screenshot $(BUILD)/showcase.png showcase.scn nogui && \
+	  echo "$(abspath $(BUILD))/showcase.png"; \
+	fi
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
