@@ -60,8 +60,10 @@ void TellNotSaved(shell::ProgramState& state) {
 }  // namespace
 
 std::string_view TrimmedLine(std::string_view line) {
+  // An all-blank line gives an empty view that still points into the line, so
+  // the file layer is never handed a null pointer.
   const auto last = line.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+  return line.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 void SaveScene(shell::ProgramState& state, std::string_view name) {
