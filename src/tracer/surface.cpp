@@ -87,6 +87,9 @@ SurfaceSample BoxSample(const TraceInputs& in, const scene::Box& box, int face, 
                         Vec3 direction) {
   SurfaceSample sample;
   const bool atP2 = face % 2 == 0;
+  // A face is only hit where both of its other axes have an extent (the
+  // half-open ranges of a flat axis hold nothing), so c2 - c1 is never 0
+  // here: a flat box is seen through its two large faces alone.
   const auto across = [](float p, float c1, float c2) { return (p - c1) / (c2 - c1) * kBoxTextureSpan; };
   // The normal points back against the ray, also for a ray from inside.
   switch ((face - 1) / 2) {

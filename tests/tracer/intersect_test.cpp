@@ -77,10 +77,11 @@ TEST(NearestHit, PlanesAreOneSided) {
   EXPECT_EQ(NearestHit(b.scene(), kOrigin, {1, 0, 0}).kind, HitKind::kNone);  // parallel
 }
 
-// A triangle in each of the three cases of the inside test: the x-y solve
-// (z = 5), a floor (y = -1), which the x-y solve cannot decide, and a wall
-// x = 3, narrower than 0.1 in x. Each has its corner p1 at the local origin,
-// edges of length 4 along its two local axes, and faces the ray.
+// A triangle for each way the inside test decides: the x-y solve with its
+// pivot on e1 and on e2, floors (y constant), which the x-y solve cannot
+// decide with either pivot, and a wall x = 3, narrower than 0.1 in x. Each
+// has its corner p1 at the local origin and edges of length 4 along its two
+// local axes a (along e1) and b (along e2), and faces the ray.
 struct TriangleCase {
   std::string name;
   Vec3 p1, p2, p3;
@@ -90,10 +91,14 @@ struct TriangleCase {
 
 std::vector<TriangleCase> TriangleCases() {
   return {
-      {"x-y solve", {0, 0, 5}, {4, 0, 5}, {0, 4, 5},
+      {"x-y solve, pivot e1", {0, 0, 5}, {4, 0, 5}, {0, 4, 5},
        [](float a, float b) { return Vec3{a, b, 0}; }, {0, 0, 1}},
-      {"floor", {0, -1, 0}, {4, -1, 0}, {0, -1, 4},
+      {"x-y solve, pivot e2", {0, 0, 5}, {0, 4, 5}, {4, 0, 5},
+       [](float a, float b) { return Vec3{b, a, 10}; }, {0, 0, -1}},
+      {"floor from above", {0, -1, 0}, {4, -1, 0}, {0, -1, 4},
        [](float a, float b) { return Vec3{a, 5, b}; }, {0, -1, 0}},
+      {"ceiling from below", {0, 1, 0}, {0, 1, 4}, {4, 1, 0},
+       [](float a, float b) { return Vec3{b, -5, a}; }, {0, 1, 0}},
       {"narrow wall", {3, 0, 0}, {3, 0, 4}, {3, 4, 0},
        [](float a, float b) { return Vec3{10, b, a}; }, {-1, 0, 0}},
   };
