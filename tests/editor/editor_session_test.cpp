@@ -2,6 +2,8 @@
 // clicks, checked through screenshots and the files written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "editor/program_session.h"
@@ -152,6 +154,33 @@ TEST_F(EditorSession, RenderAndBackToTheEditor) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->TextAt(0, 0, 6, 15), "Camera");
   EXPECT_EQ(back->TextAt(0, 55, 6, 15), "sphere");  // the Up key was not typed as "H"
+}
+
+// A new user's first session, replayed in a real window on a virtual X display:
+// change a colour, preview, render, save under a new name, load the original
+// and then the new file back, leave with Esc.
+TEST_F(EditorSession, WindowSession) {
+  if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  machine_.WriteFile("BALL.SCN", SceneFile());
+  std::string script = "click 4 80\nkey End\n";
+  for (int i = 0; i < 8; ++i) script += "key Backspace\n";  // "31 63 31"
+  script += "type 31 8 8\n"
+            "click 200 190\n" + ShotStep("preview.png") + "key Enter\n"
+            "click 20 190\n" + ShotStep("render.png") + "key Enter\n"
+            "click 170 20\ntype red.scn\nkey Enter\n"
+            "click 170 12\ntype ball.scn\nkey Enter\n" +
+            "click 170 12\ntype red.scn\nkey Enter\nmouse 0 194\n" + ShotStep("loaded.png") + "key Esc\n";
+  ASSERT_EQ(RunInWindow(script, {"ball.scn"}), 0);
+  const std::string saved = machine_.ReadFile("red.scn");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 256);
+  EXPECT_NE(saved.find("\r\ncolor 31 8 8\r\n"), std::string::npos);
+  const auto preview = Shot("preview.png"), loaded = Shot("loaded.png");
+  const auto render = test_support::ReadPng(Path("render.png"));
+  ASSERT_TRUE(preview && loaded && render);
+  EXPECT_TRUE(preview->Is(79, 49, 15));
+  EXPECT_EQ(render->width, 640);
+  EXPECT_EQ(loaded->TextAt(0, 55 + 3 * 8, 13, 15), "color 31 8 8 ");
+  EXPECT_EQ(machine_.ReadFile("BALL.SCN"), SceneFile());
 }
 
 }  // namespace

@@ -78,16 +78,40 @@ class ProgramSession : public ::testing::Test {
     display::SetGreyRamp(machine_.state.machine);
   }
 
-  std::filesystem::path Path(const std::string& name) const { return machine_.Dir() / name; }
-
   // Runs `retroray --headless --script script.txt --dir DIR [extra] tail`;
   // returns the exit status.
   int Run(const std::string& script, const std::vector<std::string>& tail,
           const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {RETRORAY_EXECUTABLE, "--headless"};
+    return Spawn(args, script, tail, extra);
+  }
+
+  // The same in a real window on a virtual X display (xvfb-run), without
+  // --headless; -1 when xvfb-run cannot be started.
+  int RunInWindow(const std::string& script, const std::vector<std::string>& tail) {
+    std::vector<std::string> args = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
+                                     RETRORAY_EXECUTABLE};
+    return Spawn(args, script, tail, {});
+  }
+
+  std::filesystem::path Path(const std::string& name) const { return machine_.Dir() / name; }
+
+  std::optional<EditorShot> Shot(const std::string& name) {
+    auto png = test_support::ReadPng(Path(name));
+    if (!png) return std::nullopt;
+    return EditorShot(std::move(*png), tables_, machine_.pc.Dac());
+  }
+
+  test_support::TestMachine machine_;
+  shell::LookupTables tables_;
+
+ private:
+  int Spawn(std::vector<std::string> args, const std::string& script, const std::vector<std::string>& tail,
+            const std::vector<std::string>& extra) {
     machine_.WriteFile("script.txt", script);
-    std::vector<std::string> args = {RETRORAY_EXECUTABLE, "--headless", "--threads", "2",
-                                     "--script", Path("script.txt").string(), "--dir",
-                                     machine_.Dir().string()};
+    for (const std::string& a : {std::string("--threads"), std::string("2"), std::string("--script"),
+                                 Path("script.txt").string(), std::string("--dir"), machine_.Dir().string()})
+      args.push_back(a);
     args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), tail.begin(), tail.end());
     std::vector<char*> argv;
@@ -99,15 +123,6 @@ class ProgramSession : public ::testing::Test {
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-
-  std::optional<EditorShot> Shot(const std::string& name) {
-    auto png = test_support::ReadPng(Path(name));
-    if (!png) return std::nullopt;
-    return EditorShot(std::move(*png), tables_, machine_.pc.Dac());
-  }
-
-  test_support::TestMachine machine_;
-  shell::LookupTables tables_;
 };
 
 }  // namespace editor_test
