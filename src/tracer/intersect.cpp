@@ -2,10 +2,9 @@
 // table in single precision. Both only read the scene.
 #include "tracer/intersect.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
+#include "tracer/object_tables.h"
 #include "tracer/vec_math.h"
 
 namespace tracer {
@@ -17,15 +16,6 @@ namespace {
 // this bound and the light itself (t = 1).
 constexpr float kMinCurvedT = 0.01f;
 constexpr float kMinCrossingT = 0.01f;
-
-// How many records of a table to visit. BuildScene sizes every table from its
-// count; a count that does not match its table (a scene put together by hand)
-// is held to the records that exist, so no read leaves the table.
-template <typename Record>
-int Visited(const std::vector<Record>& table, std::int16_t count) {
-  const int records = static_cast<int>(table.size()) - 1;
-  return std::clamp(static_cast<int>(count), 0, std::max(records, 0));
-}
 
 // A crossing of the segment from a point (t = 0) to a light (t = 1) counts
 // only strictly between the bound and the light.
@@ -122,7 +112,7 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
 
   // Spheres. Only the near root is tried when it lies beyond the bound, even
   // if it then loses on distance; otherwise the far root (a ray from inside).
-  const int sphereCount = Visited(scene.spheres, scene.counts.sphereCount);
+  const int sphereCount = RecordCount(scene.spheres, scene.counts.sphereCount);
   for (int i = 1; i <= sphereCount; ++i) {
     const scene::Sphere& sphere = scene.spheres[i];
     const Vec3 oc = sphere.position - origin;
@@ -137,7 +127,7 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
   }
 
   // Planes are seen only from the side their normal points to.
-  const int planeCount = Visited(scene.planes, scene.counts.planeCount);
+  const int planeCount = RecordCount(scene.planes, scene.counts.planeCount);
   for (int i = 1; i <= planeCount; ++i) {
     const scene::Plane& plane = scene.planes[i];
     const float denom = DotVec3(d, plane.normal);
@@ -148,7 +138,7 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
 
   // Triangles: one-sided like planes; the inside test runs only for a
   // candidate that is nearer.
-  const int triangleCount = Visited(scene.triangles, scene.counts.triangleCount);
+  const int triangleCount = RecordCount(scene.triangles, scene.counts.triangleCount);
   for (int i = 1; i <= triangleCount; ++i) {
     const scene::Triangle& triangle = scene.triangles[i];
     const float denom = DotVec3(d, triangle.normal);
@@ -162,7 +152,7 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
   // Boxes: the six face planes, axis x, y, z and corner p1, p2 in turn; a
   // face holds the points whose other two coordinates lie in the half-open
   // ranges between the corners.
-  const int boxCount = Visited(scene.boxes, scene.counts.boxCount);
+  const int boxCount = RecordCount(scene.boxes, scene.counts.boxCount);
   for (int i = 1; i <= boxCount; ++i) {
     const scene::Box& box = scene.boxes[i];
     // One axis: o, d and the corners on it, then the other two axes.
@@ -186,7 +176,7 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
   // Cylinders: bottom disc, top disc (rims included), then one root of the
   // side: the near one when it lies ahead, else the far one. When the
   // examined root fails, the other is not tried.
-  const int cylinderCount = Visited(scene.cylinders, scene.counts.cylinderCount);
+  const int cylinderCount = RecordCount(scene.cylinders, scene.counts.cylinderCount);
   for (int i = 1; i <= cylinderCount; ++i) {
     const scene::Cylinder& cylinder = scene.cylinders[i];
     const Vec3 oc = cylinder.position - origin;
@@ -220,7 +210,7 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
   // Cones: the base disc, then both roots of the side, each against the best
   // so far; the height test keeps the part of the double cone between base
   // and apex.
-  const int coneCount = Visited(scene.cones, scene.counts.coneCount);
+  const int coneCount = RecordCount(scene.cones, scene.counts.coneCount);
   for (int i = 1; i <= coneCount; ++i) {
     const scene::Cone& cone = scene.cones[i];
     const Vec3 oc = cone.position - origin;
@@ -271,7 +261,7 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
     if (IsCrossing(t)) factor = factor * (1 - opacity);
   };
 
-  const int sphereCount = Visited(scene.spheres, scene.counts.sphereCount);
+  const int sphereCount = RecordCount(scene.spheres, scene.counts.sphereCount);
   const float a = DotVec3(d, d);
   for (int i = 1; i <= sphereCount; ++i) {
     if (factor == 0) return factor;
@@ -287,7 +277,7 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
   }
 
   // Both sides of a plane block light.
-  const int planeCount = Visited(scene.planes, scene.counts.planeCount);
+  const int planeCount = RecordCount(scene.planes, scene.counts.planeCount);
   for (int i = 1; i <= planeCount; ++i) {
     if (factor == 0) return factor;
     const scene::Plane& plane = scene.planes[i];
@@ -299,7 +289,7 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
 
   // Boxes: every face crossed counts, so a box between point and light
   // counts twice.
-  const int boxCount = Visited(scene.boxes, scene.counts.boxCount);
+  const int boxCount = RecordCount(scene.boxes, scene.counts.boxCount);
   for (int i = 1; i <= boxCount; ++i) {
     if (factor == 0) return factor;
     const scene::Box& box = scene.boxes[i];
@@ -321,7 +311,7 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
 
   // Cylinders: both discs (radial distance by its square root here) and both
   // roots of the side, each with the height test.
-  const int cylinderCount = Visited(scene.cylinders, scene.counts.cylinderCount);
+  const int cylinderCount = RecordCount(scene.cylinders, scene.counts.cylinderCount);
   for (int i = 1; i <= cylinderCount; ++i) {
     if (factor == 0) return factor;
     const scene::Cylinder& cylinder = scene.cylinders[i];
@@ -350,7 +340,7 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
 
   // Cones: the base disc (squared radial distance here) and both roots of
   // the side as in NearestHit.
-  const int coneCount = Visited(scene.cones, scene.counts.coneCount);
+  const int coneCount = RecordCount(scene.cones, scene.counts.coneCount);
   for (int i = 1; i <= coneCount; ++i) {
     if (factor == 0) return factor;
     const scene::Cone& cone = scene.cones[i];

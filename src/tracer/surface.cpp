@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tracer/angles.h"
+#include "tracer/object_tables.h"
 #include "tracer/texture.h"
 #include "tracer/vec_math.h"
 
@@ -39,9 +40,8 @@ void Finish(const TraceInputs& in, const scene::SurfaceProps& props, float bumpU
   sample.baseColor = props.color;
   // BuildScene gives every texture line a slot of the table; a slot beyond
   // the table (a scene put together by hand) is read as no texture.
-  const int slots = static_cast<int>(in.scene.textures.size()) - 1;
-  if (props.textureSlot > 0 && props.textureSlot <= in.scene.counts.textureCount &&
-      props.textureSlot <= slots) {
+  if (props.textureSlot > 0 &&
+      props.textureSlot <= RecordCount(in.scene.textures, in.scene.counts.textureCount)) {
     sample.baseColor = SampleTexture(in.scene.textures[props.textureSlot].texels, sample.u, sample.v);
   }
   if (props.bumpity > 0) {

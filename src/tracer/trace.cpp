@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tracer/intersect.h"
+#include "tracer/object_tables.h"
 #include "tracer/rounding.h"
 #include "tracer/surface.h"
 #include "tracer/vec_math.h"
@@ -33,8 +34,7 @@ float SpecularPower(float s, float exponent) {
 void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const SurfaceSample& surface,
                 Rgb& diffuse, Rgb& specular) {
   const scene::Scene& scene = in.scene;
-  const int lights = std::clamp(static_cast<int>(scene.counts.lightCount), 0,
-                                std::max(static_cast<int>(scene.lights.size()) - 1, 0));
+  const int lights = RecordCount(scene.lights, scene.counts.lightCount);
   for (int i = 1; i <= lights; ++i) {
     const scene::Light& light = scene.lights[i];
     const float shade = LightTransmission(scene, point, light.position);
