@@ -14,28 +14,10 @@ constexpr std::uint16_t kModeInfo = 0x4F01;
 constexpr std::uint16_t kSetMode = 0x4F02;
 constexpr std::uint16_t kWindowPosition = 0x4F05;
 constexpr std::uint16_t kVgaMode13 = 0x0013;
-constexpr std::uint32_t kBankBytes = 65536;
 
 // Ending the program because the display cannot be set up is a failure, so the
 // exit status says so.
 constexpr int kDisplayFailureStatus = 1;
-
-// Moves the window so that it shows the bank holding `offset`, calling the BIOS
-// only when that bank is not the one shown already; returns the offset within
-// the window.
-std::uint16_t SelectBank(shell::ProgramState& state, std::uint32_t offset) {
-  const std::uint32_t bank = offset / kBankBytes;
-  const auto bank16 = static_cast<std::int16_t>(bank);
-  if (bank16 != state.vesa.CurrentBank) {
-    state.vesa.CurrentBank = bank16;
-    platform::RegisterBlock regs;
-    regs.ax = kWindowPosition;
-    regs.bx = 0;  // window A, set position
-    regs.dx = static_cast<std::uint16_t>(bank16 * state.vesa.BankFactor);
-    state.machine.video.Interrupt10(regs, false);
-  }
-  return static_cast<std::uint16_t>(offset - bank * kBankBytes);
-}
 
 }  // namespace
 
@@ -94,11 +76,13 @@ void RestoreVgaMode(platform::Machine& m) {
   m.video.Interrupt10(regs, false);
 }
 
-void WritePixel565(shell::ProgramState& state, std::uint32_t offset, std::uint16_t value) {
-  const std::uint16_t window = SelectBank(state, offset);
-  platform::Video& video = state.machine.video;
-  video.WriteA000(window, static_cast<std::uint8_t>(value & 0xFF));
-  video.WriteA000(static_cast<std::uint16_t>(window + 1), static_cast<std::uint8_t>(value >> 8));
+void MoveWindow(shell::ProgramState& state, std::int16_t bank) {
+  state.vesa.CurrentBank = bank;
+  platform::RegisterBlock regs;
+  regs.ax = kWindowPosition;
+  regs.bx = 0;  // window A, set position
+  regs.dx = static_cast<std::uint16_t>(bank * state.vesa.BankFactor);
+  state.machine.video.Interrupt10(regs, false);
 }
 
 tracer::RayColor ReadPixel565(shell::ProgramState& state, std::int16_t x, std::int16_t y) {
