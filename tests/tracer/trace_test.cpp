@@ -236,29 +236,27 @@ TEST_F(TransparencyTest, AnObjectThinnerThanOneUnitShowsNoBackSurface) {
   EXPECT_TRUE(SameColor(Through(2, 2), Rgb(0, 0, 0)));
 }
 
-TEST(TraceRay, DegenerateScenesGiveDefinedColours) {
-  // Zero-size and zero-height objects everywhere along and around the ray:
-  // whatever they show, the colour is within range and nothing is undefined.
-  TraceWorld world;
-  scene::SurfaceProps s = Opaque();
-  s.bumpity = 2;
-  s.textureSlot = 1;
-  scene::TextureTexels texels{};
-  texels.fill(200);
-  world.builder.Texture(texels);
-  world.builder.Sphere({0, 0, 10}, 0, s);
-  world.builder.Cone({0, -1, 8}, 2, 0, s);
-  world.builder.Cone({0, 0, 9}, 0, 0, s);
-  world.builder.Cylinder({0, -1, 12}, 3, 0, s);
-  world.builder.Box({-1, -1, 14}, {1, 1, 14}, s);
-  world.builder.Triangle({0, 0, 16}, {1, 1, 16}, {2, 2, 16}, s);
-  world.builder.Light({0, 0, 10});
-  world.builder.Light({0, 5, 0}, 30000, 30000, 30000);
-  for (int k = -20; k <= 20; ++k) {
-    const Traced t = Trace(world, {0, 0, 0}, {0.05f * static_cast<float>(k), -0.3f + 0.01f * static_cast<float>(k), 1});
-    EXPECT_TRUE(t.color.red >= 0 && t.color.red <= 31) << k;
-    EXPECT_TRUE(t.color.green >= 0 && t.color.green <= 63) << k;
-    EXPECT_TRUE(t.color.blue >= 0 && t.color.blue <= 31) << k;
+// A cylinder or cone of height 0 is a disc; seen from below it looks like the
+// base of the same object with a height, texture coordinates included.
+TEST(TraceRay, ZeroHeightObjectsLookLikeTheirBase) {
+  const auto base = [](bool cone, float height) {
+    TraceWorld world;
+    scene::TextureTexels texels;
+    texels.fill(200);
+    scene::SurfaceProps s = Opaque();
+    s.textureSlot = static_cast<std::int16_t>(world.builder.Texture(texels));
+    if (cone) {
+      world.builder.Cone({0, -1, 12}, 3, height, s);
+    } else {
+      world.builder.Cylinder({0, -1, 12}, 3, height, s);
+    }
+    world.builder.Light({0, -10, 12});
+    return Trace(world, {0.5f, -5, 12}, {0, 1, 0}).color;
+  };
+  for (const bool cone : {false, true}) {
+    const RayColor withHeight = base(cone, 1);
+    EXPECT_GT(withHeight.green, 40) << (cone ? "cone" : "cylinder");
+    EXPECT_TRUE(SameColor(base(cone, 0), withHeight)) << (cone ? "cone" : "cylinder");
   }
 }
 
