@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/program_session.h"
 
@@ -154,6 +155,43 @@ TEST_F(EditorSession, RenderAndBackToTheEditor) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->TextAt(0, 0, 6, 15), "Camera");
   EXPECT_EQ(back->TextAt(0, 55, 6, 15), "sphere");  // the Up key was not typed as "H"
+}
+
+// The edits that move text between lines, through the keys and clicks of a
+// script, then "Save" with an empty name, which writes the file loaded at
+// start without asking.
+TEST_F(EditorSession, EditsThatMoveLinesReachTheSavedFile) {
+  std::string full;
+  for (int i = 0; i < 80; ++i) full.push_back(static_cast<char>('A' + i % 26));
+  std::vector<std::string> lines(256);
+  lines[0] = full;
+  lines[1] = "ab";
+  lines[2] = std::string(80, 'c');
+  lines[3] = "next";
+  lines[254] = "y";
+  lines[255] = "z";
+  std::string file;
+  for (const std::string& line : lines) file += line + "\r\n";
+  machine_.WriteFile("EDGE.SCN", file);
+  const std::string script =
+      "key Insert\ntype X\nkey Insert\n"          // insert: the 80th character falls off
+      "key Down\nkey End\nkey Delete\n"           // join: 78 of the 80 c fit
+      "click 0 55\nkey Enter\n"                   // split at column 1: the old line 255 goes
+      "key Backspace\n"                            // join upwards: line 255 stays as it was
+      "click 319 182\ntype Q\n"                   // row 15, column 40
+      "click 170 20\nkey Enter\nkey Esc\n";
+  ASSERT_EQ(Run(script, {"edge.scn"}), 0);
+  std::vector<std::string> expected(256);
+  expected[0] = "X" + full.substr(0, 79);
+  expected[1] = "ab" + std::string(78, 'c');
+  expected[2] = "next";
+  expected[15] = std::string(39, ' ') + "Q";
+  expected[253] = "y";
+  expected[254] = "z";
+  expected[255] = "z";
+  std::string expectedFile;
+  for (const std::string& line : expected) expectedFile += line + "\r\n";
+  EXPECT_EQ(machine_.ReadFile("EDGE.SCN"), expectedFile);
 }
 
 // A new user's first session, replayed in a real window on a virtual X display:
