@@ -74,7 +74,7 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
     pc.SetHost(nullptr);
     screenshotSaved = host->ScreenshotSaved();
 #else
-    return Fail("this build has no window; use --headless");
+    return Fail("no display available: this build has no window; use --headless");
 #endif
   }
   if (options.screenshot && !screenshotSaved && status == 0) {
