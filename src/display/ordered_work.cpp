@@ -3,12 +3,23 @@
 #include "display/ordered_work.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace display {
 
-OrderedWork::OrderedWork(int threads) : helperCount_(std::max(threads, 1) - 1) {
-  helpers_.reserve(static_cast<std::size_t>(helperCount_));
-  for (int i = 0; i < helperCount_; ++i) helpers_.emplace_back([this] { Helper(); });
+OrderedWork::OrderedWork(int threads) {
+  const int wanted = std::max(threads, 1) - 1;
+  helpers_.reserve(static_cast<std::size_t>(wanted));
+  for (int i = 0; i < wanted; ++i) {
+    // A system that will not start another thread leaves the work to the
+    // helpers there are (at worst to the calling thread alone).
+    try {
+      helpers_.emplace_back([this] { Helper(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  helperCount_ = static_cast<int>(helpers_.size());
 }
 
 OrderedWork::~OrderedWork() {

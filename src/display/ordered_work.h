@@ -48,8 +48,8 @@ class OrderedWork {
   void RunChunks();
   void RunChunk(int chunk);
 
-  const int helperCount_;
   std::vector<std::thread> helpers_;
+  int helperCount_ = 0;
 
   std::mutex mutex_;
   std::condition_variable wake_;      // helpers: a run began, or shut down
