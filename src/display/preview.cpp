@@ -15,6 +15,14 @@
 
 namespace display {
 
+PassSteps PreviewSteps(int w, int h) {
+  PassSteps steps;
+  steps.du = 2.0f / static_cast<float>(w);
+  steps.dv = -steps.du;  // v - 2/w is v + (-2/w) exactly
+  steps.v0 = static_cast<float>(h) / static_cast<float>(w);
+  return steps;
+}
+
 void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                    std::int16_t y2) {
   const int w = x2 - x1;
@@ -25,8 +33,7 @@ void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1,
 
   const tracer::TraceInputs in{state.scene, state.tables, state.bumpMap};
   const CameraBasis basis = LookUpCameraBasis(state.tables, state.camera);
-  const float du = 2.0f / static_cast<float>(w);
-  const float vTop = static_cast<float>(h) / static_cast<float>(w);
+  const PassSteps steps = PreviewSteps(w, h);
 
   const int columns = w + 1;
   const int count = columns * (h + 1);
@@ -36,16 +43,16 @@ void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1,
   if (state.threads > 1) {
     // The same additions as the serial order below, done once up front.
     columnU.resize(static_cast<std::size_t>(columns));
-    float u = -1;
+    float u = PassSteps::u0;
     for (float& cu : columnU) {
       cu = u;
-      u += du;
+      u += steps.du;
     }
     rowV.resize(static_cast<std::size_t>(h + 1));
-    float v = vTop;
+    float v = steps.v0;
     for (float& rv : rowV) {
       rv = v;
-      v -= du;
+      v += steps.dv;
     }
     colours.resize(static_cast<std::size_t>(count));
     work = std::make_unique<OrderedWork>(state.threads);
@@ -60,9 +67,9 @@ void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1,
 
   auto offset = static_cast<std::uint32_t>(y1 * 320 + x1);
   int index = 0;
-  float v = vTop;
+  float v = steps.v0;
   for (int y = y1; y <= y2; ++y) {
-    float u = -1;
+    float u = PassSteps::u0;
     for (int x = x1; x <= x2; ++x, ++index) {
       tracer::RayColor colour;
       if (work) {
@@ -75,10 +82,10 @@ void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1,
                               PreviewGreyIndex(colour));
       if (TakeKey(state.machine)) return;  // the pool's destructor drops the rest
       ++offset;
-      u += du;
+      u += steps.du;
     }
     offset += static_cast<std::uint32_t>(319 - x2 + x1);
-    v -= du;
+    v += steps.dv;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "display/render.h"
 #include "tracer/trace.h"
 
 namespace shell {
@@ -17,6 +18,11 @@ namespace display {
 constexpr std::uint8_t PreviewGreyIndex(tracer::RayColor c) {
   return static_cast<std::uint8_t>(192 + (2 * c.red + c.green + 2 * c.blue) / 3);
 }
+
+// The screen coordinates of a rectangle w = x2 - x1 wide and h = y2 - y1 high:
+// the full render's camera model with w and h for ScreenMaxX and ScreenMaxY,
+// one step of 2/w per pixel across and down.
+PassSteps PreviewSteps(int w, int h);
 
 // Fills the rectangle (both corners included) row by row and stops after the
 // current pixel when a key is pressed (the key is consumed).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "display/camera.h"
 #include "display/palette.h"
 #include "display/preview.h"
 #include "display_machine.h"
@@ -51,6 +52,24 @@ TEST(Preview, GreyIndexAveragesTheChannelsOnOneScale) {
     EXPECT_EQ(display::PreviewGreyIndex(c.colour), c.index)
         << c.colour.red << "," << c.colour.green << "," << c.colour.blue;
   }
+}
+
+TEST(Preview, CornerRaysOfTheEditorWindow) {
+  display_test::DisplayMachine t;
+  const display::CameraBasis ahead = display::LookUpCameraBasis(t.state.tables, scene::Camera{});
+  const display::PassSteps steps = display::PreviewSteps(kX2 - kX1, kY2 - kY1);
+  const tracer::Vec3 topLeft = display::CameraRayDirection(ahead, steps.u0, steps.v0);
+  EXPECT_EQ(topLeft.x, -1.0f);
+  EXPECT_EQ(topLeft.y, 99.0f / 159.0f);
+  EXPECT_EQ(topLeft.z, 1.0f);
+  float u = steps.u0;
+  for (int x = kX1; x < kX2; ++x) u += steps.du;
+  float v = steps.v0;
+  for (int y = kY1; y < kY2; ++y) v += steps.dv;
+  const tracer::Vec3 bottomRight = display::CameraRayDirection(ahead, u, v);
+  EXPECT_NEAR(bottomRight.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(bottomRight.y, -99.0f / 159.0f, 1e-5f);
+  EXPECT_EQ(bottomRight.z, 1.0f);
 }
 
 TEST(Preview, FillsOnlyItsRectangleAndLeavesTheRestOfTheDisplay) {
