@@ -79,6 +79,8 @@ struct WindowHost::Impl {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
   platform::ScreenImage image;
+  platform::ScreenImage shown;  // what the window shows now
+  bool redraw = true;           // the window needs drawing whatever the screen holds
   Clock::time_point lastFrame{};
 
   explicit Impl(platform::EmulatedPc& p) : pc(p) {}
@@ -89,20 +91,30 @@ struct WindowHost::Impl {
     SDL_Quit();
   }
 
+  // Draws the current screen into the window. A frame that shows what the
+  // window already shows is skipped: an editor waiting for input redraws the
+  // same picture every cycle, and presenting it again would only burn a core.
   void Present() {
+    lastFrame = Clock::now();
     pc.CaptureScreen(image);
+    if (!redraw && image.width == shown.width && image.height == shown.height &&
+        image.rgb == shown.rgb) {
+      return;
+    }
+    redraw = false;
+    std::swap(image, shown);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    if (image.width > 0) {
-      if (!texture || textureWidth != image.width || textureHeight != image.height) {
+    if (shown.width > 0) {
+      if (!texture || textureWidth != shown.width || textureHeight != shown.height) {
         if (texture) SDL_DestroyTexture(texture);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                    image.width, image.height);
-        textureWidth = image.width;
-        textureHeight = image.height;
+                                    shown.width, shown.height);
+        textureWidth = shown.width;
+        textureHeight = shown.height;
       }
       if (texture) {
-        SDL_UpdateTexture(texture, nullptr, image.rgb.data(), image.width * 3);
+        SDL_UpdateTexture(texture, nullptr, shown.rgb.data(), shown.width * 3);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
         const Rect r = FourByThree(w, h);
@@ -111,7 +123,6 @@ struct WindowHost::Impl {
       }
     }
     SDL_RenderPresent(renderer);
-    lastFrame = Clock::now();
   }
 
   // A window position to the driver's 0..639 x 0..199 over the picture.
@@ -138,6 +149,10 @@ struct WindowHost::Impl {
       switch (e.type) {
         case SDL_QUIT:
           throw platform::ProgramEnd{0};
+        case SDL_WINDOWEVENT:
+          // Exposed, resized, restored: the window's content must be drawn anew.
+          redraw = true;
+          break;
         case SDL_KEYDOWN:
           if (e.key.keysym.sym == SDLK_F12) {
             if (!e.key.repeat) SaveF12Screenshot();
