@@ -1,6 +1,7 @@
 // Render speed: every example scene (scenes/*.scn) rendered whole, six passes
 // at 640x480 on the emulated VESA screen, with one thread and with all cores.
-// Reports the time of one render and the camera rays traced per second.
+// Reports the time of one render, the camera rays traced per second, and all
+// rays per second: camera, mirrored and transmitted rays plus shadow rays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "shell/console.h"
 #include "shell/program_state.h"
 #include "shell/tables.h"
+#include "tracer/trace.h"
 
 namespace {
 
@@ -44,8 +46,21 @@ struct BatchMachine {
 
 int AllCores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
+// The rays of one whole render, counted on one thread: the same for any
+// number of threads, since every thread count gives the same picture.
+tracer::RayTally CountRays(BatchMachine& machine) {
+  tracer::RayTally tally;
+  machine.state.threads = 1;
+  machine.state.rayTally = &tally;
+  display::InitVesaDisplay(machine.state);
+  display::RenderPasses(machine.state);
+  machine.state.rayTally = nullptr;
+  return tally;
+}
+
 void RenderScene(benchmark::State& bench, const std::string& sceneName, int threads) {
   BatchMachine machine(sceneName);
+  const tracer::RayTally perRender = CountRays(machine);
   machine.state.threads = threads;
   std::int64_t cameraRays = 0;
   for (auto _ : bench) {
@@ -55,6 +70,9 @@ void RenderScene(benchmark::State& bench, const std::string& sceneName, int thre
   bench.counters["threads"] = threads;
   bench.counters["camera_rays_per_s"] =
       benchmark::Counter(static_cast<double>(cameraRays), benchmark::Counter::kIsRate);
+  const auto renders = static_cast<double>(bench.iterations());
+  bench.counters["rays_per_s"] = benchmark::Counter(
+      renders * static_cast<double>(perRender.rays + perRender.shadowRays), benchmark::Counter::kIsRate);
 }
 
 // Registered at start-up, one pair per scene file found.

@@ -49,7 +49,7 @@ class PassRenderer {
  public:
   explicit PassRenderer(shell::ProgramState& state)
       : state_(state),
-        in_{state.scene, state.tables, state.bumpMap},
+        in_{state.scene, state.tables, state.bumpMap, state.threads > 1 ? nullptr : state.rayTally},
         work_(state.threads > 1 ? std::make_unique<OrderedWork>(state.threads) : nullptr) {}
 
   PassStats Pass(std::int16_t blockSize);

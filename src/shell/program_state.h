@@ -12,6 +12,10 @@
 #include "scene/scene_text.h"
 #include "shell/tables.h"
 
+namespace tracer {
+struct RayTally;
+}  // namespace tracer
+
 namespace shell {
 
 struct ProgramState {
@@ -33,6 +37,9 @@ struct ProgramState {
   editor::EditorState editorState;
   std::int16_t mousePresent = 0;  // the mouse reset's answer (-1 installed); not acted on
   int threads = 1;  // how many threads the renderers may use
+  // Counts the rays of a render with one thread (benchmarks); a render on
+  // several threads leaves it alone.
+  tracer::RayTally* rayTally = nullptr;
 };
 
 }  // namespace shell

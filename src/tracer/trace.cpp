@@ -35,6 +35,7 @@ void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const Surface
                 Rgb& diffuse, Rgb& specular) {
   const scene::Scene& scene = in.scene;
   const int lights = RecordCount(scene.lights, scene.counts.lightCount);
+  if (in.tally) in.tally->shadowRays += lights;
   for (int i = 1; i <= lights; ++i) {
     const scene::Light& light = scene.lights[i];
     const float shade = LightTransmission(scene, point, light.position);
@@ -110,6 +111,7 @@ void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t
     NormalizeVec3(direction);
     const Vec3 d = direction;
     const Hit hit = NearestHit(in.scene, origin, d);
+    if (in.tally) ++in.tally->rays;
     origin = origin + hit.distance * d;
     // A miss leaves what was accumulated so far: a mirror facing nothing
     // shows its own colour.

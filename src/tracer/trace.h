@@ -9,12 +9,22 @@
 
 namespace tracer {
 
+// How many rays a trace followed: nearest-hit queries (camera, mirrored and
+// transmitted rays) and light-transmission queries (shadow rays). Kept only
+// for the benchmarks' totals.
+struct RayTally {
+  std::int64_t rays = 0;
+  std::int64_t shadowRays = 0;
+};
+
 // What the tracer reads; it never writes any of it, so many threads may trace
-// the same scene at once.
+// the same scene at once. The tally, when given, is the one thing written: it
+// belongs to a single thread.
 struct TraceInputs {
   const scene::Scene& scene;
   const shell::LookupTables& tables;
   const scene::BumpMap& bumpMap;
+  RayTally* tally = nullptr;
 };
 
 struct RayColor {
