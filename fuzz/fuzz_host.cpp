@@ -87,7 +87,9 @@ void FuzzHost::NextEvent() {
     }
     case 7: {  // the buttons held or let go, the mouse moved
       const std::uint8_t buttons = events_.Byte();
-      pc_.SetMouseScreenPosition(events_.Word() % 320, events_.Byte() % 200);
+      const int x = events_.Word() % 320;
+      const int y = events_.Byte() % 200;
+      pc_.SetMouseScreenPosition(x, y);
       pc_.SetMouseButtons((buttons & 1) != 0, (buttons & 2) != 0);
       break;
     }

@@ -17,6 +17,8 @@ int FuzzImageFile(const std::uint8_t* data, std::size_t size);
 int FuzzSceneFile(const std::uint8_t* data, std::size_t size);
 // A scene text and then key and mouse events, through the editor.
 int FuzzEditor(const std::uint8_t* data, std::size_t size);
+// Bytes as an input script for the headless front end, parsed and replayed.
+int FuzzInputScript(const std::uint8_t* data, std::size_t size);
 // Bytes as a PNG for bsvtool's texture conversion, and as a .bsv for its
 // pictures.
 int FuzzBsvtool(const std::uint8_t* data, std::size_t size);

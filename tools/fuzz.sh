@@ -16,7 +16,7 @@ BUILD=${FUZZ_BUILD:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 WORK=${FUZZ_WORK:-$BUILD/work}
 JOBS=${JOBS:-$(nproc)}
-TARGETS=${FUZZ_TARGETS:-"scene_text image_file scene_file editor bsvtool"}
+TARGETS=${FUZZ_TARGETS:-"scene_text image_file scene_file editor input_script bsvtool"}
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ \

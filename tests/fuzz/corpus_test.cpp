@@ -49,6 +49,7 @@ TEST(FuzzCorpus, SceneText) { RunCorpus("scene_text", fuzz::FuzzSceneText); }
 TEST(FuzzCorpus, ImageFile) { RunCorpus("image_file", fuzz::FuzzImageFile); }
 TEST(FuzzCorpus, SceneFile) { RunCorpus("scene_file", fuzz::FuzzSceneFile); }
 TEST(FuzzCorpus, Editor) { RunCorpus("editor", fuzz::FuzzEditor); }
+TEST(FuzzCorpus, InputScript) { RunCorpus("input_script", fuzz::FuzzInputScript); }
 TEST(FuzzCorpus, Bsvtool) { RunCorpus("bsvtool", fuzz::FuzzBsvtool); }
 
 }  // namespace
