@@ -35,6 +35,14 @@ max_len() {
     *) echo 8192 ;;
   esac
 }
+# Image files matter at the sizes of their destinations (519, 8199 and 24583
+# bytes with the header), so their inputs may be long from the start.
+extra_options() {
+  case "$1" in
+    image_file) echo "-len_control=0" ;;
+    *) echo "" ;;
+  esac
+}
 
 # The targets write their scratch files under TMPDIR; keep them in the work folder.
 mkdir -p "$WORK/tmp"
@@ -43,13 +51,16 @@ export TMPDIR
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# A crafted scene of transparent mirrors and many lights may take seconds per
+# ray under the sanitizers (docs/robustness.md); only an input that runs for
+# more than a minute counts as a hang.
 status=0
 for target in $TARGETS; do
   out="$WORK/$target"
   mkdir -p "$out/corpus"
   echo "== fuzzing $target for ${SECONDS_EACH}s"
   if ! "$BUILD/fuzz/${target}_fuzz" -max_total_time="$SECONDS_EACH" -max_len="$(max_len "$target")" \
-      -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+      -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 $(extra_options "$target") \
       -artifact_prefix="$out/" "$out/corpus" "fuzz/corpus/$target" 2>"$out/log.txt"; then
     echo "!! $target found a fault; see $out/log.txt and $out/crash-* or $out/timeout-*"
     status=1
