@@ -294,5 +294,43 @@ TEST_F(EditorLoopTest, RenderSwitchesToHighColourAndComesBack) {
   EXPECT_EQ(pc_.Dac()[255], (platform::DacColor{63, 63, 63}));
 }
 
+// The display is set up before the scene is read: without a high-colour mode
+// "Render" ends the program with the display's message, even when the scene
+// names a texture that is not there; "Preview" needs no mode and still works.
+TEST_F(EditorLoopTest, RenderWithoutHighColourEndsBeforeTheSceneIsRead) {
+  state_.sceneText.SetLine(0, "sphere");
+  state_.sceneText.SetLine(1, "texture nothere");
+  state_.sceneText.SetLine(2, "end");
+  pc_.SetVesaSupport(platform::VesaSupport::kNone);
+  int status = -1;
+  ThenClick(10, 190);
+  try {
+    RunEditor(state_);
+  } catch (const platform::ProgramEnd& end) {
+    status = end.status;
+  }
+  EXPECT_NE(status, -1);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(pc_.PrintedLines(), (std::vector<std::string>{"Error:  Cannot detect VESA."}));
+}
+
+TEST_F(EditorLoopTest, PreviewWorksWithoutHighColour) {
+  state_.sceneText.SetLine(0, "sphere");
+  state_.sceneText.SetLine(1, "position 0 0 5");
+  state_.sceneText.SetLine(2, "end");
+  state_.threads = 1;
+  pc_.SetVesaSupport(platform::VesaSupport::kNone);
+  bool framed = false;
+  ThenClick(200, 190);
+  Then([&] {
+    framed = ScreenPixel(79, 49) == 15 && ScreenPixel(240, 150) == 15;
+    pc_.PushKey(' ');
+  });
+  Run();
+  EXPECT_TRUE(framed);
+  EXPECT_EQ(pc_.Mode(), platform::VideoMode::kVga13);
+  EXPECT_TRUE(pc_.PrintedLines().empty());
+}
+
 }  // namespace
 }  // namespace editor
