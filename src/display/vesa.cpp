@@ -19,6 +19,34 @@ constexpr std::uint16_t kVgaMode13 = 0x0013;
 // exit status says so.
 constexpr int kDisplayFailureStatus = 1;
 
+// The 256 bytes (128 words, zeroed) the information calls hand the BIOS in
+// es:di, made for one call and released right after it.
+class InfoBuffer {
+ public:
+  static constexpr std::uint16_t kParagraphs = 256 / 16;
+
+  explicit InfoBuffer(platform::Memory& memory)
+      : memory_(memory), segment_(memory.AllocateMemory(kParagraphs)) {
+    if (!Valid()) return;
+    for (int i = 0; i < 256; ++i) memory_.WriteMemory(segment_, static_cast<std::uint16_t>(i), 0);
+  }
+  ~InfoBuffer() {
+    if (Valid()) memory_.FreeMemory(segment_);
+  }
+  InfoBuffer(const InfoBuffer&) = delete;
+  InfoBuffer& operator=(const InfoBuffer&) = delete;
+
+  bool Valid() const { return segment_ != 0; }
+  void PassIn(platform::RegisterBlock& regs) const {
+    regs.es = segment_;
+    regs.di = 0;
+  }
+
+ private:
+  platform::Memory& memory_;
+  std::uint16_t segment_;
+};
+
 }  // namespace
 
 void InitVesaDisplay(shell::ProgramState& state) {
@@ -33,13 +61,16 @@ void InitVesaDisplay(shell::ProgramState& state) {
   }
 }
 
-// The information calls hand the BIOS a 256-byte buffer in es:di; nothing the
-// BIOS writes there is read, so the buffer's address is all that is passed.
 bool DetectVesa(platform::Machine& m) {
+  const InfoBuffer buffer(m.memory);
+  // Without a buffer the BIOS would write its answer to wherever es:di point,
+  // so it is not asked; there is then no VESA display to use.
+  if (!buffer.Valid()) return false;
   platform::RegisterBlock regs;
   regs.ax = kControllerInfo;
+  buffer.PassIn(regs);
   m.video.Interrupt10(regs, true);
-  return regs.ax == kVesaOk;
+  return regs.ax == kVesaOk;  // nothing in the buffer is read
 }
 
 bool SetVesaMode(shell::ProgramState& state, std::int16_t mode) {
@@ -51,10 +82,15 @@ bool SetVesaMode(shell::ProgramState& state, std::int16_t mode) {
   state.screen.ScreenMaxY = static_cast<std::int16_t>(state.screen.ScreenHeight - 1);
 
   platform::Video& video = state.machine.video;
-  platform::RegisterBlock info;
-  info.ax = kModeInfo;
-  info.cx = static_cast<std::uint16_t>(mode);
-  video.Interrupt10(info, true);  // the answer is not examined
+  const InfoBuffer buffer(state.machine.memory);
+  // The answer is not examined, so without a buffer the call is left out.
+  if (buffer.Valid()) {
+    platform::RegisterBlock info;
+    info.ax = kModeInfo;
+    info.cx = static_cast<std::uint16_t>(mode);
+    buffer.PassIn(info);
+    video.Interrupt10(info, true);
+  }
 
   // A bank number goes to the BIOS unchanged: the window granularity is taken
   // to be 64 KB, as it is for the emulated display.
@@ -67,7 +103,7 @@ bool SetVesaMode(shell::ProgramState& state, std::int16_t mode) {
   video.Interrupt10(set, false);
   if (set.ax != kVesaOk) return false;
   state.vesa.CurrentBank = 0;
-  return true;
+  return true;  // the buffer is released here
 }
 
 void RestoreVgaMode(platform::Machine& m) {

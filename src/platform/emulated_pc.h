@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/mouse.h"
 #include "platform/ports.h"
 #include "platform/video.h"
@@ -56,7 +57,11 @@ struct ScreenImage {
   std::vector<std::uint8_t> rgb;  // width * height * 3
 };
 
-class EmulatedPc final : public Video, public Ports, public Keyboard, public MouseDriver {
+class EmulatedPc final : public Video,
+                         public Ports,
+                         public Keyboard,
+                         public MouseDriver,
+                         public Memory {
  public:
   static constexpr int kVgaWidth = 320, kVgaHeight = 200;
   static constexpr int kFrameBufferBytes = kVgaWidth * kVgaHeight;
@@ -67,12 +72,16 @@ class EmulatedPc final : public Video, public Ports, public Keyboard, public Mou
   // last bank is backed by memory throughout.
   static constexpr std::uint32_t kVideoMemoryBytes = 10 * kBankBytes;
   static constexpr int kMouseMaxX = 639, kMouseMaxY = 199;
+  // 640 KB of conventional memory; DOS hands out blocks from segment 0x1000 up
+  // (below it lie the interrupt vectors, DOS and the program itself).
+  static constexpr std::uint32_t kConventionalBytes = 0xA0000;
+  static constexpr std::uint16_t kFirstFreeSegment = 0x1000;
 
   // The machine starts in text mode, as a PC does when a program starts.
   EmulatedPc();
 
   // The program's view: this PC's services plus the given file layer.
-  Machine Connect(DosFiles& files) { return Machine{*this, *this, *this, *this, files}; }
+  Machine Connect(DosFiles& files) { return Machine{*this, *this, *this, *this, files, *this}; }
   // The front end that presents the screen and feeds input; nullptr for none.
   void SetHost(Host* host) { host_ = host; }
 
@@ -93,6 +102,12 @@ class EmulatedPc final : public Video, public Ports, public Keyboard, public Mou
   // --- Mouse driver (interrupt 0x33) ---
   void Interrupt33(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx,
                    std::uint16_t& dx) override;
+
+  // --- Memory (conventional memory, DOS allocation) ---
+  std::uint16_t AllocateMemory(std::uint16_t paragraphs) override;
+  void FreeMemory(std::uint16_t segment) override;
+  std::uint8_t ReadMemory(std::uint16_t segment, std::uint16_t offset) const override;
+  void WriteMemory(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override;
 
   // --- Input from front ends, scripts and tests ---
   void PushKey(std::uint8_t code) { keys_.push_back(code); }
@@ -128,6 +143,8 @@ class EmulatedPc final : public Video, public Ports, public Keyboard, public Mou
   void RecordPortWrites(bool on) { recordPorts_ = on; }
   const std::vector<PortWrite>& PortWrites() const { return portWrites_; }
   void ClearPortWrites() { portWrites_.clear(); }
+  // How many memory blocks are allocated now.
+  int AllocatedBlockCount() const { return static_cast<int>(memoryBlocks_.size()); }
   // Every line given to PrintLine, in order.
   const std::vector<std::string>& PrintedLines() const { return printedLines_; }
   // Whether PrintLine also writes to the host's stdout (on by default).
@@ -142,10 +159,11 @@ class EmulatedPc final : public Video, public Ports, public Keyboard, public Mou
 
  private:
   void SetBiosMode(std::uint8_t al);
-  void VesaControllerInfo(RegisterBlock& regs) const;
-  void VesaModeInfo(RegisterBlock& regs) const;
+  void VesaControllerInfo(RegisterBlock& regs, bool loadSegments);
+  void VesaModeInfo(RegisterBlock& regs, bool loadSegments);
   void VesaSetMode(RegisterBlock& regs);
   void VesaWindow(RegisterBlock& regs);
+  void WriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
   void DrawGlyph(char c, int column, int row);
   void NewTextLine();
 
@@ -154,6 +172,11 @@ class EmulatedPc final : public Video, public Ports, public Keyboard, public Mou
   VesaSupport vesa_ = VesaSupport::kFull;
   std::vector<std::uint8_t> frameBuffer_;
   std::vector<std::uint8_t> videoMemory_;
+  std::vector<std::uint8_t> memory_;
+  struct MemoryBlock {
+    std::uint16_t segment = 0, paragraphs = 0;
+  };
+  std::vector<MemoryBlock> memoryBlocks_;  // allocated, by segment
   std::uint16_t window_ = 0;
   DacTable dac_{};
   std::uint8_t dacIndex_ = 0;

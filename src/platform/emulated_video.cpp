@@ -1,6 +1,8 @@
 // The video BIOS of the emulated PC (interrupt 0x10): mode sets, the VESA
 // functions 0x4F00/01/02/05, and the memory at segment 0xA000.
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "platform/emulated_pc.h"
 #include "platform/vga_palette.h"
@@ -19,6 +21,7 @@ constexpr std::uint8_t Low(std::uint16_t r) { return static_cast<std::uint8_t>(r
 EmulatedPc::EmulatedPc()
     : frameBuffer_(kFrameBufferBytes, 0),
       videoMemory_(kVideoMemoryBytes, 0),
+      memory_(kConventionalBytes, 0),
       dac_(StandardVgaPalette()) {}
 
 int EmulatedPc::BiosCallCount(std::uint16_t ax) const {
@@ -37,8 +40,8 @@ void EmulatedPc::Interrupt10(RegisterBlock& regs, bool loadSegments) {
       // back as they went in, so ax is never 0x004F.
       if (vesa_ == VesaSupport::kNone) return;
       switch (Low(regs.ax)) {
-        case 0x00: VesaControllerInfo(regs); return;
-        case 0x01: VesaModeInfo(regs); return;
+        case 0x00: VesaControllerInfo(regs, loadSegments); return;
+        case 0x01: VesaModeInfo(regs, loadSegments); return;
         case 0x02: VesaSetMode(regs); return;
         case 0x05: VesaWindow(regs); return;
         default: regs.ax = kVesaFailed; return;
@@ -70,13 +73,57 @@ void EmulatedPc::SetBiosMode(std::uint8_t al) {
   }
 }
 
-// The information block lives in the caller's memory, which this machine does
-// not address; the answer in ax is all the program reads.
-void EmulatedPc::VesaControllerInfo(RegisterBlock& regs) const { regs.ax = kVesaOk; }
+// The information calls fill in a block at es:di, which only the form with
+// segment registers hands over: without it es is not the caller's, and this
+// machine writes nowhere. Only the defined fields are written; the rest of the
+// caller's 256 bytes stays as it was.
+void EmulatedPc::VesaControllerInfo(RegisterBlock& regs, bool loadSegments) {
+  regs.ax = kVesaOk;
+  if (!loadSegments) return;
+  const std::uint16_t es = regs.es, di = regs.di;
+  const auto at = [di](int field) { return static_cast<std::uint16_t>(di + field); };
+  constexpr std::string_view kSignature = "VESA";
+  constexpr std::string_view kOem = "EMULATED PC VGA";  // a C string at byte 40
+  constexpr int kModeListField = 32, kOemField = 40;
+  for (std::size_t i = 0; i < kSignature.size(); ++i) {
+    WriteMemory(es, at(static_cast<int>(i)), static_cast<std::uint8_t>(kSignature[i]));
+  }
+  WriteWord(es, at(4), 0x0102);  // version 1.2
+  WriteWord(es, at(6), at(kOemField));
+  WriteWord(es, at(8), es);
+  WriteWord(es, at(10), 0);  // capabilities: a fixed 6-bit DAC
+  WriteWord(es, at(12), 0);
+  WriteWord(es, at(14), at(kModeListField));
+  WriteWord(es, at(16), es);
+  WriteWord(es, at(18), static_cast<std::uint16_t>(kVideoMemoryBytes / kBankBytes));
+  // The modes offered, ended by 0xFFFF.
+  WriteWord(es, at(kModeListField), vesa_ == VesaSupport::kFull ? kVesaMode : 0xFFFF);
+  WriteWord(es, at(kModeListField + 2), 0xFFFF);
+  for (std::size_t i = 0; i < kOem.size(); ++i) {
+    WriteMemory(es, at(kOemField + static_cast<int>(i)), static_cast<std::uint8_t>(kOem[i]));
+  }
+}
 
-void EmulatedPc::VesaModeInfo(RegisterBlock& regs) const {
+void EmulatedPc::VesaModeInfo(RegisterBlock& regs, bool loadSegments) {
   const bool offered = regs.cx == kVesaMode && vesa_ == VesaSupport::kFull;
   regs.ax = offered ? kVesaOk : kVesaFailed;
+  if (!offered || !loadSegments) return;
+  const std::uint16_t es = regs.es, di = regs.di;
+  const auto at = [di](int field) { return static_cast<std::uint16_t>(di + field); };
+  WriteWord(es, at(0), 0x001B);  // supported, extended fields, colour, graphics
+  WriteMemory(es, at(2), 0x07);  // window A exists and can be read and written
+  WriteMemory(es, at(3), 0x00);  // no window B
+  WriteWord(es, at(4), 64);      // granularity, KB: positions are 64 KB apart
+  WriteWord(es, at(6), 64);      // window size, KB
+  WriteWord(es, at(8), 0xA000);  // window A segment
+  WriteWord(es, at(16), kVesaWidth * 2);  // bytes per scan line
+  WriteWord(es, at(18), kVesaWidth);
+  WriteWord(es, at(20), kVesaHeight);
+  constexpr std::uint8_t kTail[] = {8, 16, 1, 16, 1, 6, 0, 0, 1,  // cell, planes, bits, banks, direct colour
+                                    5, 11, 6, 5, 5, 0, 0, 0, 0};  // red, green, blue sizes and positions
+  for (std::size_t i = 0; i < std::size(kTail); ++i) {
+    WriteMemory(es, at(22 + static_cast<int>(i)), kTail[i]);
+  }
 }
 
 // bx: the mode number in bits 0..8, bit 14 asks for the linear frame buffer

@@ -4,6 +4,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "platform/mouse.h"
 #include "platform/ports.h"
 #include "platform/video.h"
@@ -16,6 +17,7 @@ struct Machine {
   Keyboard& keyboard;
   MouseDriver& mouse;
   DosFiles& files;
+  Memory& memory;  // conventional memory for BIOS buffers
 };
 
 }  // namespace platform

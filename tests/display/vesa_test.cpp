@@ -2,6 +2,8 @@
 // the bank window, checked in the emulated BIOS and video memory.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "display/vesa.h"
 #include "display_machine.h"
 #include "platform/program_end.h"
@@ -66,6 +68,55 @@ TEST(Vesa, DetectAsksTheControllerWithTheSegmentForm) {
   EXPECT_TRUE(t.pc.BiosCalls()[0].loadSegments);
   t.pc.SetVesaSupport(VesaSupport::kNone);
   EXPECT_FALSE(display::DetectVesa(t.state.machine));
+}
+
+// What the BIOS wrote at es:di of a call: the buffer stays in memory after it
+// is released, so its bytes can still be read.
+std::uint8_t BufferByte(const DisplayMachine& t, const platform::BiosCall& call, int i) {
+  return t.pc.ReadMemory(call.in.es, static_cast<std::uint16_t>(call.in.di + i));
+}
+
+TEST(Vesa, InformationCallsGetAZeroedBufferOfTheirOwnInEsDi) {
+  DisplayMachine t;
+  // Leave stale bytes where the program's buffer will be, and note what lies
+  // at the bottom of memory (the interrupt vectors on a real PC).
+  const std::uint16_t stale = t.pc.AllocateMemory(16);
+  ASSERT_NE(stale, 0);
+  for (int i = 0; i < 256; ++i) t.pc.WriteMemory(stale, static_cast<std::uint16_t>(i), 0xAA);
+  t.pc.FreeMemory(stale);
+
+  // Each call's buffer is released after it, so the second one may reuse the
+  // memory of the first: look at each before the next call.
+  ASSERT_TRUE(display::DetectVesa(t.state.machine));
+  ASSERT_EQ(t.pc.BiosCalls().size(), 1u);
+  EXPECT_EQ(t.pc.AllocatedBlockCount(), 0) << "the buffer is released";
+  const platform::BiosCall& controller = t.pc.BiosCalls()[0];
+  EXPECT_EQ(controller.in.ax, 0x4F00);
+  EXPECT_TRUE(controller.loadSegments);
+  EXPECT_NE(controller.in.es, 0);
+  EXPECT_EQ(std::string({static_cast<char>(BufferByte(t, controller, 0)),
+                         static_cast<char>(BufferByte(t, controller, 1)),
+                         static_cast<char>(BufferByte(t, controller, 2)),
+                         static_cast<char>(BufferByte(t, controller, 3))}),
+            "VESA");
+  // Past the fields the BIOS fills in, the buffer holds the program's zeros.
+  for (int i = 64; i < 256; ++i) EXPECT_EQ(BufferByte(t, controller, i), 0) << "byte " << i;
+
+  ASSERT_TRUE(display::SetVesaMode(t.state, display::kHighColourMode));
+  ASSERT_EQ(t.pc.BiosCalls().size(), 3u);
+  EXPECT_EQ(t.pc.AllocatedBlockCount(), 0) << "the buffer is released";
+  const platform::BiosCall& mode = t.pc.BiosCalls()[1];
+  EXPECT_EQ(mode.in.ax, 0x4F01);
+  EXPECT_EQ(mode.in.cx, 0x111);
+  EXPECT_TRUE(mode.loadSegments);
+  EXPECT_NE(mode.in.es, 0);
+  EXPECT_EQ(BufferByte(t, mode, 4), 64) << "window granularity in KB";
+  EXPECT_EQ(BufferByte(t, mode, 16) | (BufferByte(t, mode, 17) << 8), 1280) << "bytes per line";
+  for (int i = 64; i < 256; ++i) EXPECT_EQ(BufferByte(t, mode, i), 0) << "byte " << i;
+
+  EXPECT_EQ(t.pc.BiosCalls()[2].in.ax, 0x4F02);
+  EXPECT_FALSE(t.pc.BiosCalls()[2].loadSegments);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(t.pc.ReadMemory(0, static_cast<std::uint16_t>(i)), 0);
 }
 
 TEST(Vesa, RestoreGoesBackToTheVgaMode) {
