@@ -19,6 +19,8 @@ bool ContainsNoGui(std::string_view text) {
 }  // namespace
 
 CommandLine ReadCommandTail(std::string_view tail) {
+  // The tail ends at the carriage return that DOS puts after it.
+  tail = tail.substr(0, tail.find('\r'));
   const std::size_t start = tail.find_first_not_of(' ');
   std::string rest(start == std::string_view::npos ? std::string_view{} : tail.substr(start));
   std::transform(rest.begin(), rest.end(), rest.begin(), Upper);

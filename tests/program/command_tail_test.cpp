@@ -28,6 +28,9 @@ TEST(CommandTail, NameAndMode) {
       {"   ", "", false},
       {"a.scn b.scn nogui", "A.SCN", true},
       {"Scene-1.Scn", "SCENE-1.SCN", false},
+      // The tail ends at a carriage return, as a DOS command tail does.
+      {"scene.txt\rnogui", "SCENE.TXT", false},
+      {"scene.txt nogui\r", "SCENE.TXT", true},
   };
   for (const Case& c : cases) {
     const CommandLine line = ReadCommandTail(c.tail);
