@@ -17,6 +17,11 @@
 
 namespace fuzz {
 
+// The text keeps its shape by its type: whatever the keys do, it is 256 lines
+// of 80 characters, and the bounds-checked build traps any index past them.
+static_assert(sizeof(scene::SceneText::lines) ==
+              std::size_t{scene::kSceneLines} * scene::kLineLength);
+
 int FuzzEditor(const std::uint8_t* data, std::size_t size) {
   ByteReader input(data, size);
   const std::size_t textLength = input.Word();

@@ -105,8 +105,7 @@ int FuzzImageFile(const std::uint8_t* data, std::size_t size) {
     Check(slot[i] == (i < texelBytes ? data[scene::bsv::kHeaderSize + i] : 0),
           "image: the texture slot holds the file's data, then zeros");
   }
-  TraceCameraRays(state);
-  TracePreviewRow(state, machine.pc);
+  TraceRays(state, machine.pc);
 
   for (const auto& [x, y] : std::array<std::pair<int, int>, 4>{{{0, 0}, {160, 100}, {310, 190},
                                                                  {319, 199}}}) {

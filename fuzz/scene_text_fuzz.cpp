@@ -149,8 +149,7 @@ int FuzzSceneText(const std::uint8_t* data, std::size_t size) {
   CheckTextures(s, r, files);
   CheckTriangleNormals(s);
 
-  TraceCameraRays(state);
-  TracePreviewRow(state, machine.pc);
+  TraceRays(state, machine.pc);
   return 0;
 }
 
