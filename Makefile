@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test sanitize fuzz clean
 
 all: build
 
@@ -27,8 +27,20 @@ run: build
 	  echo "$(abspath $(BUILD))/showcase.png"; \
 	fi
 
+# Every test, then the whole suite again built with the address and
+# undefined-behaviour sanitizers (in build-asan), fuzz corpora included.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	JOBS=$(JOBS) ./tools/sanitize-test.sh
+
+sanitize: deps
+	JOBS=$(JOBS) ./tools/sanitize-test.sh
+
+# Fuzzes every input the program reads, FUZZ_SECONDS (default 60) per target,
+# with clang's libFuzzer in build-fuzz.
+fuzz:
+	@./tools/install-deps.sh $(PACKAGES) clang libclang-rt-14-dev
+	JOBS=$(JOBS) ./tools/fuzz.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz
