@@ -1,8 +1,8 @@
 // The emulated PC: the video BIOS with VGA mode 0x13, the text mode and the
 // VESA high-colour mode 0x111 behind a 64 KB bank window, the DAC palette
-// ports, the BIOS key queue and the mouse driver. Plain state that front ends
-// drive and tests inspect; not thread-safe (the program calls it from one
-// thread).
+// ports, the BIOS key queue, the mouse driver and the conventional memory DOS
+// allocates buffers from. Plain state that front ends drive and tests
+// inspect; not thread-safe (the program calls it from one thread).
 #pragma once
 
 #include <array>
