@@ -58,6 +58,9 @@ TEST(NearestHit, Spheres) {
       {"from inside: far root", {0, 0, 10}, kAlongZ, HitKind::kSphere, 5},
       {"grazing (disc = 0) misses", {5, 0, 0}, kAlongZ, HitKind::kNone, 0},
       {"leaving the surface finds nothing", {0, 0, 15}, kAlongZ, HitKind::kNone, 0},
+      // The near root 1/256 lies within the bound: the far root is taken.
+      {"starting 1/256 outside: far root", {0, 0, 5 - 1 / 256.0f}, kAlongZ, HitKind::kSphere,
+       10 + 1 / 256.0f},
       {"behind the ray", {0, 0, 20}, kAlongZ, HitKind::kNone, 0},
   };
   SceneBuilder b;
@@ -218,6 +221,9 @@ TEST(NearestHit, CylinderDiscsAndSide) {
       {"rim of the top disc belongs to it", {2, 10, 10}, {0, -1, 0}, 2, 6},
       {"side from outside", {0, 2, 0}, kAlongZ, 3, 8},
       {"level ray from inside: far root", {0, 2, 10}, {1, 0, 0}, 3, 2},
+      // Unlike a sphere's, the near root 1/256 is the one examined, and it
+      // lies within the bound: the far side is not tried.
+      {"starting 1/256 outside: near root only", {0, 2, 8 - 1 / 256.0f}, kAlongZ, 0, 0},
       {"above the top misses the side", {0, 4, 0}, kAlongZ, 0, 0},
       {"at the bottom height hits the side", {0, 0, 0}, kAlongZ, 3, 8},
       {"outside the discs", {3, 10, 10}, {0, -1, 0}, 0, 0},
