@@ -3,8 +3,6 @@
 // recorded when the picture was looked at and judged right. Any change to any
 // pixel shows here and has to be justified (and the hash recorded anew).
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,10 +12,9 @@
 #include <vector>
 
 #include "common/png_image.h"
+#include "common/run_process.h"
 #include "common/test_machine.h"
 #include "test_scenes.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,20 +28,6 @@ std::uint64_t HashPixels(const std::vector<std::uint8_t>& rgb) {
     hash *= 1099511628211ull;
   }
   return hash;
-}
-
-// Runs the program with these arguments; returns its exit status.
-int RunRetroray(const std::vector<std::string>& args) {
-  std::vector<std::string> argv_strings = {RETRORAY_EXECUTABLE};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 template <std::size_t N>
@@ -64,9 +47,12 @@ std::uint64_t RenderedHash(const std::string& name, const std::string& contents,
   test_support::TestMachine dir;  // only for its fresh directory
   dir.WriteFile(name, contents);
   const fs::path png = dir.Dir() / "picture.png";
-  const int status = RunRetroray({"--headless", "--threads", threads, "--dir", dir.Dir().string(),
-                                  "--screenshot", png.string(), name, "nogui"});
-  EXPECT_EQ(status, 0) << name;
+  const test_support::ProcessResult run =
+      test_support::RunProcess(RETRORAY_EXECUTABLE,
+                               {"--headless", "--threads", threads, "--dir", dir.Dir().string(),
+                                "--screenshot", png.string(), name, "nogui"},
+                               dir.Dir());
+  EXPECT_EQ(run.status, 0) << name << ": " << run.output;
   const auto image = test_support::ReadPng(png);
   if (!image) {
     ADD_FAILURE() << name << ": no screenshot";

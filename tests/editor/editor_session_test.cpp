@@ -25,7 +25,8 @@ TEST_F(EditorSession, FrameLayoutAndHighlights) {
   machine_.WriteFile("BALL.SCN", SceneFile());
   const std::string script = "mouse 159 10\n" + ShotStep("a.png") + "mouse 160 10\n" + ShotStep("b.png") +
                              "mouse 160 30\n" + ShotStep("c.png") + "mouse 0 194\n" + ShotStep("d.png");
-  ASSERT_EQ(Run(script, {"ball.scn"}), 0);
+  const test_support::ProcessResult run = Run(script, {"ball.scn"});
+  ASSERT_EQ(run.status, 0) << run.output;
   const auto a = Shot("a.png"), b = Shot("b.png"), c = Shot("c.png"), d = Shot("d.png");
   ASSERT_TRUE(a && b && c && d);
   ASSERT_EQ(a->Width(), 320);
@@ -57,7 +58,8 @@ TEST_F(EditorSession, FrameLayoutAndHighlights) {
 TEST_F(EditorSession, CameraValuesTypedIntoTheirFields) {
   const std::string script = "click 20 10\ntype -5\nkey Enter\nclick 20 34\ntype 1.5\nkey Enter\n"
                              "mouse 0 194\n" + ShotStep("cam.png");
-  ASSERT_EQ(Run(script, {}), 0);
+  const test_support::ProcessResult run = Run(script, {});
+  ASSERT_EQ(run.status, 0) << run.output;
   const auto shot = Shot("cam.png");
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->TextAt(2, 10, 8, 15), "Xcam:-5 ");
@@ -70,7 +72,8 @@ TEST_F(EditorSession, EndOnAFullLineScrollsTheView) {
   for (int i = 0; i < 80; ++i) full.push_back(static_cast<char>('a' + i % 26));
   machine_.WriteFile("FULL.SCN", full + "\r\n");
   const std::string script = "mouse 0 194\nkey End\n" + ShotStep("end.png") + "type X\n" + ShotStep("typed.png");
-  ASSERT_EQ(Run(script, {"full.scn"}), 0);
+  const test_support::ProcessResult run = Run(script, {"full.scn"});
+  ASSERT_EQ(run.status, 0) << run.output;
   const auto end = Shot("end.png"), typed = Shot("typed.png");
   ASSERT_TRUE(end && typed);
   // Columns 42..80 fill the row; column 81 has no cursor cell.
@@ -86,7 +89,8 @@ TEST_F(EditorSession, EditSaveUnderANewNameAndLoadBack) {
   // Change the sphere's blue on line 3 (31 to 0), then save as NEW.SCN.
   const std::string edit = "key Down\nkey Down\nkey Down\nkey End\nkey Backspace\nkey Backspace\ntype 0\n"
                            "click 170 20\ntype new.scn\nkey Enter\nkey Esc\n";
-  ASSERT_EQ(Run(edit, {"ball.scn"}), 0);
+  const test_support::ProcessResult editRun = Run(edit, {"ball.scn"});
+  ASSERT_EQ(editRun.status, 0) << editRun.output;
   const std::string saved = machine_.ReadFile("new.scn");
   std::string expected = "sphere\r\nposition 0 0 5\r\nradius 2\r\ncolor 31 63 0\r\nend\r\n"
                          "light\r\nposition 0 0 0\r\ncolor 31 63 31\r\nend\r\n";
@@ -96,7 +100,8 @@ TEST_F(EditorSession, EditSaveUnderANewNameAndLoadBack) {
 
   // A second run loads it through the dialogue.
   const std::string load = "click 170 12\ntype NEW.SCN\nkey Enter\nmouse 0 194\n" + ShotStep("loaded.png");
-  ASSERT_EQ(Run(load, {}), 0);
+  const test_support::ProcessResult loadRun = Run(load, {});
+  ASSERT_EQ(loadRun.status, 0) << loadRun.output;
   const auto shot = Shot("loaded.png");
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->TextAt(0, 55 + 3 * 8, 14, 15), "color 31 63 0 ");
@@ -107,7 +112,8 @@ TEST_F(EditorSession, OverwriteQuestionAnsweredNThenY) {
   const std::string script = "key Delete\nclick 170 20\ntype ball.scn\nkey Enter\n" + ShotStep("ask.png") +
                              "key n\n" + "click 170 20\ntype ball.scn\nkey Enter\nkey y\nkey Esc\n";
   // After "n" the file is as it was; the next save with "y" replaces it.
-  ASSERT_EQ(Run(script, {"ball.scn"}), 0);
+  const test_support::ProcessResult run = Run(script, {"ball.scn"});
+  ASSERT_EQ(run.status, 0) << run.output;
   const auto ask = Shot("ask.png");
   ASSERT_TRUE(ask);
   EXPECT_EQ(ask->TextAt(162, 26, 12, 1), "File exists.");
@@ -121,7 +127,8 @@ TEST_F(EditorSession, PreviewShowsGreyInItsWindow) {
   machine_.WriteFile("BALL.SCN", SceneFile());
   const std::string script = "click 200 190\n" + ShotStep("preview.png") + "key a\nmouse 0 194\n" +
                              ShotStep("after.png");
-  ASSERT_EQ(Run(script, {"ball.scn"}), 0);
+  const test_support::ProcessResult run = Run(script, {"ball.scn"});
+  ASSERT_EQ(run.status, 0) << run.output;
   const auto preview = Shot("preview.png"), after = Shot("after.png");
   ASSERT_TRUE(preview && after);
   EXPECT_TRUE(preview->Is(79, 49, 15));
@@ -144,7 +151,8 @@ TEST_F(EditorSession, RenderAndBackToTheEditor) {
   machine_.WriteFile("BALL.SCN", SceneFile());
   const std::string script = "click 20 190\n" + ShotStep("render.png") + "key Up\nmouse 0 194\n" +
                              ShotStep("back.png") + "key Esc\n";
-  ASSERT_EQ(Run(script, {"ball.scn"}), 0);
+  const test_support::ProcessResult run = Run(script, {"ball.scn"});
+  ASSERT_EQ(run.status, 0) << run.output;
   const auto render = test_support::ReadPng(Path("render.png"));
   ASSERT_TRUE(render);
   EXPECT_EQ(render->width, 640);
@@ -180,7 +188,8 @@ TEST_F(EditorSession, EditsThatMoveLinesReachTheSavedFile) {
       "key Backspace\n"                            // join upwards: line 255 stays as it was
       "click 319 182\ntype Q\n"                   // row 15, column 40
       "click 170 20\nkey Enter\nkey Esc\n";
-  ASSERT_EQ(Run(script, {"edge.scn"}), 0);
+  const test_support::ProcessResult run = Run(script, {"edge.scn"});
+  ASSERT_EQ(run.status, 0) << run.output;
   std::vector<std::string> expected(256);
   expected[0] = "X" + full.substr(0, 79);
   expected[1] = "ab" + std::string(78, 'c');
@@ -208,7 +217,8 @@ TEST_F(EditorSession, WindowSession) {
             "click 170 20\ntype red.scn\nkey Enter\n"
             "click 170 12\ntype ball.scn\nkey Enter\n" +
             "click 170 12\ntype red.scn\nkey Enter\nmouse 0 194\n" + ShotStep("loaded.png") + "key Esc\n";
-  ASSERT_EQ(RunInWindow(script, {"ball.scn"}), 0);
+  const test_support::ProcessResult run = RunInWindow(script, {"ball.scn"});
+  ASSERT_EQ(run.status, 0) << run.output;
   const std::string saved = machine_.ReadFile("red.scn");
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 256);
   EXPECT_NE(saved.find("\r\ncolor 31 8 8\r\n"), std::string::npos);

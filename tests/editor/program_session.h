@@ -4,10 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -17,12 +14,11 @@
 #include <vector>
 
 #include "common/png_image.h"
+#include "common/run_process.h"
 #include "common/test_machine.h"
 #include "display/palette.h"
 #include "shell/console.h"
 #include "shell/tables.h"
-
-extern char** environ;
 
 namespace editor_test {
 
@@ -79,23 +75,22 @@ class ProgramSession : public ::testing::Test {
     display::SetGreyRamp(machine_.state.machine);
   }
 
-  // Runs `retroray --headless --script script.txt --dir DIR [extra] tail`;
-  // returns the exit status.
-  int Run(const std::string& script, const std::vector<std::string>& tail,
-          const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args = {RETRORAY_EXECUTABLE, "--headless"};
-    return Spawn(args, script, tail, extra);
+  // Runs `retroray --headless --script script.txt --dir DIR [extra] tail`
+  // in DIR, without a display.
+  test_support::ProcessResult Run(const std::string& script, const std::vector<std::string>& tail,
+                                  const std::vector<std::string>& extra = {}) {
+    return Spawn(RETRORAY_EXECUTABLE, {"--headless"}, script, tail, extra);
   }
 
-  // The same in a real window on a virtual X display (xvfb-run), without
-  // --headless; -1 when xvfb-run cannot be started.
-  int RunInWindow(const std::string& script, const std::vector<std::string>& tail) {
-    std::vector<std::string> args = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
-                                     RETRORAY_EXECUTABLE};
+  // The same in a real window on a virtual X display (xvfb-run, which gives
+  // the program its DISPLAY), without --headless; status -1 when xvfb-run
+  // cannot be started.
+  test_support::ProcessResult RunInWindow(const std::string& script, const std::vector<std::string>& tail) {
     // The system's display libraries keep allocations at exit that a
     // sanitizer build's leak check would count against the program; the
     // headless sessions check the program's own memory.
-    return Spawn(args, script, tail, {}, {"LSAN_OPTIONS=detect_leaks=0"});
+    return Spawn("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", RETRORAY_EXECUTABLE}, script, tail,
+                 {}, {"LSAN_OPTIONS=detect_leaks=0"});
   }
 
   std::filesystem::path Path(const std::string& name) const { return machine_.Dir() / name; }
@@ -110,35 +105,19 @@ class ProgramSession : public ::testing::Test {
   shell::LookupTables tables_;
 
  private:
-  int Spawn(std::vector<std::string> args, const std::string& script, const std::vector<std::string>& tail,
-            const std::vector<std::string>& extra, const std::vector<std::string>& overrides = {}) {
+  test_support::ProcessResult Spawn(const std::filesystem::path& executable, std::vector<std::string> args,
+                                    const std::string& script, const std::vector<std::string>& tail,
+                                    const std::vector<std::string>& extra,
+                                    std::vector<std::string> environment = {}) {
     machine_.WriteFile("script.txt", script);
     for (const std::string& a : {std::string("--threads"), std::string("2"), std::string("--script"),
                                  Path("script.txt").string(), std::string("--dir"), machine_.Dir().string()})
       args.push_back(a);
     args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), tail.begin(), tail.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // The environment with `overrides` (NAME=value) in place of the same names.
-    std::vector<std::string> env = overrides;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      const bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](const std::string& mine) {
-        const std::size_t name = mine.find('=') + 1;
-        return entry.compare(0, name, mine, 0, name) == 0;
-      });
-      if (!replaced) env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    test_support::ProcessOptions options;
+    options.environment = std::move(environment);
+    return test_support::RunProcess(executable, args, machine_.Dir(), options);
   }
 };
 

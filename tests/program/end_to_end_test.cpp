@@ -1,75 +1,25 @@
 // The program as a user runs it: the executable, headless, with scripts and
 // screenshots, checked through the PNG files and exit statuses it leaves.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <fstream>
+#include <array>
 #include <set>
-#include <sstream>
 
 #include "common/png_image.h"
+#include "common/run_process.h"
 #include "common/test_machine.h"
 #include "platform/vga_palette.h"
 
-extern char** environ;
-
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
+using test_support::RunProcess;
+using RunResult = test_support::ProcessResult;  // output: stdout and stderr together
 
-// Runs `executable` with `args` in `dir`, without a shell.
-RunResult RunProgram(const std::filesystem::path& executable, const std::vector<std::string>& args,
-               const std::filesystem::path& dir) {
-  const std::filesystem::path log = dir / "run.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> argv_strings = {executable.string()};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  // No display: these runs are headless, and a run without --headless must
-  // say so rather than open a window.
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view entry(*e);
-    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-        entry.starts_with("SDL_VIDEODRIVER=")) {
-      continue;
-    }
-    env_strings.emplace_back(entry);
-  }
-  std::vector<char*> env;
-  for (std::string& s : env_strings) env.push_back(s.data());
-  env.push_back(nullptr);
-
-  RunResult run;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(log);
-  std::ostringstream text;
-  text << in.rdbuf();
-  run.output = text.str();
-  return run;
-}
-
+// The program run in `dir` without a display: these runs are headless, and a
+// run without --headless must say so rather than open a window.
 RunResult Retroray(const std::vector<std::string>& args, const std::filesystem::path& dir) {
-  return RunProgram(RETRORAY_EXECUTABLE, args, dir);
+  return RunProcess(RETRORAY_EXECUTABLE, args, dir);
 }
 
 constexpr const char* kBallScene =
@@ -213,7 +163,7 @@ TEST(EndToEnd, AMissingCursorImageEndsWithStatus1AndItsName) {
   std::filesystem::create_directory(m.Dir() / "bin");
   const std::filesystem::path copy = m.Dir() / "bin" / "retroray";
   std::filesystem::copy_file(RETRORAY_EXECUTABLE, copy);
-  const RunResult run = RunProgram(copy, {"--headless"}, m.Dir());
+  const RunResult run = RunProcess(copy, {"--headless"}, m.Dir());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("File not found: rtmouse.bsv"), std::string::npos) << run.output;
 }

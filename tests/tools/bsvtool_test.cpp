@@ -1,9 +1,6 @@
 // bsvtool: the data folder it makes is what the program reads, pictures go to
 // PNG and back, and bad input fails with a message.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,48 +8,25 @@
 #include <sstream>
 
 #include "common/png_image.h"
+#include "common/run_process.h"
 #include "common/test_machine.h"
 #include "frontend/headless/png_writer.h"
 #include "scene/bsv_format.h"
 #include "scene/image_file.h"
 #include "scene/scene.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::TestMachine;
 
-struct RunResult {
-  int status = -1;
-  std::string stderrText;
-};
+using RunResult = test_support::ProcessResult;  // stderr in `errors`
 
-// Runs bsvtool with these arguments (no shell), its stderr caught in `dir`.
-RunResult RunTool(const fs::path& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), RETRORAY_BSVTOOL);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string errPath = (dir / "stderr.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  pid_t pid = 0;
-  RunResult result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::ifstream err(errPath);
-  std::stringstream s;
-  s << err.rdbuf();
-  result.stderrText = s.str();
-  return result;
+// Runs bsvtool with these arguments in `dir` (no shell), its stderr caught.
+RunResult RunTool(const fs::path& dir, const std::vector<std::string>& args) {
+  test_support::ProcessOptions options;
+  options.mergeErrors = false;
+  return test_support::RunProcess(RETRORAY_BSVTOOL, args, dir, options);
 }
 
 std::string ReadBytes(const fs::path& p) {
@@ -273,7 +247,7 @@ TEST(BsvTool, BadInputFailsWithAMessage) {
     const RunResult r = RunTool(d, c.args);
     const std::string row = ::testing::PrintToString(c.args);
     EXPECT_EQ(r.status, c.status) << row;
-    EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << row << ": " << r.stderrText;
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << row << ": " << r.errors;
   }
   EXPECT_FALSE(fs::exists(d / "o.bsv"));
 }
