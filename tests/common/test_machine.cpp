@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "scene/bsv_format.h"
+
 namespace test_support {
 namespace {
 
@@ -27,7 +29,16 @@ std::filesystem::path BuildDataDir() {
 }
 
 TestMachine::TestMachine(const std::filesystem::path& dataDir)
-    : dir_(MakeFreshDirectory()), files(dir_, dataDir), state(pc.Connect(files)) {
+    : dir_(MakeFreshDirectory()), dataDir_(dataDir), files(dir_, dataDir_), state(pc.Connect(files)) {
+  pc.EchoPrintedLines(false);
+}
+
+TestMachine::TestMachine(OwnDataDir)
+    : dir_(MakeFreshDirectory()),
+      dataDir_(MakeFreshDirectory()),
+      ownsDataDir_(true),
+      files(dir_, dataDir_),
+      state(pc.Connect(files)) {
   pc.EchoPrintedLines(false);
 }
 
@@ -35,11 +46,23 @@ TestMachine::~TestMachine() {
   files.CloseFile();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+  if (ownsDataDir_) std::filesystem::remove_all(dataDir_, ignored);
 }
 
 void TestMachine::WriteFile(std::string_view name, std::string_view bytes) const {
   std::ofstream out(dir_ / name, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TestMachine::WriteBsv(std::string_view name, std::uint16_t length,
+                           const std::vector<std::int16_t>& values) const {
+  const scene::bsv::Header header = scene::bsv::MakeHeader(length);
+  std::string bytes(header.begin(), header.end());
+  for (const std::int16_t v : values) {
+    bytes.push_back(static_cast<char>(static_cast<std::uint16_t>(v) & 0xFF));
+    bytes.push_back(static_cast<char>(static_cast<std::uint16_t>(v) >> 8));
+  }
+  WriteFile(name, bytes);
 }
 
 std::string TestMachine::ReadFile(std::string_view name) const {

@@ -1,11 +1,13 @@
 // A whole machine for tests: an emulated PC, DOS files over a fresh temporary
-// directory (removed afterwards) with the build's data folder behind it, and a
-// ProgramState wired to both.
+// directory (removed afterwards) with the build's data folder (or one of its
+// own) behind it, and a ProgramState wired to both.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
@@ -22,13 +24,22 @@ class TestMachine {
   // PC starts in text mode and keeps printed lines off stdout (tests read
   // them from pc.PrintedLines()).
   explicit TestMachine(const std::filesystem::path& dataDir = BuildDataDir());
+  // With a fresh data folder of its own (removed afterwards), empty until the
+  // test writes into it: for tests of what is found there and what is missing.
+  struct OwnDataDir {};
+  explicit TestMachine(OwnDataDir);
   ~TestMachine();
   TestMachine(const TestMachine&) = delete;
   TestMachine& operator=(const TestMachine&) = delete;
 
   // The host directory that stands for the DOS current directory.
   const std::filesystem::path& Dir() const { return dir_; }
+  // The data folder behind it.
+  const std::filesystem::path& DataDir() const { return dataDir_; }
   void WriteFile(std::string_view name, std::string_view bytes) const;
+  // A .bsv image file with the given length field and 16-bit values (which
+  // may be fewer or more than the length says).
+  void WriteBsv(std::string_view name, std::uint16_t length, const std::vector<std::int16_t>& values) const;
   // The file's bytes; empty when it does not exist.
   std::string ReadFile(std::string_view name) const;
   bool FileExists(std::string_view name) const;
@@ -36,7 +47,10 @@ class TestMachine {
   void SetGraphicsMode();
 
  private:
-  std::filesystem::path dir_;  // first: the file layer below is made over it
+  // First: the file layer below is made over them.
+  std::filesystem::path dir_;
+  std::filesystem::path dataDir_;
+  bool ownsDataDir_ = false;
 
  public:
   platform::EmulatedPc pc;

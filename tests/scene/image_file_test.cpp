@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/program_end.h"
 #include "scene/scene.h"
 #include "scene_files.h"
@@ -17,7 +19,7 @@ TEST(LoadImageFile, CopiesTheDataAfterTheHeader) {
   SceneFolder folder;
   folder.WriteBsv("rtmouse.bsv", 512, std::vector<std::int16_t>(256, -2));
   CursorImage cursor{};
-  LoadImageFile(folder.Files(), "RTMOUSE.BSV", ImageBytes(cursor));
+  LoadImageFile(folder.files, "RTMOUSE.BSV", ImageBytes(cursor));
   for (const std::int16_t v : cursor) ASSERT_EQ(v, -2);
 }
 
@@ -45,7 +47,7 @@ TEST(LoadImageFile, NeverWritesPastTheBlockAndKeepsWhatItDoesNotReach) {
     folder.WriteBsv("img.bsv", c.length, values);
     std::array<std::int16_t, 12> block;
     block.fill(-1);
-    LoadImageFile(folder.Files(), "img.bsv", ImageBytes(block).subspan(4, 16));
+    LoadImageFile(folder.files, "img.bsv", ImageBytes(block).subspan(4, 16));
     for (std::size_t i = 0; i < block.size(); ++i) {
       const bool inside = i >= 2 && i < 10;
       const std::size_t k = i - 2;
@@ -62,7 +64,7 @@ TEST(LoadImageFile, AFileShorterThanItsHeaderCopiesNothing) {
   folder.WriteFile("cut.bsv", std::string("\xfd\x00\x00", 3));
   BumpMap bump;
   bump.fill(5);
-  LoadImageFile(folder.Files(), "cut.bsv", ImageBytes(bump));
+  LoadImageFile(folder.files, "cut.bsv", ImageBytes(bump));
   EXPECT_EQ(bump.front(), 5);
   EXPECT_EQ(bump.back(), 5);
 }
@@ -76,7 +78,7 @@ TEST(LoadImageFile, FindsTheFixedImagesInTheDataFolder) {
     out.write("\x28\x00", 2);
   }
   BumpMap bump{};
-  LoadImageFile(folder.Files(), "raybump.bsv", ImageBytes(bump));
+  LoadImageFile(folder.files, "raybump.bsv", ImageBytes(bump));
   EXPECT_EQ(bump[0], 40);
 }
 
@@ -86,7 +88,7 @@ TEST(LoadImageFile, AMissingFileEndsTheProgram) {
   ::testing::internal::CaptureStderr();
   int status = -1;
   try {
-    LoadImageFile(folder.Files(), "raybump.bsv", ImageBytes(bump));
+    LoadImageFile(folder.files, "raybump.bsv", ImageBytes(bump));
   } catch (const platform::ProgramEnd& end) {
     status = end.status;
   }

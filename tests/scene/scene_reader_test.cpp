@@ -25,7 +25,7 @@ std::string SlotName(const TextureSlot& slot) {
 
 Scene Build(const std::vector<std::string>& lines, SceneFolder& folder) {
   Scene scene;
-  BuildScene(TextOf(lines), scene, folder.Files());
+  BuildScene(TextOf(lines), scene, folder.files);
   return scene;
 }
 
@@ -282,8 +282,8 @@ TEST(BuildScene, LinesOutsideBlocksAreIgnored) {
 TEST(BuildScene, EmptyTextCountsNothingAndKeepsTheTables) {
   SceneFolder folder;
   Scene scene;
-  BuildScene(TextOf({"sphere", "radius 5", "end"}), scene, folder.Files());
-  BuildScene(SceneText{}, scene, folder.Files());
+  BuildScene(TextOf({"sphere", "radius 5", "end"}), scene, folder.files);
+  BuildScene(SceneText{}, scene, folder.files);
   EXPECT_EQ(scene.counts.sphereCount, 0);
   EXPECT_EQ(scene.counts.textureCount, 0);
   // Nothing reads a table whose count is 0, and it is left as it was.
@@ -294,8 +294,8 @@ TEST(BuildScene, EmptyTextCountsNothingAndKeepsTheTables) {
 TEST(BuildScene, ARebuildStartsFromZeroedRecords) {
   SceneFolder folder;
   Scene scene;
-  BuildScene(TextOf({"sphere", "radius 5", "color 1 1 1", "end"}), scene, folder.Files());
-  BuildScene(TextOf({"sphere", "end", "sphere", "end"}), scene, folder.Files());
+  BuildScene(TextOf({"sphere", "radius 5", "color 1 1 1", "end"}), scene, folder.files);
+  BuildScene(TextOf({"sphere", "end", "sphere", "end"}), scene, folder.files);
   ASSERT_EQ(scene.spheres.size(), 3u);
   EXPECT_EQ(scene.spheres[1].radius, 0);
   EXPECT_EQ(scene.spheres[1].surface.color, (std::array<std::int16_t, 3>{0, 0, 0}));
@@ -373,10 +373,10 @@ TEST(BuildScene, TexturesAreReadAgainAtEveryBuild) {
   folder.WriteTexture("marble.bsv", 1);
   Scene scene;
   const SceneText text = TextOf({"sphere", "texture marble", "end"});
-  BuildScene(text, scene, folder.Files());
+  BuildScene(text, scene, folder.files);
   EXPECT_EQ(scene.textures[1].texels[0], 1);
   folder.WriteBsv("marble.bsv", 2, {77});  // shorter: the rest of the slot is zero again
-  BuildScene(text, scene, folder.Files());
+  BuildScene(text, scene, folder.files);
   EXPECT_EQ(scene.textures[1].texels[0], 77);
   EXPECT_EQ(scene.textures[1].texels[1], 0);
 }
@@ -386,7 +386,7 @@ TEST(BuildScene, AMissingTextureEndsTheProgram) {
   Scene scene;
   ::testing::internal::CaptureStderr();
   try {
-    BuildScene(TextOf({"sphere", "texture Granite", "end"}), scene, folder.Files());
+    BuildScene(TextOf({"sphere", "texture Granite", "end"}), scene, folder.files);
     ADD_FAILURE() << "no ProgramEnd";
   } catch (const platform::ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
