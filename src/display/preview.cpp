@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "display/camera.h"
-#include "display/key_poll.h"
 #include "display/ordered_work.h"
 #include "shell/console.h"
 #include "shell/program_state.h"
@@ -80,7 +79,7 @@ void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1,
       }
       shell::WriteFrameBuffer(state.machine, static_cast<std::uint16_t>(offset),
                               PreviewGreyIndex(colour));
-      if (TakeKey(state.machine)) return;  // the pool's destructor drops the rest
+      if (shell::PollWholeKey(state.machine)) return;  // the pool's destructor drops the rest
       ++offset;
       u += steps.du;
     }

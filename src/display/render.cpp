@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "display/camera.h"
-#include "display/key_poll.h"
 #include "display/ordered_work.h"
 #include "display/palette.h"
 #include "display/vesa.h"
@@ -99,7 +98,7 @@ PassStats PassRenderer::Pass(std::int16_t blockSize) {
         ++stats.readBackBlocks;
       }
       FillBlock(state_, x, y, lastX, lastY, PackPixel565(colour));
-      if (TakeKey(state_.machine)) {
+      if (shell::PollWholeKey(state_.machine)) {
         stats.cutShort = true;
         if (work_) work_->End();  // whatever was traced ahead is dropped
         return stats;
@@ -160,7 +159,7 @@ PassSteps PassStepsFor(const ScreenSize& s, int blockSize) {
 void RenderPicture(shell::ProgramState& state) {
   platform::Machine& m = state.machine;
   RenderPasses(state);
-  WaitForAnyKey(m);
+  shell::WaitForWholeKey(m);
   // Both switches reload the standard VGA palette; the console's switch makes
   // the editor's drawing work on the mode again.
   RestoreVgaMode(m);

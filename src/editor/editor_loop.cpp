@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include "display/key_poll.h"
 #include "display/preview.h"
 #include "display/render.h"
 #include "display/vesa.h"
@@ -15,7 +14,6 @@
 #include "editor/editor_regions.h"
 #include "editor/editor_screen.h"
 #include "editor/input_fields.h"
-#include "editor/key_read.h"
 #include "editor/text_keys.h"
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
@@ -41,7 +39,7 @@ void Preview(shell::ProgramState& state) {
   OutlineScreenRect(state, 79, 49, 240, 150, kWhite);
   FillScreenRect(state, 80, 50, 239, 149, 0);
   display::RenderPreview(state, 80, 50, 239, 149);
-  display::WaitForAnyKey(state.machine);
+  shell::WaitForWholeKey(state.machine);
   RestoreScreenBlock(state, 79, 49, state.previewSaveBuffer);
 }
 
@@ -112,7 +110,7 @@ void RunEditor(shell::ProgramState& state) {
     ShowScreenBuffer(state);
     // The button acts as a level: every cycle it is down acts again.
     if (mouse.left != 0) ActOnMouse(state, mouse);
-    if (const auto key = ReadKey(state.machine)) {
+    if (const auto key = shell::ReadKey(state.machine)) {
       if (ApplyEditorKey(state, *key)) return;
     }
   }

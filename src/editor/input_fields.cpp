@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "editor/draw.h"
-#include "editor/key_read.h"
+#include "shell/console.h"
 
 namespace editor {
 namespace {
@@ -35,7 +35,7 @@ std::string RunField(shell::ProgramState& state, int fx, int y, std::uint8_t fg,
     }
     ShowScreenBuffer(state);
 
-    const auto key = ReadKey(state.machine);
+    const auto key = shell::ReadKey(state.machine);
     if (!key) continue;
     const std::size_t n = text.size();
     if (key->extended) {
@@ -56,8 +56,8 @@ std::string RunField(shell::ProgramState& state, int fx, int y, std::uint8_t fg,
       }
       continue;
     }
-    if (key->code == kEnterKey) return text;
-    if (key->code == kBackspaceKey) {
+    if (key->code == shell::kEnterKey) return text;
+    if (key->code == shell::kBackspaceKey) {
       if (p > 1) {
         text.erase(p - 2, 1);
         --p;

@@ -166,15 +166,15 @@ int LineLength(const SceneLine& line) {
   return length;
 }
 
-bool ApplyEditorKey(shell::ProgramState& state, Key key) {
+bool ApplyEditorKey(shell::ProgramState& state, shell::Key key) {
   if (key.extended) {
     MoveKey(state, key.code);
     return false;
   }
   switch (key.code) {
-    case kEscKey: return true;
-    case kBackspaceKey: Backspace(state); break;
-    case kEnterKey: SplitLine(state); break;
+    case shell::kEscKey: return true;
+    case shell::kBackspaceKey: Backspace(state); break;
+    case shell::kEnterKey: SplitLine(state); break;
     default:
       if (key.code >= 32 && key.code <= 127) TypeCharacter(state, static_cast<char>(key.code));
       break;

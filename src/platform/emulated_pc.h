@@ -142,7 +142,6 @@ class EmulatedPc final : public Video,
   // Port writes are kept only while recording is on (tests switch it on).
   void RecordPortWrites(bool on) { recordPorts_ = on; }
   const std::vector<PortWrite>& PortWrites() const { return portWrites_; }
-  void ClearPortWrites() { portWrites_.clear(); }
   // How many memory blocks are allocated now.
   int AllocatedBlockCount() const { return static_cast<int>(memoryBlocks_.size()); }
   // Every line given to PrintLine, in order.

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "editor/key_read.h"
 #include "editor/text_cells.h"
+#include "shell/console.h"
 #include "shell/program_state.h"
 
 namespace scene {
@@ -30,7 +30,7 @@ bool ConfirmOverwrite(shell::ProgramState& state) {
   editor::DrawTextOnScreen(state, kMessageX, kMessageY1, "File exists.", kMessageColour, 0);
   editor::DrawTextOnScreen(state, kMessageX, kMessageY2, "Overwrite? (y/n)", kMessageColour, 0);
   for (;;) {
-    const editor::Key key = editor::WaitForWholeKey(state.machine);
+    const shell::Key key = shell::WaitForWholeKey(state.machine);
     if (key.extended) continue;
     if (key.code == 'y' || key.code == 'Y') return true;
     if (key.code == 'n' || key.code == 'N') return false;
@@ -54,7 +54,7 @@ bool WriteSceneFile(shell::ProgramState& state, std::string_view name) {
 void TellNotSaved(shell::ProgramState& state) {
   editor::DrawTextOnScreen(state, kMessageX, kMessageY1, "Not saved.  ", kMessageColour, 0);
   editor::DrawTextOnScreen(state, kMessageX, kMessageY2, "Press a key     ", kMessageColour, 0);
-  editor::WaitForWholeKey(state.machine);
+  shell::WaitForWholeKey(state.machine);
 }
 
 }  // namespace

@@ -16,6 +16,31 @@ std::uint8_t WaitForKey(platform::Machine& m) {
   }
 }
 
+namespace {
+
+Key CompleteKey(platform::Machine& m, std::uint8_t first) {
+  if (first != 0) return Key{false, first};
+  // The scan code is queued together with its 0; a missing one reads as scan
+  // code 0, which no key uses.
+  return Key{true, m.keyboard.PollKey().value_or(0)};
+}
+
+}  // namespace
+
+std::optional<Key> PollWholeKey(platform::Machine& m) {
+  const auto first = m.keyboard.PollKey();
+  if (!first) return std::nullopt;
+  return CompleteKey(m, *first);
+}
+
+std::optional<Key> ReadKey(platform::Machine& m) {
+  const auto first = m.keyboard.PollKeyIdle();
+  if (!first) return std::nullopt;
+  return CompleteKey(m, *first);
+}
+
+Key WaitForWholeKey(platform::Machine& m) { return CompleteKey(m, WaitForKey(m)); }
+
 void SetGraphicsMode(platform::Machine& m) {
   platform::RegisterBlock regs;
   regs.ax = 0x0013;

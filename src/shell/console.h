@@ -15,6 +15,26 @@ std::optional<std::uint8_t> PollKey(platform::Machine& m);
 std::optional<std::uint8_t> PollKeyIdle(platform::Machine& m);
 // Polls (idle) until a key comes and returns it.
 std::uint8_t WaitForKey(platform::Machine& m);
+
+// Whole keys. The queue gives an extended key as two codes, 0 and then the
+// scan code; these reads take both, so a scan code is never mistaken for a
+// typed character (72 for "H" after Up), and one key press ends one render
+// pass or one wait, not the next one too.
+struct Key {
+  bool extended = false;  // code is a scan code (platform::scan), else a character
+  std::uint8_t code = 0;
+};
+
+constexpr std::uint8_t kEnterKey = 13;
+constexpr std::uint8_t kEscKey = 27;
+constexpr std::uint8_t kBackspaceKey = 8;
+
+// The renderers' check between blocks (PollKey): a waiting key, taken whole.
+std::optional<Key> PollWholeKey(platform::Machine& m);
+// The read of a loop that waits for input (PollKeyIdle): no key gives nothing.
+std::optional<Key> ReadKey(platform::Machine& m);
+// Waits (idle) until a key comes and takes it whole.
+Key WaitForWholeKey(platform::Machine& m);
 // VGA 320x200 with 256 colours: all pixels 0, the standard palette loaded.
 void SetGraphicsMode(platform::Machine& m);
 void SetTextMode(platform::Machine& m);

@@ -30,8 +30,8 @@ struct View {
   friend bool operator==(const View&, const View&) = default;
 };
 
-Key Ext(std::uint8_t scan) { return Key{true, scan}; }
-Key Chr(char c) { return Key{false, static_cast<std::uint8_t>(c)}; }
+shell::Key Ext(std::uint8_t scan) { return shell::Key{true, scan}; }
+shell::Key Chr(char c) { return shell::Key{false, static_cast<std::uint8_t>(c)}; }
 
 // A full line: 80 characters, none of them blank.
 const std::string k80 = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!@#$%^&*()-+=[]{}<";
@@ -41,7 +41,7 @@ struct Case {
   Lines before;
   View start;
   int insert;
-  std::vector<Key> keys;
+  std::vector<shell::Key> keys;
   Lines after;  // the whole text afterwards: every line not named is blank
   View end;
 };
@@ -69,7 +69,7 @@ class TextKeysTest : public editor_test::EditorFixture {
     state_.editorState = {static_cast<std::int16_t>(c.start.top), static_cast<std::int16_t>(c.start.left),
                           static_cast<std::int16_t>(c.start.line), static_cast<std::int16_t>(c.start.column),
                           static_cast<std::int16_t>(c.insert)};
-    for (const Key& k : c.keys) EXPECT_FALSE(ApplyEditorKey(state_, k)) << c.name;
+    for (const shell::Key& k : c.keys) EXPECT_FALSE(ApplyEditorKey(state_, k)) << c.name;
     const EditorState& es = state_.editorState;
     EXPECT_EQ(Describe(state_.sceneText), Describe(MakeText(c.after))) << c.name;
     EXPECT_EQ((View{es.TopLine, es.LeftColumn, es.CursorLine, es.CursorColumn}), c.end) << c.name;
