@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "tracer/rounding.h"
+
 namespace scene {
 namespace {
 
@@ -104,12 +106,9 @@ double ReadNumber(std::string_view word) { return Convert<double>(word); }
 float ReadFloat(std::string_view word) { return Convert<float>(word); }
 
 std::int16_t ReadInteger(std::string_view word) {
-  // Rounded first (ties to even under the default rounding mode), then held
-  // within the 16-bit range rather than wrapped; the value is always finite.
-  const double rounded = std::nearbyint(ReadNumber(word));
-  if (rounded <= -32768.0) return -32768;
-  if (rounded >= 32767.0) return 32767;
-  return static_cast<std::int16_t>(rounded);
+  // Rounded first (halves to even), then held within the 16-bit range rather
+  // than wrapped.
+  return tracer::RoundToInt16(ReadNumber(word));
 }
 
 }  // namespace scene
