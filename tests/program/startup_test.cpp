@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "common/test_machine.h"
 #include "platform/vga_palette.h"
@@ -24,21 +26,17 @@ class ScriptedHost final : public platform::Host {
   std::size_t next_ = 0;
 };
 
-std::string Bsv(std::uint16_t length, std::int16_t value) {
-  const scene::bsv::Header header = scene::bsv::MakeHeader(length);
-  std::string bytes(header.begin(), header.end());
-  for (int i = 0; i < length / 2; ++i) {
-    bytes.push_back(static_cast<char>(value & 0xFF));
-    bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
-  }
-  return bytes;
+// A .bsv image of `length` data bytes, every value `value`.
+void WriteImage(const test_support::TestMachine& machine, std::string_view name,
+                std::uint16_t length, std::int16_t value) {
+  machine.WriteBsv(name, length, std::vector<std::int16_t>(length / 2, value));
 }
 
 class StartupTest : public ::testing::Test {
  protected:
   StartupTest() {
-    m.WriteFile("rtmouse.bsv", Bsv(scene::bsv::kCursorLength, 3));
-    m.WriteFile("raybump.bsv", Bsv(scene::bsv::kBumpMapLength, 7));
+    WriteImage(m, "rtmouse.bsv", scene::bsv::kCursorLength, 3);
+    WriteImage(m, "raybump.bsv", scene::bsv::kBumpMapLength, 7);
     m.pc.SetHost(&host);
   }
   ~StartupTest() override { m.pc.SetHost(nullptr); }
@@ -130,8 +128,8 @@ TEST_F(StartupTest, BatchModeWithoutVesaEndsWithItsMessage) {
                         {platform::VesaSupport::kNoMode111, "Error:  Screen mode not available."}};
   for (const Case& c : cases) {
     test_support::TestMachine machine;
-    machine.WriteFile("rtmouse.bsv", Bsv(scene::bsv::kCursorLength, 3));
-    machine.WriteFile("raybump.bsv", Bsv(scene::bsv::kBumpMapLength, 7));
+    WriteImage(machine, "rtmouse.bsv", scene::bsv::kCursorLength, 3);
+    WriteImage(machine, "raybump.bsv", scene::bsv::kBumpMapLength, 7);
     machine.pc.SetVesaSupport(c.support);
     machine.state.commandTail = "nogui";
     EXPECT_NE(RunProgram(machine.state), 0) << c.message;
@@ -144,7 +142,7 @@ TEST_F(StartupTest, BatchModeWithoutVesaEndsWithItsMessage) {
 TEST_F(StartupTest, AMissingFixedImageEndsStartUpWithStatus1) {
   for (const char* missing : {"rtmouse.bsv", "raybump.bsv"}) {
     test_support::TestMachine machine(m.Dir() / "no-data");  // no data folder to fall back on
-    if (std::string(missing) != "rtmouse.bsv") machine.WriteFile("rtmouse.bsv", Bsv(512, 0));
+    if (std::string(missing) != "rtmouse.bsv") WriteImage(machine, "rtmouse.bsv", 512, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunProgram(machine.state), 1) << missing;
     EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("File not found: ") + missing),
