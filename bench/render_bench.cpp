@@ -36,8 +36,8 @@ struct BatchMachine {
     shell::SetGraphicsMode(state.machine);
     shell::BuildAngleTables(state.tables);
     scene::LoadImageFile(files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
-    scene::LoadScene(state, sceneName);
-    scene::BuildScene(state);
+    scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, sceneName);
+    scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   }
   platform::EmulatedPc pc;
   platform::HostDosFiles files;

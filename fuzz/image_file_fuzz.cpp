@@ -96,7 +96,7 @@ int FuzzImageFile(const std::uint8_t* data, std::size_t size) {
   // The image as every object's texture (loaded again by the build, as the
   // program does) and as the bump map.
   state.sceneText = SceneTextFromBytes(kTexturedScene);
-  scene::BuildScene(state);
+  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   Check(state.scene.counts.textureCount == 1 && state.scene.textures.size() == 2,
         "image: one texture slot");
   // The build re-creates the slot zeroed, so what the file lacks stays 0.

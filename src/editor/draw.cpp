@@ -111,7 +111,7 @@ void DrawText(shell::ProgramState& state, int x, int y, std::string_view text, s
               std::uint8_t bg) {
   BlockImage& buffer = state.screenBuffer;
   if (!Created(buffer)) return;
-  ForEachTextPixel(state.tables, x, y, text, fg, bg, [&](int px, int py, std::uint8_t colour) {
+  shell::ForEachTextPixel(state.tables, x, y, text, fg, bg, [&](int px, int py, std::uint8_t colour) {
     ScreenBufferPixel(buffer, px, py) = colour;
   });
 }

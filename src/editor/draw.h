@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "editor/editor_state.h"
-#include "editor/text_cells.h"
+#include "shell/text_cells.h"
 #include "shell/program_state.h"
 
 namespace editor {

@@ -27,14 +27,14 @@ constexpr int kCameraFieldX = 50;
 
 void FullRender(shell::ProgramState& state) {
   display::InitVesaDisplay(state);
-  scene::BuildScene(state);
+  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   display::RenderPicture(state);
 }
 
 // The preview window and the frame around it; the screen under both is saved
 // first and put back once a key closes the preview.
 void Preview(shell::ProgramState& state) {
-  scene::BuildScene(state);
+  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   SaveScreenBlock(state, 79, 49, 240, 150, state.previewSaveBuffer);
   OutlineScreenRect(state, 79, 49, 240, 150, kWhite);
   FillScreenRect(state, 80, 50, 239, 149, 0);
@@ -47,9 +47,9 @@ void FileDialogue(shell::ProgramState& state, Region button) {
   DrawText(state, 162, 26, "Filename:", kWhite, 0);
   const std::string name = EditTextField(state, 162, 34, "", kWhite, 0);
   if (button == Region::kLoad) {
-    scene::LoadScene(state, name);
+    scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, name);
   } else {
-    scene::SaveScene(state, name);
+    scene::SaveScene(state.machine, state.tables, state.sceneText, state.sceneFileName, name);
   }
   state.editorState.LeftColumn = 1;
   state.editorState.TopLine = 0;

@@ -21,7 +21,7 @@ namespace {
 
 void BatchRender(ProgramState& state) {
   display::InitVesaDisplay(state);  // ends the program when there is no VESA mode
-  scene::BuildScene(state);
+  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   display::RenderPicture(state);
 }
 
@@ -51,7 +51,7 @@ void StartAndRun(ProgramState& state) {
   scene::LoadImageFile(m.files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
   // 9, 10. The scene named on the command line, in both modes; then the mode.
   const CommandLine line = ReadCommandTail(state.commandTail);
-  scene::LoadScene(state, line.sceneFileName);
+  scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, line.sceneFileName);
   // 11, 12.
   if (line.batch) {
     BatchRender(state);

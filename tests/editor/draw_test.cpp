@@ -269,7 +269,7 @@ TEST_F(DrawTest, ScreenRectanglesOutlineAndFill) {
 }
 
 TEST_F(DrawTest, TextOnScreenFollowsTheBufferRules) {
-  DrawTextOnScreen(state_, 312, 192, "Ab", 1, 0);
+  shell::DrawTextOnScreen(state_.machine, state_.tables, 312, 192, "Ab", 1, 0);
   DrawText(state_, 312, 192, "Ab", 1, 0);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) ASSERT_EQ(ScreenPixel(x, y), BufferPixel(x, y)) << x << "," << y;

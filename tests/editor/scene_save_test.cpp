@@ -33,7 +33,7 @@ class SceneSaveTest : public editor_test::EditorFixture {
 };
 
 TEST_F(SceneSaveTest, NewNameIsWrittenAtOnceWith256Lines) {
-  scene::SaveScene(state_, "NEW.SCN");
+  scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "NEW.SCN");
   EXPECT_EQ(machine_.ReadFile("NEW.SCN"), ExpectedFile());
   EXPECT_EQ(state_.sceneFileName, "NEW.SCN");
   EXPECT_FALSE(QuestionShown());
@@ -41,7 +41,7 @@ TEST_F(SceneSaveTest, NewNameIsWrittenAtOnceWith256Lines) {
 
 TEST_F(SceneSaveTest, BlankTextGives256EmptyLines) {
   state_.sceneText.Clear();
-  scene::SaveScene(state_, "blank.scn");
+  scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "blank.scn");
   std::string expected;
   for (int i = 0; i < 256; ++i) expected += "\r\n";
   EXPECT_EQ(machine_.ReadFile("blank.scn"), expected);
@@ -50,10 +50,10 @@ TEST_F(SceneSaveTest, BlankTextGives256EmptyLines) {
 TEST_F(SceneSaveTest, SaveThenLoadGivesTheSameText) {
   for (int i = 0; i < 256; ++i) state_.sceneText.SetLine(i, std::string(static_cast<std::size_t>(i % 81), static_cast<char>('a' + i % 26)));
   const scene::SceneText before = state_.sceneText;
-  scene::SaveScene(state_, "round.scn");
+  scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "round.scn");
   state_.sceneText.Clear();
   state_.sceneFileName.clear();
-  scene::LoadScene(state_, "ROUND.SCN");
+  scene::LoadScene(state_.machine.files, state_.sceneText, state_.sceneFileName, "ROUND.SCN");
   EXPECT_EQ(state_.sceneText.lines, before.lines);
 }
 
@@ -68,7 +68,7 @@ TEST_F(SceneSaveTest, FileWithContentAsksAndNKeepsIt) {
     pc_.PushKey(13);
   });
   ThenKey('n');
-  scene::SaveScene(state_, "old.scn");
+  scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "old.scn");
   EXPECT_TRUE(asked);
   EXPECT_TRUE(host_.steps.empty());
   EXPECT_EQ(machine_.ReadFile("OLD.SCN"), "keep me\r\n");
@@ -82,7 +82,7 @@ TEST_F(SceneSaveTest, FileWithContentIsReplacedAfterY) {
     machine_.WriteFile("OLD.SCN", "replace me\r\n");
     ThenKey('x');
     ThenKey(yes);
-    scene::SaveScene(state_, "OLD.SCN");
+    scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "OLD.SCN");
     EXPECT_TRUE(host_.steps.empty());
     EXPECT_EQ(machine_.ReadFile("OLD.SCN"), ExpectedFile());
     EXPECT_EQ(state_.sceneFileName, "OLD.SCN");
@@ -92,13 +92,13 @@ TEST_F(SceneSaveTest, FileWithContentIsReplacedAfterY) {
 TEST_F(SceneSaveTest, CapitalNDeclines) {
   machine_.WriteFile("OLD.SCN", "keep me\r\n");
   ThenKey('N');
-  scene::SaveScene(state_, "OLD.SCN");
+  scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "OLD.SCN");
   EXPECT_EQ(machine_.ReadFile("OLD.SCN"), "keep me\r\n");
 }
 
 TEST_F(SceneSaveTest, EmptyFileIsWrittenWithoutAsking) {
   machine_.WriteFile("EMPTY.SCN", "");
-  scene::SaveScene(state_, "EMPTY.SCN");
+  scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "EMPTY.SCN");
   EXPECT_EQ(machine_.ReadFile("EMPTY.SCN"), ExpectedFile());
   EXPECT_FALSE(QuestionShown());
 }
@@ -106,23 +106,23 @@ TEST_F(SceneSaveTest, EmptyFileIsWrittenWithoutAsking) {
 TEST_F(SceneSaveTest, EmptyNameWritesToTheCurrentFileWithoutAsking) {
   machine_.WriteFile("CUR.SCN", "old content\r\n");
   state_.sceneFileName = "CUR.SCN";
-  scene::SaveScene(state_, "");
+  scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "");
   EXPECT_EQ(machine_.ReadFile("CUR.SCN"), ExpectedFile());
   EXPECT_FALSE(QuestionShown());
 }
 
 TEST_F(SceneSaveTest, EmptyNameWithNoCurrentFileDoesNothing) {
-  scene::SaveScene(state_, "");
+  scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "");
   EXPECT_TRUE(std::filesystem::is_empty(machine_.Dir()));
   EXPECT_TRUE(state_.sceneFileName.empty());
 }
 
 TEST_F(SceneSaveTest, LongNamesAreWrittenButDoNotLoadBack) {
-  scene::SaveScene(state_, "longername.scn");
+  scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, "longername.scn");
   EXPECT_EQ(machine_.ReadFile("longername.scn"), ExpectedFile());
   EXPECT_EQ(state_.sceneFileName, "longername.scn");
   state_.sceneText.Clear();
-  scene::LoadScene(state_, "longername.scn");
+  scene::LoadScene(state_.machine.files, state_.sceneText, state_.sceneFileName, "longername.scn");
   EXPECT_EQ(state_.sceneText.Line(0).substr(0, 6), "      ");
 }
 
@@ -136,7 +136,7 @@ TEST_F(SceneSaveTest, RefusedSaveIsToldAndKeepsTextAndName) {
       told = ScreenTextAt(162, 26, 10, 1) == "Not saved." && ScreenTextAt(162, 34, 11, 1) == "Press a key";
       pc_.PushKey(' ');
     });
-    scene::SaveScene(state_, name);
+    scene::SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, name);
     EXPECT_TRUE(told) << name;
     EXPECT_TRUE(host_.steps.empty()) << name;
     EXPECT_EQ(state_.sceneFileName, "FIRST.SCN") << name;
