@@ -27,18 +27,16 @@ bool TracedInPass(int x, int y, int blockSize) {
 }
 
 // Fills the block with one packed colour, row by row, with a running byte
-// offset (so the window moves only where the offset crosses a bank).
+// offset (so the window moves only where the offset crosses a bank); each row
+// is one run of pixels.
 void FillBlock(shell::ProgramState& state, int x, int y, int lastX, int lastY,
                std::uint16_t packed) {
   const int width = state.screen.ScreenWidth;
-  const int blockWidth = lastX - x + 1;
+  const auto blockWidth = static_cast<std::uint32_t>(lastX - x + 1);
   auto offset = static_cast<std::uint32_t>((y * width + x) * 2);
   for (int row = y; row <= lastY; ++row) {
-    for (int col = x; col <= lastX; ++col) {
-      WritePixel565(state, offset, packed);
-      offset += 2;
-    }
-    offset += static_cast<std::uint32_t>(2 * (width - blockWidth));
+    WritePixelRun565(state, offset, packed, blockWidth);
+    offset += static_cast<std::uint32_t>(2 * width);
   }
 }
 

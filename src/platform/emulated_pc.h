@@ -83,12 +83,17 @@ class EmulatedPc final : public Video,
   // The program's view: this PC's services plus the given file layer.
   Machine Connect(DosFiles& files) { return Machine{*this, *this, *this, *this, files, *this}; }
   // The front end that presents the screen and feeds input; nullptr for none.
-  void SetHost(Host* host) { host_ = host; }
+  void SetHost(Host* host) {
+    host_ = host;
+    pumpHost_ = host && host->WantsPump() ? host : nullptr;
+  }
 
   // --- Video (interrupt 0x10 and the memory at 0xA000) ---
   void Interrupt10(RegisterBlock& regs, bool loadSegments) override;
   std::uint8_t ReadA000(std::uint16_t offset) const override;
   void WriteA000(std::uint16_t offset, std::uint8_t value) override;
+  void FillA000Words(std::uint16_t offset, std::uint16_t value, std::uint32_t count) override;
+  std::uint16_t ReadA000Word(std::uint16_t offset) const override;
   void PrintAt(char c) override;
   void PrintLine(std::string_view text) override;
 
@@ -163,10 +168,14 @@ class EmulatedPc final : public Video,
   void VesaSetMode(RegisterBlock& regs);
   void VesaWindow(RegisterBlock& regs);
   void WriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+  // The memory the 0xA000 window shows in the current mode; empty in text mode
+  // or with the window past the end of video memory.
+  std::span<std::uint8_t> WindowMemory();
   void DrawGlyph(char c, int column, int row);
   void NewTextLine();
 
   Host* host_ = nullptr;
+  Host* pumpHost_ = nullptr;  // host_ when it wants a Pump on every poll
   VideoMode mode_ = VideoMode::kText;
   VesaSupport vesa_ = VesaSupport::kFull;
   std::vector<std::uint8_t> frameBuffer_;

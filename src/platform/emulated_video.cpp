@@ -189,4 +189,39 @@ void EmulatedPc::WriteA000(std::uint16_t offset, std::uint8_t value) {
   }
 }
 
+std::span<std::uint8_t> EmulatedPc::WindowMemory() {
+  switch (mode_) {
+    case VideoMode::kVga13:
+      return frameBuffer_;
+    case VideoMode::kVesa111:
+      if (window_ >= kVideoMemoryBytes / kBankBytes) return {};
+      return std::span<std::uint8_t>(videoMemory_).subspan(window_ * kBankBytes, kBankBytes);
+    case VideoMode::kText:
+      break;
+  }
+  return {};
+}
+
+void EmulatedPc::FillA000Words(std::uint16_t offset, std::uint16_t value, std::uint32_t count) {
+  const std::span<std::uint8_t> memory = WindowMemory();
+  if (offset >= memory.size()) return;
+  // The bytes of the run that lie in the memory; an odd last one is the low
+  // byte of a word whose high byte falls past the end.
+  const std::size_t bytes = std::min<std::size_t>(std::size_t{2} * count, memory.size() - offset);
+  std::uint8_t* p = memory.data() + offset;
+  const auto lo = static_cast<std::uint8_t>(value & 0xFF);
+  const auto hi = static_cast<std::uint8_t>(value >> 8);
+  std::size_t i = 0;
+  for (; i + 1 < bytes; i += 2) {
+    p[i] = lo;
+    p[i + 1] = hi;
+  }
+  if (i < bytes) p[i] = lo;
+}
+
+std::uint16_t EmulatedPc::ReadA000Word(std::uint16_t offset) const {
+  return static_cast<std::uint16_t>(ReadA000(offset) |
+                                    ReadA000(static_cast<std::uint16_t>(offset + 1)) << 8);
+}
+
 }  // namespace platform

@@ -26,6 +26,12 @@ const char* WriteRows(std::FILE* file, png_uint_32 width, png_uint_32 height,
     return "cannot write the file";
   }
   png_init_io(png, file);
+  // Speed over size: the screenshot is written at the end of every headless
+  // run, and the fastest zlib level without row filters writes a 640x480
+  // picture four times faster than libpng's defaults (adaptive filters at
+  // level 6) for files about a fifth larger. The pixels are the same.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);

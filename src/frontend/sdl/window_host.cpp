@@ -5,9 +5,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "frontend/headless/png_writer.h"
@@ -82,9 +86,17 @@ struct WindowHost::Impl {
   platform::ScreenImage shown;  // what the window shows now
   bool redraw = true;           // the window needs drawing whatever the screen holds
   Clock::time_point lastFrame{};
+  // Raised once a frame by the ticker, so that the polls between a render's
+  // blocks only load a flag instead of reading the clock.
+  std::atomic<bool> frameDue{true};
+  std::mutex tickerMutex;
+  std::condition_variable_any tickerWake;
+  std::jthread ticker;
 
   explicit Impl(platform::EmulatedPc& p) : pc(p) {}
   ~Impl() {
+    ticker.request_stop();
+    if (ticker.joinable()) ticker.join();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -227,6 +239,13 @@ std::unique_ptr<WindowHost> WindowHost::Open(platform::EmulatedPc& pc, std::opti
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   impl->Present();
+  impl->ticker = std::jthread([w = impl.get()](std::stop_token stop) {
+    std::unique_lock lock(w->tickerMutex);
+    while (!w->tickerWake.wait_for(lock, stop, kFrame, [] { return false; })) {
+      if (stop.stop_requested()) return;
+      w->frameDue.store(true, std::memory_order_relaxed);
+    }
+  });
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
 }
 
@@ -236,7 +255,8 @@ WindowHost::~WindowHost() = default;
 bool WindowHost::ScreenshotSaved() const { return impl_->screenshotSaved; }
 
 void WindowHost::Pump() {
-  if (Clock::now() - impl_->lastFrame < kFrame) return;
+  if (!impl_->frameDue.load(std::memory_order_relaxed)) return;
+  impl_->frameDue.store(false, std::memory_order_relaxed);
   impl_->HandleEvents();
   impl_->Present();
 }
