@@ -9,7 +9,6 @@
 
 #include "display/preview.h"
 #include "display/render.h"
-#include "display/vesa.h"
 #include "editor/draw.h"
 #include "editor/editor_regions.h"
 #include "editor/editor_screen.h"
@@ -24,12 +23,6 @@ namespace {
 
 constexpr std::uint8_t kWhite = 15;
 constexpr int kCameraFieldX = 50;
-
-void FullRender(shell::ProgramState& state) {
-  display::InitVesaDisplay(state);
-  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
-  display::RenderPicture(state);
-}
 
 // The preview window and the frame around it; the screen under both is saved
 // first and put back once a key closes the preview.
@@ -83,7 +76,7 @@ void PlaceTextCursor(shell::ProgramState& state, int x, int y) {
 void ActOnMouse(shell::ProgramState& state, const MouseState& mouse) {
   const Region region = RegionAt(mouse.x, mouse.y);
   switch (region) {
-    case Region::kRender: FullRender(state); break;
+    case Region::kRender: display::RenderScene(state); break;
     case Region::kPreview: Preview(state); break;
     case Region::kLoad:
     case Region::kSave: FileDialogue(state, region); break;

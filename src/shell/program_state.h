@@ -21,6 +21,8 @@ namespace shell {
 struct ProgramState {
   explicit ProgramState(platform::Machine m) : machine(m) {}
 
+  display::VesaScreen Screen() { return {machine, screen, vesa}; }
+
   platform::Machine machine;
   LookupTables tables;
   scene::CursorImage cursorImage{};

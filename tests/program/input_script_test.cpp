@@ -6,7 +6,7 @@
 #include "common/png_image.h"
 #include "common/test_machine.h"
 #include "frontend/headless/headless_host.h"
-#include "frontend/headless/input_script.h"
+#include "frontend/common/input_script.h"
 #include "platform/program_end.h"
 
 namespace frontend {

@@ -3,7 +3,7 @@
 
 #include "common/png_image.h"
 #include "common/test_machine.h"
-#include "frontend/headless/png_writer.h"
+#include "frontend/common/png_writer.h"
 
 namespace frontend {
 namespace {

@@ -9,9 +9,9 @@
 #include "common/test_machine.h"
 #include "platform/vga_palette.h"
 #include "scene/bsv_format.h"
-#include "shell/startup.h"
+#include "program/startup.h"
 
-namespace shell {
+namespace program {
 namespace {
 
 // A front end for tests: each wait for input runs the next action.
@@ -152,4 +152,4 @@ TEST_F(StartupTest, AMissingFixedImageEndsStartUpWithStatus1) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace program

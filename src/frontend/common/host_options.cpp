@@ -1,5 +1,5 @@
 // Reading the host options.
-#include "frontend/headless/host_options.h"
+#include "frontend/common/host_options.h"
 
 #include <charconv>
 

@@ -2,7 +2,7 @@
 // at the start of a line makes it a comment, and after the arguments of key,
 // mouse, click and screenshot a word starting with `#` begins a comment. The
 // text of `type` is the rest of the line as it stands, `#` included.
-#include "frontend/headless/input_script.h"
+#include "frontend/common/input_script.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/headless/png_writer.h"
+#include "frontend/common/png_writer.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "scene/next_word.h"
-#include "shell/startup.h"
+#include "program/startup.h"
 
-namespace shell {
+namespace program {
 namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -30,4 +30,4 @@ CommandLine ReadCommandTail(std::string_view tail) {
   return line;
 }
 
-}  // namespace shell
+}  // namespace program
