@@ -52,7 +52,7 @@ tracer::RayTally CountRays(BatchMachine& machine) {
   tracer::RayTally tally;
   machine.state.threads = 1;
   machine.state.rayTally = &tally;
-  display::InitVesaDisplay(machine.state);
+  display::InitVesaDisplay(machine.state.Screen());
   display::RenderPasses(machine.state);
   machine.state.rayTally = nullptr;
   return tally;
@@ -64,7 +64,7 @@ void RenderScene(benchmark::State& bench, const std::string& sceneName, int thre
   machine.state.threads = threads;
   std::int64_t cameraRays = 0;
   for (auto _ : bench) {
-    display::InitVesaDisplay(machine.state);
+    display::InitVesaDisplay(machine.state.Screen());
     cameraRays += display::RenderPasses(machine.state);
   }
   bench.counters["threads"] = threads;

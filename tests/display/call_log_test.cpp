@@ -87,7 +87,7 @@ Logged LogRender(const std::string_view (&scene)[N], int threads, std::vector<in
   User user(t.pc, std::move(keysAtPoll));
   t.pc.SetHost(&user);
   t.pc.ClearBiosCalls();
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   display::RenderPicture(t.state);
   t.pc.SetHost(nullptr);
   Fnv screen;
