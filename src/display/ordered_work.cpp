@@ -76,6 +76,15 @@ void OrderedWork::WaitFor(int item) {
   }
 }
 
+void OrderedWork::SkipTo(int item) {
+  // The chunk holding `item` still runs: it may hold wanted items before it.
+  const int chunk = std::min(std::max(item, 0) / chunkSize_, chunkCount_);
+  int next = nextChunk_.load(std::memory_order_relaxed);
+  while (next < chunk &&
+         !nextChunk_.compare_exchange_weak(next, chunk, std::memory_order_relaxed)) {
+  }
+}
+
 void OrderedWork::End() {
   std::unique_lock lock(mutex_);
   if (!running_) return;

@@ -32,6 +32,10 @@ class OrderedWork {
   // Returns once item i is computed. The calling thread computes chunks
   // itself while the one it needs has not been taken by a helper.
   void WaitFor(int item);
+  // Items before `item` are not wanted any more: no chunk that ends before it
+  // is started from now on (running ones finish). WaitFor must not be asked
+  // for them afterwards.
+  void SkipTo(int item);
   // True once End has been asked for: a long chunk may stop early (its items
   // will not be taken).
   bool Stopping() const { return stopping_.load(std::memory_order_relaxed); }
