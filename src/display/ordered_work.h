@@ -5,11 +5,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -29,11 +27,15 @@ class OrderedWork {
 
   // Starts computing items 0..count-1, chunk by chunk in order.
   void Begin(int count, int chunkSize, Compute compute);
-  // Returns once item i is computed. The calling thread computes chunks
-  // itself while the one it needs has not been taken by a helper.
-  void WaitFor(int item);
+  // Whether item i is computed. While it is not, the calling thread computes
+  // the next chunks no helper has started (up to the item's, or beyond it
+  // while a helper is on the item's chunk), so that it helps instead of
+  // waiting. False when every chunk has been started and a helper is still on
+  // the item's: the caller may compute the item itself rather than wait for a
+  // helper that the system has not given a core just now.
+  bool Ready(int item);
   // Items before `item` are not wanted any more: no chunk that ends before it
-  // is started from now on (running ones finish). WaitFor must not be asked
+  // is started from now on (running ones finish). Ready must not be asked
   // for them afterwards.
   void SkipTo(int item);
   // True once End has been asked for: a long chunk may stop early (its items
@@ -55,13 +57,13 @@ class OrderedWork {
   std::vector<std::thread> helpers_;
   int helperCount_ = 0;
 
-  std::mutex mutex_;
-  std::condition_variable wake_;      // helpers: a run began, or shut down
-  std::condition_variable finished_;  // End: the last helper left the run
-  std::uint64_t generation_ = 0;
-  int helpersInRun_ = 0;
-  bool shutdown_ = false;
-  bool running_ = false;
+  // The helpers sleep on the generation, which every run (and the shut-down)
+  // moves on: one wake-up reaches all of them at once, with no lock that
+  // they would have to take one after the other.
+  std::atomic<std::uint32_t> generation_{0};
+  std::atomic<bool> shutdown_{false};
+  std::atomic<int> helpersInRun_{0};  // End waits until every helper has left the run
+  bool running_ = false;              // the calling thread's own view
 
   // The current run; written by Begin before the helpers are woken.
   Compute compute_;

@@ -45,8 +45,11 @@ std::uint16_t TraceAhead::Take(int grid, int column, int row) {
   if (!work_) return Trace(grid, column, row);
   const int item = firstCell_[static_cast<std::size_t>(grid)] +
                    row * grids_[static_cast<std::size_t>(grid)].columns + column;
-  work_->WaitFor(item);
-  return values_[static_cast<std::size_t>(item)];
+  if (work_->Ready(item)) return values_[static_cast<std::size_t>(item)];
+  // A helper is on this ray and nothing else is left to start: the same ray
+  // traced here gives the same colour, sooner than a helper the system has
+  // stopped would.
+  return Trace(grid, column, row);
 }
 
 void TraceAhead::Drop(int grid) {

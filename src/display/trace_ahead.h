@@ -49,8 +49,8 @@ class TraceAhead {
 
   // Starts on the grids, one after the other, each row by row.
   void Begin(std::span<const RayGrid> grids, const CameraBasis& basis);
-  // The converted colour of a traced cell, once it is there; the calling
-  // thread traces rays itself while the one it needs has not been started.
+  // The converted colour of a traced cell. The calling thread traces rays
+  // itself while the one it needs is not there yet, never waiting idle.
   std::uint16_t Take(int grid, int column, int row);
   // The rest of the grid is not wanted (a key ended the pass): the helpers
   // go on with the next grid.
