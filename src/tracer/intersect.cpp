@@ -98,283 +98,348 @@ bool InsideTriangle(const scene::Triangle& triangle, Vec3 hitPoint) {
 // height also covers radius = height = 0, whose slope is NaN.
 bool ConeHasSide(float slope) { return std::isfinite(slope); }
 
+// --- Maths both queries share ---------------------------------------------
+
+// t of the crossing with the plane n.X = d, for a ray whose direction meets
+// the normal with n.direction = denom.
+float PlaneCrossing(Vec3 normal, float d, Vec3 origin, float denom) {
+  return (d - DotVec3(normal, origin)) / denom;
+}
+
+// The six faces of a box, axis x, y, z and corner p1, p2 in turn: for each
+// face whose axis the direction is not parallel to, t of its plane goes to
+// want(t); a wanted t whose point lies on the face (the other two coordinates
+// in the half-open ranges between the corners) goes to take(t, HitFace).
+// want runs first, so a distance test spares the range test.
+template <typename Want, typename Take>
+void BoxFaces(const scene::Box& box, Vec3 o, Vec3 d, Want want, Take take) {
+  const Vec3 p1 = box.p1, p2 = box.p2;
+  // One axis: o, d and the corners on it, then the other two axes.
+  const auto axis = [&](float oa, float dA, float a1, float a2, float ob, float db, float b1,
+                        float b2, float oc, float dc, float c1, float c2, int firstFace) {
+    if (dA == 0) return;
+    const float corners[2] = {a1, a2};
+    for (int corner = 0; corner < 2; ++corner) {
+      const float t = (corners[corner] - oa) / dA;
+      if (want(t) && OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2)) take(t, firstFace + corner);
+    }
+  };
+  axis(o.x, d.x, p1.x, p2.x, o.y, d.y, p1.y, p2.y, o.z, d.z, p1.z, p2.z, 1);
+  axis(o.y, d.y, p1.y, p2.y, o.z, d.z, p1.z, p2.z, o.x, d.x, p1.x, p2.x, 3);
+  axis(o.z, d.z, p1.z, p2.z, o.x, d.x, p1.x, p2.x, o.y, d.y, p1.y, p2.y, 5);
+}
+
+// The squared distance from the axis of the point at t on the plane of a
+// disc, with oc the vector from the ray origin to the disc's axis.
+float DiscDistanceSquared(Vec3 oc, Vec3 d, float t) {
+  const float ex = oc.x - t * d.x;
+  const float ez = oc.z - t * d.z;
+  return ex * ex + ez * ez;
+}
+
+// The height y = t * dy of a point on the side, from the bottom (included) to
+// the top (excluded), both measured from the ray origin.
+bool WithinHeight(float t, float dy, float bottom, float top) {
+  const float y = t * dy;
+  return (y < bottom) != (y < top);
+}
+
+// The two roots t1 = (b + s) / a and t2 = (b - s) / a of a cylinder's side,
+// with oc the vector from the ray origin to the bottom centre; false when the
+// ray misses the infinite side or only touches it (disc <= 0).
+[[gnu::always_inline]] inline bool CylinderSideRoots(Vec3 oc, Vec3 d, float radius, float& t1, float& t2) {
+  const float a = d.x * d.x + d.z * d.z;
+  const float b = d.x * oc.x + d.z * oc.z;
+  const float c = oc.x * oc.x + oc.z * oc.z - radius * radius;
+  const float disc = b * b - a * c;
+  if (!(disc > 0)) return false;
+  const float s = std::sqrt(disc);
+  t1 = (b + s) / a;
+  t2 = (b - s) / a;
+  return true;
+}
+
+// The roots of the side of the double cone of slope k = radius / height, in
+// the order (B + s) / A, (B - s) / A; how many there are (0, 1 or 2).
+[[gnu::always_inline]] inline int ConeSideRoots(Vec3 oc, Vec3 d, float k, float radius, float (&roots)[2]) {
+  const float v = k * oc.y + radius;  // radius at the height of the origin
+  const float qa = d.x * d.x + d.z * d.z - k * k * (d.y * d.y);
+  const float qb = d.x * oc.x + d.z * oc.z - k * v * d.y;
+  const float qc = oc.x * oc.x + oc.z * oc.z - v * v;
+  const float disc = qb * qb - qa * qc;
+  if (!(disc > 0)) return 0;
+  if (qa == 0) {
+    // A ray parallel to the slope meets the double cone once:
+    // qa t^2 - 2 qb t + qc = 0 loses its square term (disc > 0 means qb != 0).
+    roots[0] = qc / (qb + qb);
+    return 1;
+  }
+  const float s = std::sqrt(disc);
+  roots[0] = (qb + s) / qa;
+  roots[1] = (qb - s) / qa;
+  return 2;
+}
+
+// --- The nearest hit, one kind at a time ----------------------------------
+//
+// Each test gets the best distance so far (0: nothing yet) and, when it finds
+// a strictly nearer hit that passes its own lower bound, writes that distance
+// and the face and returns true. Within one object later candidates are
+// tested against the ones it has already taken.
+
+bool TakeIfNearer(float t, float& best) {
+  if (!Nearer(t, best)) return false;
+  best = t;
+  return true;
+}
+
+// Only the near root is tried when it lies beyond the bound, even if it then
+// loses on distance; otherwise the far root (a ray from inside).
+bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int&) {
+  const Vec3 oc = sphere.position - o;
+  const float b = DotVec3(d, oc);
+  const float c = DotVec3(oc, oc) - sphere.radius * sphere.radius;
+  const float disc = b * b - c;
+  if (!(disc > 0)) return false;  // a grazing ray misses
+  const float s = std::sqrt(disc);
+  const float nearRoot = b - s;
+  const float t = nearRoot > kMinCurvedT ? nearRoot : b + s;
+  return t > kMinCurvedT && TakeIfNearer(t, best);
+}
+
+// Seen only from the side the normal points to.
+bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) {
+  const float denom = DotVec3(d, plane.normal);
+  if (!(denom < 0)) return false;
+  const float t = PlaneCrossing(plane.normal, static_cast<float>(plane.d), o, denom);
+  return t > 0 && TakeIfNearer(t, best);
+}
+
+// One-sided like a plane; the inside test runs only for a nearer candidate.
+bool TriangleNearest(const scene::Triangle& triangle, Vec3 o, Vec3 d, float& best, int&) {
+  const float denom = DotVec3(d, triangle.normal);
+  if (!(denom < 0)) return false;
+  const float t = PlaneCrossing(triangle.normal, triangle.d, o, denom);
+  return t > 0 && Nearer(t, best) && InsideTriangle(triangle, o + t * d) && TakeIfNearer(t, best);
+}
+
+bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
+  bool found = false;
+  BoxFaces(
+      box, o, d, [&](float t) { return t > 0 && Nearer(t, best); },
+      [&](float t, int f) {
+        best = t;
+        face = f;
+        found = true;
+      });
+  return found;
+}
+
+// Bottom disc, top disc (rims included), then one root of the side: the near
+// one when it lies ahead, else the far one. When the examined root fails, the
+// other is not tried.
+bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& best, int& face) {
+  const Vec3 oc = cylinder.position - o;
+  const float top = oc.y + cylinder.height;
+  const float r2 = cylinder.radius * cylinder.radius;
+  bool found = false;
+  const auto take = [&](float t, int f) {
+    best = t;
+    face = f;
+    found = true;
+  };
+  if (d.y != 0) {
+    const float capT[2] = {oc.y / d.y, top / d.y};
+    for (int cap = 0; cap < 2; ++cap) {
+      const float t = capT[cap];
+      if (!(t > kMinCurvedT && Nearer(t, best))) continue;
+      if (DiscDistanceSquared(oc, d, t) <= r2) take(t, cap + 1);
+    }
+  }
+  float t1 = 0, t2 = 0;
+  if (!CylinderSideRoots(oc, d, cylinder.radius, t1, t2)) return found;
+  const float t = t2 > 0 ? t2 : t1;
+  if (t > kMinCurvedT && Nearer(t, best) && WithinHeight(t, d.y, oc.y, top)) take(t, 3);
+  return found;
+}
+
+// The base disc, then both roots of the side, each against the best so far;
+// the height test keeps the part of the double cone between base and apex.
+bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face) {
+  const Vec3 oc = cone.position - o;
+  const float k = cone.radius / cone.height;
+  const float top = oc.y + cone.height;
+  bool found = false;
+  const auto take = [&](float t, int f) {
+    best = t;
+    face = f;
+    found = true;
+  };
+  if (d.y != 0) {
+    const float t = oc.y / d.y;
+    if (t > kMinCurvedT && Nearer(t, best) &&
+        std::sqrt(DiscDistanceSquared(oc, d, t)) <= cone.radius) {
+      take(t, 1);
+    }
+  }
+  if (!ConeHasSide(k)) return found;
+  float roots[2];
+  const int count = ConeSideRoots(oc, d, k, cone.radius, roots);
+  for (int r = 0; r < count; ++r) {
+    const float t = roots[r];
+    if (t > kMinCurvedT && Nearer(t, best) && WithinHeight(t, d.y, oc.y, top)) take(t, 2);
+  }
+  return found;
+}
+
+// Every object of one table in index order against the best hit so far.
+template <typename Record, typename Test>
+void NearestOfKind(const std::vector<Record>& table, std::int16_t count, HitKind kind, Vec3 o,
+                   Vec3 d, Hit& best, Test test) {
+  const int n = RecordCount(table, count);
+  for (int i = 1; i <= n; ++i) {
+    float t = best.distance;
+    int face = 0;
+    if (test(table[i], o, d, t, face)) {
+      best.kind = kind;
+      best.index = static_cast<std::int16_t>(i);
+      best.face = static_cast<std::int16_t>(face);
+      best.distance = t;
+    }
+  }
+}
+
+// --- Light crossings, one kind at a time -----------------------------------
+//
+// Each gives every t at which the segment from the point (t = 0) to the light
+// (t = 1) may cross the object's surface to cross(t), which counts it when it
+// lies strictly between the bound and the light.
+
+// Both roots: a sphere wholly between point and light counts twice.
+template <typename Cross>
+void SphereCrossings(const scene::Sphere& sphere, Vec3 p, Vec3 d, float a, Cross cross) {
+  const Vec3 oc = sphere.position - p;
+  const float b = DotVec3(oc, d);
+  const float c = DotVec3(oc, oc) - sphere.radius * sphere.radius;
+  const float disc = b * b - a * c;
+  if (!(disc > 0)) return;
+  const float s = std::sqrt(disc);
+  cross((b + s) / a);
+  cross((b - s) / a);
+}
+
+// Both sides of a plane block light.
+template <typename Cross>
+void PlaneCrossings(const scene::Plane& plane, Vec3 p, Vec3 d, Cross cross) {
+  const float denom = DotVec3(plane.normal, d);
+  if (denom == 0) return;
+  cross(PlaneCrossing(plane.normal, static_cast<float>(plane.d), p, denom));
+}
+
+// Every face crossed counts, so a box between point and light counts twice.
+template <typename Cross>
+void BoxCrossings(const scene::Box& box, Vec3 p, Vec3 d, Cross cross) {
+  BoxFaces(
+      box, p, d, [](float t) { return IsCrossing(t); }, [&](float t, int) { cross(t); });
+}
+
+// Both discs (radial distance by its square root here) and both roots of the
+// side, each with the height test.
+template <typename Cross>
+void CylinderCrossings(const scene::Cylinder& cylinder, Vec3 p, Vec3 d, Cross cross) {
+  const Vec3 oc = cylinder.position - p;
+  const float top = oc.y + cylinder.height;
+  if (d.y != 0) {
+    for (const float t : {oc.y / d.y, top / d.y}) {
+      if (!IsCrossing(t)) continue;
+      if (std::sqrt(DiscDistanceSquared(oc, d, t)) <= cylinder.radius) cross(t);
+    }
+  }
+  float t1 = 0, t2 = 0;
+  if (!CylinderSideRoots(oc, d, cylinder.radius, t1, t2)) return;
+  for (const float t : {t1, t2}) {
+    if (WithinHeight(t, d.y, oc.y, top)) cross(t);
+  }
+}
+
+// The base disc (squared radial distance here) and the roots of the side as
+// in the nearest-hit search, each with the same height test.
+template <typename Cross>
+void ConeCrossings(const scene::Cone& cone, Vec3 p, Vec3 d, Cross cross) {
+  const Vec3 oc = cone.position - p;
+  const float k = cone.radius / cone.height;
+  const float top = oc.y + cone.height;
+  if (d.y != 0) {
+    const float t = oc.y / d.y;
+    if (IsCrossing(t) && DiscDistanceSquared(oc, d, t) <= cone.radius * cone.radius) cross(t);
+  }
+  if (!ConeHasSide(k)) return;
+  float roots[2];
+  const int count = ConeSideRoots(oc, d, k, cone.radius, roots);
+  for (int r = 0; r < count; ++r) {
+    if (WithinHeight(roots[r], d.y, oc.y, top)) cross(roots[r]);
+  }
+}
+
+// Every object of one table in index order; false once the factor is 0. Each
+// crossing multiplies the factor by 1 - opacity, unclamped. Once it is 0,
+// later crossings can only keep it a zero (or make it NaN, for an infinite
+// opacity), and the shading uses the factor only where it is above 0, so the
+// scan stops there: a point in full shadow costs less.
+template <typename Record, typename Crossings>
+bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, float& factor,
+                     Crossings crossings) {
+  const int n = RecordCount(table, count);
+  for (int i = 1; i <= n; ++i) {
+    if (factor == 0) return false;
+    const float opacity = table[i].surface.opacity;
+    crossings(table[i], [&factor, opacity](float t) {
+      if (IsCrossing(t)) factor = factor * (1 - opacity);
+    });
+  }
+  return true;
+}
+
 }  // namespace
 
+// The kinds in the order sphere, plane, triangle, box, cylinder, cone, each
+// table by index. A candidate replaces the best only when strictly nearer, so
+// on an equal distance the earlier kind, and within a kind the lower index,
+// wins.
 Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
+  const scene::ObjectCounts& n = scene.counts;
   Hit best;
-  const auto take = [&best](HitKind kind, int index, int face, float t) {
-    best.kind = kind;
-    best.index = static_cast<std::int16_t>(index);
-    best.face = static_cast<std::int16_t>(face);
-    best.distance = t;
-  };
-  const Vec3 d = direction;
-
-  // Spheres. Only the near root is tried when it lies beyond the bound, even
-  // if it then loses on distance; otherwise the far root (a ray from inside).
-  const int sphereCount = RecordCount(scene.spheres, scene.counts.sphereCount);
-  for (int i = 1; i <= sphereCount; ++i) {
-    const scene::Sphere& sphere = scene.spheres[i];
-    const Vec3 oc = sphere.position - origin;
-    const float b = DotVec3(d, oc);
-    const float c = DotVec3(oc, oc) - sphere.radius * sphere.radius;
-    const float disc = b * b - c;
-    if (!(disc > 0)) continue;  // a grazing ray misses
-    const float s = std::sqrt(disc);
-    const float nearRoot = b - s;
-    const float t = nearRoot > kMinCurvedT ? nearRoot : b + s;
-    if (t > kMinCurvedT && Nearer(t, best.distance)) take(HitKind::kSphere, i, 0, t);
-  }
-
-  // Planes are seen only from the side their normal points to.
-  const int planeCount = RecordCount(scene.planes, scene.counts.planeCount);
-  for (int i = 1; i <= planeCount; ++i) {
-    const scene::Plane& plane = scene.planes[i];
-    const float denom = DotVec3(d, plane.normal);
-    if (!(denom < 0)) continue;
-    const float t = (static_cast<float>(plane.d) - DotVec3(plane.normal, origin)) / denom;
-    if (t > 0 && Nearer(t, best.distance)) take(HitKind::kPlane, i, 0, t);
-  }
-
-  // Triangles: one-sided like planes; the inside test runs only for a
-  // candidate that is nearer.
-  const int triangleCount = RecordCount(scene.triangles, scene.counts.triangleCount);
-  for (int i = 1; i <= triangleCount; ++i) {
-    const scene::Triangle& triangle = scene.triangles[i];
-    const float denom = DotVec3(d, triangle.normal);
-    if (!(denom < 0)) continue;
-    const float t = (triangle.d - DotVec3(triangle.normal, origin)) / denom;
-    if (t > 0 && Nearer(t, best.distance) && InsideTriangle(triangle, origin + t * d)) {
-      take(HitKind::kTriangle, i, 0, t);
-    }
-  }
-
-  // Boxes: the six face planes, axis x, y, z and corner p1, p2 in turn; a
-  // face holds the points whose other two coordinates lie in the half-open
-  // ranges between the corners.
-  const int boxCount = RecordCount(scene.boxes, scene.counts.boxCount);
-  for (int i = 1; i <= boxCount; ++i) {
-    const scene::Box& box = scene.boxes[i];
-    // One axis: o, d and the corners on it, then the other two axes.
-    const auto faces = [&](float o, float dA, float a1, float a2, float ob, float db, float b1,
-                           float b2, float oc, float dc, float c1, float c2, int firstFace) {
-      if (dA == 0) return;
-      const float corners[2] = {a1, a2};
-      for (int corner = 0; corner < 2; ++corner) {
-        const float t = (corners[corner] - o) / dA;
-        if (t > 0 && Nearer(t, best.distance) && OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2)) {
-          take(HitKind::kBox, i, firstFace + corner, t);
-        }
-      }
-    };
-    const Vec3 p1 = box.p1, p2 = box.p2;
-    faces(origin.x, d.x, p1.x, p2.x, origin.y, d.y, p1.y, p2.y, origin.z, d.z, p1.z, p2.z, 1);
-    faces(origin.y, d.y, p1.y, p2.y, origin.z, d.z, p1.z, p2.z, origin.x, d.x, p1.x, p2.x, 3);
-    faces(origin.z, d.z, p1.z, p2.z, origin.x, d.x, p1.x, p2.x, origin.y, d.y, p1.y, p2.y, 5);
-  }
-
-  // Cylinders: bottom disc, top disc (rims included), then one root of the
-  // side: the near one when it lies ahead, else the far one. When the
-  // examined root fails, the other is not tried.
-  const int cylinderCount = RecordCount(scene.cylinders, scene.counts.cylinderCount);
-  for (int i = 1; i <= cylinderCount; ++i) {
-    const scene::Cylinder& cylinder = scene.cylinders[i];
-    const Vec3 oc = cylinder.position - origin;
-    const float top = oc.y + cylinder.height;
-    const float r2 = cylinder.radius * cylinder.radius;
-    if (d.y != 0) {
-      const float capT[2] = {oc.y / d.y, top / d.y};
-      for (int cap = 0; cap < 2; ++cap) {
-        const float t = capT[cap];
-        if (!(t > kMinCurvedT && Nearer(t, best.distance))) continue;
-        const float ex = oc.x - t * d.x;
-        const float ez = oc.z - t * d.z;
-        if (ex * ex + ez * ez <= r2) take(HitKind::kCylinder, i, cap + 1, t);
-      }
-    }
-    const float a = d.x * d.x + d.z * d.z;
-    const float b = d.x * oc.x + d.z * oc.z;
-    const float c = oc.x * oc.x + oc.z * oc.z - r2;
-    const float disc = b * b - a * c;
-    if (!(disc > 0)) continue;
-    const float s = std::sqrt(disc);
-    const float t1 = (b + s) / a;
-    const float t2 = (b - s) / a;
-    const float t = t2 > 0 ? t2 : t1;
-    if (!(t > kMinCurvedT && Nearer(t, best.distance))) continue;
-    // Bottom included, top excluded.
-    const float y = t * d.y;
-    if ((y < oc.y) != (y < top)) take(HitKind::kCylinder, i, 3, t);
-  }
-
-  // Cones: the base disc, then both roots of the side, each against the best
-  // so far; the height test keeps the part of the double cone between base
-  // and apex.
-  const int coneCount = RecordCount(scene.cones, scene.counts.coneCount);
-  for (int i = 1; i <= coneCount; ++i) {
-    const scene::Cone& cone = scene.cones[i];
-    const Vec3 oc = cone.position - origin;
-    const float k = cone.radius / cone.height;
-    const float top = oc.y + cone.height;
-    if (d.y != 0) {
-      const float t = oc.y / d.y;
-      if (t > kMinCurvedT && Nearer(t, best.distance)) {
-        const float ex = oc.x - t * d.x;
-        const float ez = oc.z - t * d.z;
-        if (std::sqrt(ex * ex + ez * ez) <= cone.radius) take(HitKind::kCone, i, 1, t);
-      }
-    }
-    if (!ConeHasSide(k)) continue;
-    const auto trySide = [&](float t) {
-      if (!(t > kMinCurvedT && Nearer(t, best.distance))) return;
-      const float y = t * d.y;
-      if ((y < oc.y) != (y < top)) take(HitKind::kCone, i, 2, t);
-    };
-    const float v = k * oc.y + cone.radius;  // radius at the height of the origin
-    const float qa = d.x * d.x + d.z * d.z - k * k * (d.y * d.y);
-    const float qb = d.x * oc.x + d.z * oc.z - k * v * d.y;
-    const float qc = oc.x * oc.x + oc.z * oc.z - v * v;
-    const float disc = qb * qb - qa * qc;
-    if (!(disc > 0)) continue;
-    if (qa == 0) {
-      // A ray parallel to the slope meets the double cone once:
-      // qa t^2 - 2 qb t + qc = 0 loses its square term (disc > 0 means qb != 0).
-      trySide(qc / (qb + qb));
-      continue;
-    }
-    const float s = std::sqrt(disc);
-    trySide((qb + s) / qa);
-    trySide((qb - s) / qa);
-  }
+  NearestOfKind(scene.spheres, n.sphereCount, HitKind::kSphere, origin, direction, best, SphereNearest);
+  NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best, PlaneNearest);
+  NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best,
+                TriangleNearest);
+  NearestOfKind(scene.boxes, n.boxCount, HitKind::kBox, origin, direction, best, BoxNearest);
+  NearestOfKind(scene.cylinders, n.cylinderCount, HitKind::kCylinder, origin, direction, best,
+                CylinderNearest);
+  NearestOfKind(scene.cones, n.coneCount, HitKind::kCone, origin, direction, best, ConeNearest);
   return best;
 }
 
+// The kinds in the order sphere, plane, box, cylinder, cone; triangles cast no
+// shadow.
 float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPosition) {
+  const scene::ObjectCounts& n = scene.counts;
   // Not normalised: t = 0 is the point, t = 1 the light.
   const Vec3 d = lightPosition - point;
-  float factor = 1;
-  // Each crossing multiplies the factor by 1 - opacity, unclamped. Once it is
-  // 0, later crossings can only keep it a zero (or make it NaN, for an
-  // infinite opacity), and the shading uses the factor only where it is
-  // above 0, so the scan stops there: a point in full shadow costs less.
-  const auto cross = [&factor](float t, float opacity) {
-    if (IsCrossing(t)) factor = factor * (1 - opacity);
-  };
-
-  const int sphereCount = RecordCount(scene.spheres, scene.counts.sphereCount);
   const float a = DotVec3(d, d);
-  for (int i = 1; i <= sphereCount; ++i) {
-    if (factor == 0) return factor;
-    const scene::Sphere& sphere = scene.spheres[i];
-    const Vec3 oc = sphere.position - point;
-    const float b = DotVec3(oc, d);
-    const float c = DotVec3(oc, oc) - sphere.radius * sphere.radius;
-    const float disc = b * b - a * c;
-    if (!(disc > 0)) continue;
-    const float s = std::sqrt(disc);
-    cross((b + s) / a, sphere.surface.opacity);
-    cross((b - s) / a, sphere.surface.opacity);
-  }
-
-  // Both sides of a plane block light.
-  const int planeCount = RecordCount(scene.planes, scene.counts.planeCount);
-  for (int i = 1; i <= planeCount; ++i) {
-    if (factor == 0) return factor;
-    const scene::Plane& plane = scene.planes[i];
-    const float denom = DotVec3(plane.normal, d);
-    if (denom == 0) continue;
-    cross((static_cast<float>(plane.d) - DotVec3(plane.normal, point)) / denom,
-          plane.surface.opacity);
-  }
-
-  // Boxes: every face crossed counts, so a box between point and light
-  // counts twice.
-  const int boxCount = RecordCount(scene.boxes, scene.counts.boxCount);
-  for (int i = 1; i <= boxCount; ++i) {
-    if (factor == 0) return factor;
-    const scene::Box& box = scene.boxes[i];
-    const auto faces = [&](float o, float dA, float a1, float a2, float ob, float db, float b1,
-                           float b2, float oc, float dc, float c1, float c2) {
-      if (dA == 0) return;
-      for (const float corner : {a1, a2}) {
-        const float t = (corner - o) / dA;
-        if (IsCrossing(t) && OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2)) {
-          cross(t, box.surface.opacity);
-        }
-      }
-    };
-    const Vec3 p1 = box.p1, p2 = box.p2;
-    faces(point.x, d.x, p1.x, p2.x, point.y, d.y, p1.y, p2.y, point.z, d.z, p1.z, p2.z);
-    faces(point.y, d.y, p1.y, p2.y, point.z, d.z, p1.z, p2.z, point.x, d.x, p1.x, p2.x);
-    faces(point.z, d.z, p1.z, p2.z, point.x, d.x, p1.x, p2.x, point.y, d.y, p1.y, p2.y);
-  }
-
-  // Cylinders: both discs (radial distance by its square root here) and both
-  // roots of the side, each with the height test.
-  const int cylinderCount = RecordCount(scene.cylinders, scene.counts.cylinderCount);
-  for (int i = 1; i <= cylinderCount; ++i) {
-    if (factor == 0) return factor;
-    const scene::Cylinder& cylinder = scene.cylinders[i];
-    const float opacity = cylinder.surface.opacity;
-    const Vec3 oc = cylinder.position - point;
-    const float top = oc.y + cylinder.height;
-    if (d.y != 0) {
-      for (const float t : {oc.y / d.y, top / d.y}) {
-        if (!IsCrossing(t)) continue;
-        const float ex = oc.x - t * d.x;
-        const float ez = oc.z - t * d.z;
-        if (std::sqrt(ex * ex + ez * ez) <= cylinder.radius) cross(t, opacity);
-      }
-    }
-    const float sa = d.x * d.x + d.z * d.z;
-    const float sb = d.x * oc.x + d.z * oc.z;
-    const float sc = oc.x * oc.x + oc.z * oc.z - cylinder.radius * cylinder.radius;
-    const float disc = sb * sb - sa * sc;
-    if (!(disc > 0)) continue;
-    const float s = std::sqrt(disc);
-    for (const float t : {(sb + s) / sa, (sb - s) / sa}) {
-      const float y = t * d.y;
-      if ((y < oc.y) != (y < top)) cross(t, opacity);
-    }
-  }
-
-  // Cones: the base disc (squared radial distance here) and both roots of
-  // the side as in NearestHit.
-  const int coneCount = RecordCount(scene.cones, scene.counts.coneCount);
-  for (int i = 1; i <= coneCount; ++i) {
-    if (factor == 0) return factor;
-    const scene::Cone& cone = scene.cones[i];
-    const float opacity = cone.surface.opacity;
-    const Vec3 oc = cone.position - point;
-    const float k = cone.radius / cone.height;
-    const float top = oc.y + cone.height;
-    if (d.y != 0) {
-      const float t = oc.y / d.y;
-      if (IsCrossing(t)) {
-        const float ex = oc.x - t * d.x;
-        const float ez = oc.z - t * d.z;
-        if (ex * ex + ez * ez <= cone.radius * cone.radius) cross(t, opacity);
-      }
-    }
-    if (!ConeHasSide(k)) continue;
-    const auto crossSide = [&](float t) {
-      const float y = t * d.y;
-      if ((y < oc.y) != (y < top)) cross(t, opacity);
-    };
-    const float v = k * oc.y + cone.radius;
-    const float qa = d.x * d.x + d.z * d.z - k * k * (d.y * d.y);
-    const float qb = d.x * oc.x + d.z * oc.z - k * v * d.y;
-    const float qc = oc.x * oc.x + oc.z * oc.z - v * v;
-    const float disc = qb * qb - qa * qc;
-    if (!(disc > 0)) continue;
-    if (qa == 0) {  // parallel to the slope: one crossing, as in NearestHit
-      crossSide(qc / (qb + qb));
-      continue;
-    }
-    const float s = std::sqrt(disc);
-    crossSide((qb + s) / qa);
-    crossSide((qb - s) / qa);
-  }
+  float factor = 1;
+  const auto sphere = [&](const scene::Sphere& s, auto cross) { SphereCrossings(s, point, d, a, cross); };
+  const auto plane = [&](const scene::Plane& s, auto cross) { PlaneCrossings(s, point, d, cross); };
+  const auto box = [&](const scene::Box& s, auto cross) { BoxCrossings(s, point, d, cross); };
+  const auto cylinder = [&](const scene::Cylinder& s, auto cross) {
+    CylinderCrossings(s, point, d, cross);
+  };
+  const auto cone = [&](const scene::Cone& s, auto cross) { ConeCrossings(s, point, d, cross); };
+  CrossingsOfKind(scene.spheres, n.sphereCount, factor, sphere) &&
+      CrossingsOfKind(scene.planes, n.planeCount, factor, plane) &&
+      CrossingsOfKind(scene.boxes, n.boxCount, factor, box) &&
+      CrossingsOfKind(scene.cylinders, n.cylinderCount, factor, cylinder) &&
+      CrossingsOfKind(scene.cones, n.coneCount, factor, cone);
   return factor;
 }
 
