@@ -37,7 +37,10 @@ void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis)
   }
   if (!work_) return;
   const int count = firstCell_.back();
-  values_.resize(static_cast<std::size_t>(count));
+  if (count > capacity_) {
+    values_.reset(new std::uint16_t[static_cast<std::size_t>(count)]);
+    capacity_ = count;
+  }
   work_->Begin(count, work_->ChunkSizeFor(count), [this](int begin, int end) { Compute(begin, end); });
 }
 
@@ -45,7 +48,7 @@ std::uint16_t TraceAhead::Take(int grid, int column, int row) {
   if (!work_) return Trace(grid, column, row);
   const int item = firstCell_[static_cast<std::size_t>(grid)] +
                    row * grids_[static_cast<std::size_t>(grid)].columns + column;
-  if (work_->Ready(item)) return values_[static_cast<std::size_t>(item)];
+  if (work_->Ready(item)) return values_[item];
   // A helper is on this ray and nothing else is left to start: the same ray
   // traced here gives the same colour, sooner than a helper the system has
   // stopped would.
@@ -80,7 +83,7 @@ void TraceAhead::Compute(int begin, int end) {
     if (g.blockSize != 0 && !TracedInPass(column * g.blockSize, row * g.blockSize, g.blockSize)) {
       continue;
     }
-    values_[static_cast<std::size_t>(item)] = Trace(grid, column, row);
+    values_[item] = Trace(grid, column, row);
   }
 }
 
