@@ -2,7 +2,7 @@
 # Debian packages the build needs when they are missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-PACKAGES := cmake g++ make libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
+PACKAGES := cmake g++ make libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
 
 .PHONY: all deps build run test sanitize fuzz clean
 
