@@ -2,6 +2,7 @@
 // table in single precision. Both only read the scene.
 #include "tracer/intersect.h"
 
+#include <bit>
 #include <cmath>
 
 #include "tracer/object_tables.h"
@@ -180,6 +181,53 @@ bool WithinHeight(float t, float dy, float bottom, float top) {
   return 2;
 }
 
+// --- Spheres four at a time ------------------------------------------------
+//
+// Most of a scene's objects are usually spheres, and most rays miss most of
+// them: the part of the sphere tests up to the discriminant is worked for
+// four spheres at once, lane by lane in the same operations and order as
+// the one-sphere tests, so every lane's float results are those of the
+// scalar expressions. Only the spheres with disc > 0 go on, one by one in
+// index order, to the square root and the roots.
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+
+// For spheres first .. first + 3 (all present): oc = centre - o, b = oc.d
+// (in the order the one-sphere test has it), c = oc.oc - r^2, and
+// disc = b^2 - a c.
+struct SphereQuad {
+  Float4 b, disc;
+  int candidates = 0;  // bit j: disc > 0 for sphere first + j
+};
+
+// kNearestForm: b = d.oc and disc = b^2 - c, as the nearest-hit test has
+// them; otherwise b = oc.d and disc = b^2 - a c, as the light test has them.
+template <bool kNearestForm>
+[[gnu::always_inline]] inline SphereQuad FourSpheres(const scene::Sphere* s, Vec3 o, Vec3 d,
+                                                     float a) {
+  const Float4 cx{s[0].position.x, s[1].position.x, s[2].position.x, s[3].position.x};
+  const Float4 cy{s[0].position.y, s[1].position.y, s[2].position.y, s[3].position.y};
+  const Float4 cz{s[0].position.z, s[1].position.z, s[2].position.z, s[3].position.z};
+  const Float4 r{s[0].radius, s[1].radius, s[2].radius, s[3].radius};
+  const Float4 ocx = cx - o.x, ocy = cy - o.y, ocz = cz - o.z;
+  SphereQuad q;
+  if constexpr (kNearestForm) {
+    q.b = d.x * ocx + d.y * ocy + d.z * ocz;
+  } else {
+    q.b = ocx * d.x + ocy * d.y + ocz * d.z;
+  }
+  const Float4 c = (ocx * ocx + ocy * ocy + ocz * ocz) - r * r;
+  if constexpr (kNearestForm) {
+    q.disc = q.b * q.b - c;
+  } else {
+    q.disc = q.b * q.b - a * c;
+  }
+  const Int4 positive = q.disc > 0;
+  for (int j = 0; j < 4; ++j) q.candidates |= (positive[j] != 0) << j;
+  return q;
+}
+
 // --- The nearest hit, one kind at a time ----------------------------------
 //
 // Each test gets the best distance so far (0: nothing yet) and, when it finds
@@ -205,6 +253,41 @@ bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int
   const float nearRoot = b - s;
   const float t = nearRoot > kMinCurvedT ? nearRoot : b + s;
   return t > kMinCurvedT && TakeIfNearer(t, best);
+}
+
+// The spheres' roots from their discriminant, as SphereNearest has them.
+[[gnu::always_inline]] inline bool SphereRootNearest(float b, float disc, float& best) {
+  const float s = std::sqrt(disc);
+  const float nearRoot = b - s;
+  const float t = nearRoot > kMinCurvedT ? nearRoot : b + s;
+  return t > kMinCurvedT && TakeIfNearer(t, best);
+}
+
+// Every sphere in index order against the best hit so far; the same as
+// SphereNearest on each, four discriminants at a time.
+void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count, Vec3 o, Vec3 d,
+                    Hit& best) {
+  const int n = RecordCount(table, count);
+  const auto take = [&best](int i, float t) {
+    best.kind = HitKind::kSphere;
+    best.index = static_cast<std::int16_t>(i);
+    best.face = 0;
+    best.distance = t;
+  };
+  int i = 1;
+  for (; i + 3 <= n; i += 4) {
+    const SphereQuad q = FourSpheres<true>(&table[i], o, d, 1);
+    for (int bits = q.candidates; bits != 0; bits &= bits - 1) {
+      const int j = std::countr_zero(static_cast<unsigned>(bits));
+      float t = best.distance;
+      if (SphereRootNearest(q.b[j], q.disc[j], t)) take(i + j, t);
+    }
+  }
+  for (; i <= n; ++i) {
+    float t = best.distance;
+    int face = 0;
+    if (SphereNearest(table[i], o, d, t, face)) take(i, t);
+  }
 }
 
 // Seen only from the side the normal points to.
@@ -328,6 +411,36 @@ void SphereCrossings(const scene::Sphere& sphere, Vec3 p, Vec3 d, float a, Cross
   cross((b - s) / a);
 }
 
+// Every sphere in index order, as CrossingsOfKind with SphereCrossings, four
+// discriminants at a time; false once the factor is 0 (see CrossingsOfKind).
+// The factor changes only at a sphere with disc > 0, so it is looked at there.
+bool CrossingSpheres(const std::vector<scene::Sphere>& table, std::int16_t count, Vec3 p, Vec3 d,
+                     float a, float& factor) {
+  const int n = RecordCount(table, count);
+  const auto cross = [&factor](float t, float opacity) {
+    if (IsCrossing(t)) factor = factor * (1 - opacity);
+  };
+  int i = 1;
+  for (; i + 3 <= n; i += 4) {
+    if (factor == 0) return false;
+    const SphereQuad q = FourSpheres<false>(&table[i], p, d, a);
+    for (int bits = q.candidates; bits != 0; bits &= bits - 1) {
+      const int j = std::countr_zero(static_cast<unsigned>(bits));
+      if (factor == 0) return false;
+      const float opacity = table[i + j].surface.opacity;
+      const float s = std::sqrt(q.disc[j]);
+      cross((q.b[j] + s) / a, opacity);
+      cross((q.b[j] - s) / a, opacity);
+    }
+  }
+  for (; i <= n; ++i) {
+    if (factor == 0) return false;
+    const float opacity = table[i].surface.opacity;
+    SphereCrossings(table[i], p, d, a, [&](float t) { cross(t, opacity); });
+  }
+  return true;
+}
+
 // Both sides of a plane block light.
 template <typename Cross>
 void PlaneCrossings(const scene::Plane& plane, Vec3 p, Vec3 d, Cross cross) {
@@ -409,7 +522,7 @@ bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, float
 Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
   const scene::ObjectCounts& n = scene.counts;
   Hit best;
-  NearestOfKind(scene.spheres, n.sphereCount, HitKind::kSphere, origin, direction, best, SphereNearest);
+  NearestSpheres(scene.spheres, n.sphereCount, origin, direction, best);
   NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best, PlaneNearest);
   NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best,
                 TriangleNearest);
@@ -428,14 +541,13 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
   const Vec3 d = lightPosition - point;
   const float a = DotVec3(d, d);
   float factor = 1;
-  const auto sphere = [&](const scene::Sphere& s, auto cross) { SphereCrossings(s, point, d, a, cross); };
   const auto plane = [&](const scene::Plane& s, auto cross) { PlaneCrossings(s, point, d, cross); };
   const auto box = [&](const scene::Box& s, auto cross) { BoxCrossings(s, point, d, cross); };
   const auto cylinder = [&](const scene::Cylinder& s, auto cross) {
     CylinderCrossings(s, point, d, cross);
   };
   const auto cone = [&](const scene::Cone& s, auto cross) { ConeCrossings(s, point, d, cross); };
-  CrossingsOfKind(scene.spheres, n.sphereCount, factor, sphere) &&
+  CrossingSpheres(scene.spheres, n.sphereCount, point, d, a, factor) &&
       CrossingsOfKind(scene.planes, n.planeCount, factor, plane) &&
       CrossingsOfKind(scene.boxes, n.boxCount, factor, box) &&
       CrossingsOfKind(scene.cylinders, n.cylinderCount, factor, cylinder) &&
