@@ -4,6 +4,9 @@
 
 #include <bit>
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "tracer/object_tables.h"
 #include "tracer/vec_math.h"
@@ -99,6 +102,22 @@ bool InsideTriangle(const scene::Triangle& triangle, Vec3 hitPoint) {
 // height also covers radius = height = 0, whose slope is NaN.
 bool ConeHasSide(float slope) { return std::isfinite(slope); }
 
+// Four floats worked lane by lane: each lane's result is that of the same
+// scalar expression, so a test can do four of its steps at once.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+
+// Bit j set for every lane j of a comparison's result that is true.
+[[gnu::always_inline]] inline int LaneBits(Int4 lanes) {
+#if defined(__SSE__)
+  return _mm_movemask_ps(reinterpret_cast<__m128>(lanes));  // the four signs at once
+#else
+  int bits = 0;
+  for (int j = 0; j < 4; ++j) bits |= (lanes[j] != 0) << j;
+  return bits;
+#endif
+}
+
 // --- Maths both queries share ---------------------------------------------
 
 // t of the crossing with the plane n.X = d, for a ray whose direction meets
@@ -190,8 +209,6 @@ bool WithinHeight(float t, float dy, float bottom, float top) {
 // scalar expressions. Only the spheres with disc > 0 go on, one by one in
 // index order, to the square root and the roots.
 
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
 
 // For spheres first .. first + 3 (all present): oc = centre - o, b = oc.d
 // (in the order the one-sphere test has it), c = oc.oc - r^2, and
@@ -223,8 +240,7 @@ template <bool kNearestForm>
   } else {
     q.disc = q.b * q.b - a * c;
   }
-  const Int4 positive = q.disc > 0;
-  for (int j = 0; j < 4; ++j) q.candidates |= (positive[j] != 0) << j;
+  q.candidates = LaneBits(q.disc > 0);
   return q;
 }
 
