@@ -145,7 +145,8 @@ void TraceGrid(benchmark::State& bench, TraceMachine& machine) {
 void BM_TraceShowcase(benchmark::State& bench) {
   TraceMachine machine;
   if (fs::exists(fs::path(RETRORAY_SOURCE_DIR) / "scenes" / "showcase.scn")) {
-    scene::LoadScene(machine.state.machine.files, machine.state.sceneText, machine.state.sceneFileName, "showcase.scn");
+    scene::LoadScene(machine.state.machine.files, machine.state.sceneText,
+                     machine.state.sceneFileName, "showcase.scn");
     scene::BuildScene(machine.state.sceneText, machine.state.scene, machine.state.machine.files);
   } else {
     machine.Build({std::begin(kFallbackScene), std::end(kFallbackScene)});

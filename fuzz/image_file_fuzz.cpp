@@ -63,8 +63,8 @@ std::size_t LoadChecked(platform::DosFiles& files, std::span<const std::uint8_t>
 }
 
 void DrawCursorChecked(shell::ProgramState& state, int x, int y) {
-  editor::ClearScreenBuffer(state);
-  editor::DrawMouseCursor(state, x, y);
+  editor::ClearScreenBuffer(state.Canvas());
+  editor::DrawMouseCursor(state.Canvas(), x, y);
   Check(state.screenBuffer.size() == static_cast<std::size_t>(editor::kScreenBufferBytes),
         "cursor: the ScreenBuffer keeps its size");
   for (int py = 0; py < editor::kScreenHeight; ++py) {

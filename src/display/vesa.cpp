@@ -122,8 +122,7 @@ void MoveWindow(VesaScreen s, std::int16_t bank) {
 
 tracer::RayColor ReadPixel565(VesaScreen s, std::int16_t x, std::int16_t y) {
   // Computed as a 32-bit value; the renderer only asks for pixels on the screen.
-  const auto offset =
-      static_cast<std::uint32_t>((std::int32_t{y} * s.screen.ScreenWidth + x) * 2);
+  const auto offset = static_cast<std::uint32_t>((std::int32_t{y} * s.screen.ScreenWidth + x) * 2);
   const std::uint16_t window = SelectBank(s, offset);
   const platform::Video& video = s.machine.video;
   const int lo = video.ReadA000(window);

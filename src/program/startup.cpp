@@ -21,7 +21,7 @@ void StartAndRun(shell::ProgramState& state) {
   platform::Machine& m = state.machine;
 
   // 1. The off-screen editor frame and the buffer under the preview window.
-  editor::ClearScreenBuffer(state);
+  editor::ClearScreenBuffer(state.Canvas());
   state.previewSaveBuffer.assign(editor::kPreviewSaveBufferBytes, 0);
   // 2. The camera at the origin, looking along +z.
   state.camera = scene::Camera{};
@@ -37,7 +37,9 @@ void StartAndRun(shell::ProgramState& state) {
   shell::BuildGlyphTable(state.tables, m);
   shell::BuildAngleTables(state.tables);
   // 7. The mouse; this also clears the screen of the captured glyphs.
-  editor::MouseInit(state);
+  // Whether a driver answered is not acted on: with none, the status reads
+  // report no button, and the editor stays usable from the keyboard.
+  state.mousePresent = editor::MouseInit(m);
   // 8. The fixed images; a missing one ends the program here.
   scene::LoadImageFile(m.files, "rtmouse.bsv", scene::ImageBytes(state.cursorImage));
   scene::LoadImageFile(m.files, "raybump.bsv", scene::ImageBytes(state.bumpMap));

@@ -1,8 +1,8 @@
 // The command tail: the scene file name and the run mode.
 #include <algorithm>
 
-#include "scene/next_word.h"
 #include "program/startup.h"
+#include "scene/next_word.h"
 
 namespace program {
 namespace {

@@ -11,7 +11,6 @@
 
 namespace scene {
 
-
 constexpr int kImageSize = 64;
 
 // Surface fields shared by the six solid kinds.

@@ -1,7 +1,6 @@
 // LoadScene: the file test, then the lines into SceneText.
 #include "scene/scene_load.h"
 
-
 namespace scene {
 
 void LoadScene(platform::DosFiles& files, SceneText& text, std::string& sceneFileName,

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "tracer/angles.h"
 #include "scene/rounding.h"
+#include "tracer/angles.h"
 
 namespace tracer {
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/rounding.h"
 #include "tracer/intersect.h"
 #include "tracer/object_tables.h"
-#include "scene/rounding.h"
 #include "tracer/surface.h"
 #include "tracer/vec_math.h"
 

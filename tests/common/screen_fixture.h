@@ -55,15 +55,21 @@ class ScreenFixture : public ::testing::Test {
       for (const char c : t) pc_.PushKey(static_cast<std::uint8_t>(c));
     });
   }
-  void ThenKey(std::uint8_t code) { Then([this, code] { pc_.PushKey(code); }); }
-  void ThenExtended(std::uint8_t scan) { Then([this, scan] { pc_.PushExtendedKey(scan); }); }
+  void ThenKey(std::uint8_t code) {
+    Then([this, code] { pc_.PushKey(code); });
+  }
+  void ThenExtended(std::uint8_t scan) {
+    Then([this, scan] { pc_.PushExtendedKey(scan); });
+  }
   void ThenClick(int x, int y) {
     Then([this, x, y] {
       pc_.SetMouseScreenPosition(x, y);
       pc_.Click();
     });
   }
-  void ThenMouse(int x, int y) { Then([this, x, y] { pc_.SetMouseScreenPosition(x, y); }); }
+  void ThenMouse(int x, int y) {
+    Then([this, x, y] { pc_.SetMouseScreenPosition(x, y); });
+  }
 
   // Runs `body` until it returns or the steps run out.
   template <typename Body>

@@ -13,11 +13,13 @@ namespace editor_test {
 class EditorFixture : public test_support::ScreenFixture {
  protected:
   EditorFixture() {
-    editor::ClearScreenBuffer(state_);
+    editor::ClearScreenBuffer(state_.Canvas());
     state_.previewSaveBuffer.assign(editor::kPreviewSaveBufferBytes, 0);
   }
 
-  std::uint8_t BufferPixel(int x, int y) { return editor::ScreenBufferPixel(state_.screenBuffer, x, y); }
+  std::uint8_t BufferPixel(int x, int y) {
+    return editor::ScreenBufferPixel(state_.screenBuffer, x, y);
+  }
   void FillBuffer(std::uint8_t colour) {
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) editor::ScreenBufferPixel(state_.screenBuffer, x, y) = colour;

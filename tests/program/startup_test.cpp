@@ -1,5 +1,7 @@
 // Start-up and the two run modes on the emulated PC: the order of the steps as
 // the machine sees it, the end through text mode, and the fatal ends.
+#include "program/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include "common/test_machine.h"
 #include "platform/vga_palette.h"
 #include "scene/bsv_format.h"
-#include "program/startup.h"
 
 namespace program {
 namespace {

@@ -1,5 +1,7 @@
 // Scene saving: the file written, the overwrite question, and saves the host
 // refuses.
+#include "scene/scene_save.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 
 #include "common/screen_fixture.h"
 #include "scene/scene_load.h"
-#include "scene/scene_save.h"
 
 namespace scene {
 namespace {
@@ -54,7 +55,9 @@ TEST_F(SceneSaveTest, BlankTextGives256EmptyLines) {
 }
 
 TEST_F(SceneSaveTest, SaveThenLoadGivesTheSameText) {
-  for (int i = 0; i < 256; ++i) state_.sceneText.SetLine(i, std::string(static_cast<std::size_t>(i % 81), static_cast<char>('a' + i % 26)));
+  for (int i = 0; i < 256; ++i)
+    state_.sceneText.SetLine(
+        i, std::string(static_cast<std::size_t>(i % 81), static_cast<char>('a' + i % 26)));
   const SceneText before = state_.sceneText;
   Save("round.scn");
   state_.sceneText.Clear();
@@ -139,7 +142,8 @@ TEST_F(SceneSaveTest, RefusedSaveIsToldAndKeepsTextAndName) {
   for (const char* name : {"SUB", "bad*name.scn"}) {
     bool told = false;
     Then([&] {
-      told = ScreenTextAt(162, 26, 10, 1) == "Not saved." && ScreenTextAt(162, 34, 11, 1) == "Press a key";
+      told = ScreenTextAt(162, 26, 10, 1) == "Not saved." &&
+             ScreenTextAt(162, 34, 11, 1) == "Press a key";
       pc_.PushKey(' ');
     });
     Save(name);

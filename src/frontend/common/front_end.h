@@ -22,8 +22,8 @@ class FrontEnd : public platform::Host {
 
 // Opens the front end on `pc`, or returns nullptr with `error` saying why.
 using OpenFrontEnd = std::unique_ptr<FrontEnd> (*)(platform::EmulatedPc& pc,
-                                                    std::optional<Script> script,
-                                                    std::optional<std::filesystem::path> screenshot,
-                                                    std::string& error);
+                                                   std::optional<Script> script,
+                                                   std::optional<std::filesystem::path> screenshot,
+                                                   std::string& error);
 
 }  // namespace frontend
