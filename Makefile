@@ -16,16 +16,26 @@ TEST_PACKAGES := xvfb xauth groff-base $(DEB_PACKAGES)
 # The program and its data only: no tests, benchmarks or fuzz targets.
 PROGRAM_TARGETS := retroray bsvtool retroray_data
 
+# One target at a time: two package installs must not run at once, and the
+# build itself runs its jobs in parallel.
+.NOTPARALLEL:
+
 # The makes that CMake's build runs under this one would name every folder
 # they enter and leave.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure program build run test sanitize install deb gallery fuzz clean
+.PHONY: all deps test-deps deb-deps configure program build run test sanitize install deb gallery \
+        fuzz clean
 
 all: build
 
+# Each installs in one go what its targets need (`deps` then finds it there).
 deps:
 	@./tools/install-deps.sh $(PACKAGES)
+test-deps:
+	@./tools/install-deps.sh $(PACKAGES) $(TEST_PACKAGES)
+deb-deps:
+	@./tools/install-deps.sh $(PACKAGES) $(DEB_PACKAGES)
 
 configure: $(BUILD)/CMakeCache.txt
 
@@ -51,12 +61,10 @@ run: program
 # Every test, then the whole suite again built with the address and
 # undefined-behaviour sanitizers (in build-asan), fuzz corpora included; one
 # line at the end says what passed.
-test: build
-	@./tools/install-deps.sh $(TEST_PACKAGES)
+test: test-deps build
 	@BUILD=$(BUILD) JOBS=$(JOBS) ./tools/test.sh
 
-sanitize: deps
-	@./tools/install-deps.sh $(TEST_PACKAGES)
+sanitize: test-deps
 	@JOBS=$(JOBS) ./tools/sanitize-test.sh
 
 # Installs into $(DESTDIR)$(PREFIX): bin/retroray, bin/bsvtool,
@@ -67,8 +75,7 @@ install: program
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package, installed under /usr, in $(BUILD).
-deb: program
-	@./tools/install-deps.sh $(DEB_PACKAGES)
+deb: deb-deps program
 	cmake --build $(BUILD) -j $(JOBS) --target retroray_man
 	cd $(BUILD) && cpack -G DEB
 	@ls "$(abspath $(BUILD))"/retroray_*.deb
