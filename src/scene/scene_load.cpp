@@ -8,8 +8,8 @@ namespace scene {
 void LoadScene(shell::ProgramState& state, std::string_view name) {
   if (name.empty() || name.size() > kMaxFileNameLength) return;
   platform::DosFiles& files = state.machine.files;
-  // Opening for bytes creates a missing file, so a missing file and an empty
-  // one look the same here and both are deleted: neither is left behind.
+  // A missing file, or a name that is no ordinary file, does not open: nothing
+  // happens and nothing is left behind. An empty file is deleted.
   if (!files.OpenForBytes(name)) return;
   const std::uint32_t size = files.FileSize();
   files.CloseFile();
@@ -17,9 +17,11 @@ void LoadScene(shell::ProgramState& state, std::string_view name) {
     files.DeleteFile(name);
     return;
   }
+  // Opened before anything changes: a file with content that cannot be read
+  // (no read permission) leaves the text and the name as they were.
+  if (!files.OpenForReading(name)) return;
   state.sceneFileName = std::string(name);
   state.sceneText.Clear();
-  if (!files.OpenForReading(name)) return;
   // A file with more lines than the text holds loads its first 256 lines.
   for (int i = 0; i < kSceneLines && !files.AtEnd(); ++i) {
     state.sceneText.SetLine(i, files.ReadLine());

@@ -111,9 +111,11 @@ TEST_F(HostDosFilesTest, PrefersTheExactNameAndChoosesDeterministically) {
 
 TEST_F(HostDosFilesTest, NewFilesTakeTheNameAsGiven) {
   HostDosFiles files(Cur(), Data());
-  ASSERT_TRUE(files.OpenForBytes("New.Scn"));
-  EXPECT_EQ(files.FileSize(), 0u);
-  files.CloseFile();
+  // Looking at a missing file makes none.
+  EXPECT_FALSE(files.OpenForBytes("New.Scn"));
+  EXPECT_FALSE(fs::exists(Cur() / "New.Scn"));
+  ASSERT_TRUE(files.OpenForWriting("New.Scn"));
+  EXPECT_TRUE(files.CloseFile());
   EXPECT_TRUE(fs::is_regular_file(Cur() / "New.Scn"));
   // An existing file of another case is opened, not created next to it.
   ASSERT_TRUE(files.OpenForWriting("NEW.SCN"));
@@ -199,7 +201,7 @@ TEST_F(HostDosFilesTest, UnreadableImagesEndTheProgramWithAMessage) {
       {"missing.bsv", "File not found: missing.bsv\n"},
       {"nodir/x.bsv", "Path not found: nodir/x.bsv\n"},
       {"sub/shipped.bsv", "Path not found: sub/shipped.bsv\n"},  // only plain names fall back
-      {"adir", "Access denied: adir\n"},
+      {"adir", "File not found: adir\n"},  // a folder is no file
       {"a*.bsv", "Bad file name: a*.bsv\n"},
   };
   for (const auto& c : cases) {
