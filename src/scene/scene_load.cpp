@@ -1,13 +1,11 @@
 // LoadScene: the file test, then the lines into SceneText.
 #include "scene/scene_load.h"
 
-#include "shell/program_state.h"
-
 namespace scene {
 
-void LoadScene(shell::ProgramState& state, std::string_view name) {
+void LoadScene(platform::DosFiles& files, SceneText& text, std::string& sceneFileName,
+               std::string_view name) {
   if (name.empty() || name.size() > kMaxFileNameLength) return;
-  platform::DosFiles& files = state.machine.files;
   // A missing file, or a name that is no ordinary file, does not open: nothing
   // happens and nothing is left behind. An empty file is deleted.
   if (!files.OpenForBytes(name)) return;
@@ -20,11 +18,11 @@ void LoadScene(shell::ProgramState& state, std::string_view name) {
   // Opened before anything changes: a file with content that cannot be read
   // (no read permission) leaves the text and the name as they were.
   if (!files.OpenForReading(name)) return;
-  state.sceneFileName = std::string(name);
-  state.sceneText.Clear();
+  sceneFileName = std::string(name);
+  text.Clear();
   // A file with more lines than the text holds loads its first 256 lines.
   for (int i = 0; i < kSceneLines && !files.AtEnd(); ++i) {
-    state.sceneText.SetLine(i, files.ReadLine());
+    text.SetLine(i, files.ReadLine());
   }
   files.CloseFile();
 }
