@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <limits>
 #include <system_error>
@@ -136,6 +137,7 @@ void HostDosFiles::Drop() {
   if (mode_ == Mode::kWriteLines) {
     replacement_.Abandon();
     file_ = nullptr;
+    mode_ = Mode::kNone;
   }
   CloseFile();
 }
@@ -156,7 +158,7 @@ int HostDosFiles::OpenStream(const fs::path& path, Mode mode) {
   return 0;
 }
 
-// Only looks: a missing file is not created (the callers treat it as empty),
+// Only looks: a missing file is not created (the callers take it as no file),
 // so a load or save that goes no further leaves no file behind. A file that
 // cannot be read still has its size told, so that a save asks before it
 // replaces a write-only file with content.
@@ -250,7 +252,7 @@ void HostDosFiles::OpenForReadingBytes(std::string_view name) {
   if (!IsOrdinaryFile(*path) && !HasDirectoryPart(name)) {
     if (auto shipped = Resolve(dataDir_, name); shipped && IsOrdinaryFile(*shipped)) path = shipped;
   }
-  const int error = IsOrdinaryFile(*path) ? OpenStream(*path, Mode::kReadBytes) : ENOENT;
+  const int error = OpenStream(*path, Mode::kReadBytes);
   if (error == ENOENT || error == ENOTDIR) {
     FatalFileError(IsDirectory(path->parent_path()) ? "File not found" : "Path not found", name);
   }
