@@ -37,10 +37,15 @@ void Write(const fs::path& p, std::string_view bytes, fs::perms mode = fs::perms
   fs::permissions(p, mode);
 }
 
+// The bytes of a file, even one its owner may not read (as the test runs
+// without root, it is the owner of every file a row made).
 std::string Read(const fs::path& p) {
+  const fs::perms mode = fs::status(p).permissions();
+  fs::permissions(p, fs::perms::owner_read, fs::perm_options::add);
   std::ifstream in(p, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
+  fs::permissions(p, mode);
   return bytes.str();
 }
 
