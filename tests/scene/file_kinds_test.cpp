@@ -3,12 +3,15 @@
 // files this user may not read or write. Each case runs in a child process
 // that a hang cannot stall, as an ordinary user where permissions matter.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +58,20 @@ std::string Read(const fs::path& p) {
 bool MakeDevice(const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }
 
 bool MakeFifo(const fs::path& p) { return mkfifo(p.c_str(), 0666) == 0; }
+
+// A listening socket's name in the folder (the socket itself closes again;
+// its name stays).
+bool MakeSocket(const fs::path& p) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (p.native().size() >= sizeof address.sun_path) return false;
+  std::copy(p.native().begin(), p.native().end(), address.sun_path);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const bool made = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return made;
+}
 
 // "skip" from a setup ends the row with a message instead of a result.
 using Setup = std::function<std::string(const fs::path& dir)>;
@@ -124,6 +141,8 @@ TEST_F(FileKindsTest, SaveReplacesOnlyOrdinaryFilesAndFollowsLinks) {
       {"a device node",
        [](const fs::path& d) { return MakeDevice(d / "dev.scn") ? "" : "skip: mknod not permitted"; }, "dev.scn",
        false, "not saved", {{"dev.scn", "device"}}},
+      {"a socket", [](const fs::path& d) { return MakeSocket(d / "sock.scn") ? "" : "skip: no socket"; },
+       "sock.scn", false, "not saved", {{"sock.scn", "socket"}}},
       {"the system's full device", [](const fs::path&) { return ""; }, "/dev/full", false, "not saved", {}},
       {"a link to a file",
        [](const fs::path& d) {
@@ -195,6 +214,8 @@ TEST_F(FileKindsTest, LoadReadsOnlyOrdinaryFilesAndDeletesOnlyEmptyOnes) {
        "nothing", {{"p.scn", "fifo"}}},
       {"a device node", [](const fs::path& d) { return MakeDevice(d / "n.scn") ? "" : "skip: mknod not permitted"; },
        "n.scn", false, "nothing", {{"n.scn", "device"}}},
+      {"a socket", [](const fs::path& d) { return MakeSocket(d / "s.scn") ? "" : "skip: no socket"; }, "s.scn",
+       false, "nothing", {{"s.scn", "socket"}}},
       {"a link to a file",
        [](const fs::path& d) {
          Write(d / "t.scn", kOldFile);

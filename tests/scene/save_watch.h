@@ -81,6 +81,7 @@ inline std::string KindOf(const std::filesystem::path& p) {
   if (S_ISLNK(st.st_mode)) return "link";
   if (S_ISFIFO(st.st_mode)) return "fifo";
   if (S_ISCHR(st.st_mode)) return "device";
+  if (S_ISSOCK(st.st_mode)) return "socket";
   return "other";
 }
 
