@@ -44,10 +44,17 @@ median() {
 
 echo "cores: $cores, runs: $runs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 : >"$work/rr_all" >"$work/rr_one" >"$work/pov_all" >"$work/pov_one"
+# Each program's runs together, after one run to warm up whatever it reads:
+# a run straight after the other program's (which leaves its threads and
+# memory to be cleared away) comes out slower than it is.
+time_retroray "$cores" >/dev/null
 for ((i = 0; i < runs; i++)); do
   time_retroray "$cores" >>"$work/rr_all"
-  time_povray "$cores" >>"$work/pov_all"
   time_retroray 1 >>"$work/rr_one"
+done
+time_povray "$cores" >/dev/null
+for ((i = 0; i < runs; i++)); do
+  time_povray "$cores" >>"$work/pov_all"
   time_povray 1 >>"$work/pov_one"
 done
 rr_all=$(median <"$work/rr_all")
