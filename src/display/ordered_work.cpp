@@ -3,6 +3,7 @@
 #include "display/ordered_work.h"
 
 #include <algorithm>
+#include <bit>
 #include <system_error>
 
 namespace display {
@@ -41,7 +42,8 @@ void OrderedWork::Begin(int count, int chunkSize, Compute compute) {
   End();
   compute_ = std::move(compute);
   count_ = std::max(count, 0);
-  chunkSize_ = std::max(chunkSize, 1);
+  chunkShift_ = std::bit_width(static_cast<unsigned>(std::max(chunkSize, 1))) - 1;
+  chunkSize_ = 1 << chunkShift_;
   chunkCount_ = (count_ + chunkSize_ - 1) / chunkSize_;
   if (chunkCount_ > chunkCapacity_) {
     chunkDone_ = std::make_unique<std::atomic<std::uint8_t>[]>(
@@ -58,8 +60,8 @@ void OrderedWork::Begin(int count, int chunkSize, Compute compute) {
   generation_.notify_all();
 }
 
-bool OrderedWork::Ready(int item) {
-  const std::atomic<std::uint8_t>& done = chunkDone_[item / chunkSize_];
+bool OrderedWork::HelpUntilReady(int item) {
+  const std::atomic<std::uint8_t>& done = chunkDone_[item >> chunkShift_];
   while (done.load(std::memory_order_acquire) == 0) {
     if (nextChunk_.load(std::memory_order_relaxed) >= chunkCount_) return false;
     const int next = nextChunk_.fetch_add(1, std::memory_order_relaxed);

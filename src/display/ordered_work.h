@@ -25,7 +25,8 @@ class OrderedWork {
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
 
-  // Starts computing items 0..count-1, chunk by chunk in order.
+  // Starts computing items 0..count-1, chunk by chunk in order; the chunk
+  // size is rounded down to a power of two.
   void Begin(int count, int chunkSize, Compute compute);
   // Whether item i is computed. While it is not, the calling thread computes
   // the next chunks no helper has started (up to the item's, or beyond it
@@ -33,7 +34,11 @@ class OrderedWork {
   // waiting. False when every chunk has been started and a helper is still on
   // the item's: the caller may compute the item itself rather than wait for a
   // helper that the system has not given a core just now.
-  bool Ready(int item);
+  bool Ready(int item) {
+    // The common case, asked once for every pixel block: the chunk is done.
+    if (chunkDone_[item >> chunkShift_].load(std::memory_order_acquire) != 0) return true;
+    return HelpUntilReady(item);
+  }
   // Items before `item` are not wanted any more: no chunk that ends before it
   // is started from now on (running ones finish). Ready must not be asked
   // for them afterwards.
@@ -50,6 +55,7 @@ class OrderedWork {
   int ChunkSizeFor(int count) const;
 
  private:
+  bool HelpUntilReady(int item);
   void Helper();
   void RunChunks();
   void RunChunk(int chunk);
@@ -69,6 +75,7 @@ class OrderedWork {
   Compute compute_;
   int count_ = 0;
   int chunkSize_ = 1;
+  int chunkShift_ = 0;  // chunkSize_ is 1 << chunkShift_
   int chunkCount_ = 0;
   std::atomic<int> nextChunk_{0};
   std::atomic<bool> stopping_{false};

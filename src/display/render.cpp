@@ -90,7 +90,7 @@ PassStats PassRenderer::Pass(int grid, int b) {
     for (int x = 0; x <= s.ScreenMaxX; x += b, ++column) {
       const int lastX = std::min(x + b - 1, int{s.ScreenMaxX});
       std::uint16_t packed;
-      if (TracedInPass(x, y, b)) {
+      if (TracedInPass(column, row, b)) {
         packed = ahead_.Take(grid, column, row);
         ++stats.tracedBlocks;
       } else {

@@ -41,7 +41,8 @@ void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis)
     values_.reset(new std::uint16_t[static_cast<std::size_t>(count)]);
     capacity_ = count;
   }
-  work_->Begin(count, work_->ChunkSizeFor(count), [this](int begin, int end) { Compute(begin, end); });
+  work_->Begin(count, work_->ChunkSizeFor(count),
+               [this](int begin, int end) { Compute(begin, end); });
 }
 
 std::uint16_t TraceAhead::Take(int grid, int column, int row) {
@@ -80,7 +81,7 @@ void TraceAhead::Compute(int begin, int end) {
     const int cell = item - firstCell_[static_cast<std::size_t>(grid)];
     const int row = cell / g.columns;
     const int column = cell % g.columns;
-    if (g.blockSize != 0 && !TracedInPass(column * g.blockSize, row * g.blockSize, g.blockSize)) {
+    if (g.blockSize != 0 && !TracedInPass(column, row, g.blockSize)) {
       continue;
     }
     values_[item] = Trace(grid, column, row);

@@ -30,11 +30,13 @@ struct RayGrid {
   int blockSize = 0;
 };
 
-// Whether the block at pixel (x, y) of a pass is traced: it is unless its
-// top-left pixel lies on the grid of the previous pass, which traced it. The
-// first pass (32) traces every block.
-constexpr bool TracedInPass(int x, int y, int blockSize) {
-  return y % (2 * blockSize) != 0 || x % (2 * blockSize) != 0 || blockSize == 32;
+// Whether block (column, row) of a pass is traced: it is unless its top-left
+// pixel (column * B, row * B) lies on the grid of the previous pass, which
+// traced it, that is unless x mod 2B and y mod 2B are both 0 or, as x and y
+// are multiples of B, unless column and row are both even. The first pass
+// (32) traces every block.
+constexpr bool TracedInPass(int column, int row, int blockSize) {
+  return (row & 1) != 0 || (column & 1) != 0 || blockSize == 32;
 }
 
 class TraceAhead {

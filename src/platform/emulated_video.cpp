@@ -1,6 +1,7 @@
 // The video BIOS of the emulated PC (interrupt 0x10): mode sets, the VESA
 // functions 0x4F00/01/02/05, and the memory at segment 0xA000.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -209,14 +210,12 @@ void EmulatedPc::FillA000Words(std::uint16_t offset, std::uint16_t value, std::u
   // byte of a word whose high byte falls past the end.
   const std::size_t bytes = std::min<std::size_t>(std::size_t{2} * count, memory.size() - offset);
   std::uint8_t* p = memory.data() + offset;
-  const auto lo = static_cast<std::uint8_t>(value & 0xFF);
-  const auto hi = static_cast<std::uint8_t>(value >> 8);
-  std::size_t i = 0;
-  for (; i + 1 < bytes; i += 2) {
-    p[i] = lo;
-    p[i + 1] = hi;
-  }
-  if (i < bytes) p[i] = lo;
+  const std::uint8_t word[2] = {static_cast<std::uint8_t>(value & 0xFF),
+                                static_cast<std::uint8_t>(value >> 8)};
+  // Whole words as 16-bit stores (the compiler joins them into wider ones).
+  const std::size_t words = bytes / 2;
+  for (std::size_t i = 0; i < words; ++i) std::memcpy(p + 2 * i, word, 2);
+  if (bytes % 2 != 0) p[bytes - 1] = word[0];
 }
 
 std::uint16_t EmulatedPc::ReadA000Word(std::uint16_t offset) const {

@@ -1,5 +1,10 @@
 // NearestHit and LightTransmission: brute-force scans over every object
-// table in single precision. Both only read the scene.
+// table in single precision. Both only read the scene. Each kind has a small
+// test per query, the maths both queries need are shared, and two short
+// drivers visit the kinds in their order. Every float expression is as the
+// scans have always had it, so every picture stays the same bit for bit.
+// The few helpers marked always_inline are ones the compiler would otherwise
+// leave as calls inside the innermost loops (measured: a quarter slower).
 #include "tracer/intersect.h"
 
 #include <bit>
@@ -167,7 +172,8 @@ bool WithinHeight(float t, float dy, float bottom, float top) {
 // The two roots t1 = (b + s) / a and t2 = (b - s) / a of a cylinder's side,
 // with oc the vector from the ray origin to the bottom centre; false when the
 // ray misses the infinite side or only touches it (disc <= 0).
-[[gnu::always_inline]] inline bool CylinderSideRoots(Vec3 oc, Vec3 d, float radius, float& t1, float& t2) {
+[[gnu::always_inline]] inline bool CylinderSideRoots(Vec3 oc, Vec3 d, float radius, float& t1,
+                                                     float& t2) {
   const float a = d.x * d.x + d.z * d.z;
   const float b = d.x * oc.x + d.z * oc.z;
   const float c = oc.x * oc.x + oc.z * oc.z - radius * radius;
@@ -181,7 +187,8 @@ bool WithinHeight(float t, float dy, float bottom, float top) {
 
 // The roots of the side of the double cone of slope k = radius / height, in
 // the order (B + s) / A, (B - s) / A; how many there are (0, 1 or 2).
-[[gnu::always_inline]] inline int ConeSideRoots(Vec3 oc, Vec3 d, float k, float radius, float (&roots)[2]) {
+[[gnu::always_inline]] inline int ConeSideRoots(Vec3 oc, Vec3 d, float k, float radius,
+                                                float (&roots)[2]) {
   const float v = k * oc.y + radius;  // radius at the height of the origin
   const float qa = d.x * d.x + d.z * d.z - k * k * (d.y * d.y);
   const float qb = d.x * oc.x + d.z * oc.z - k * v * d.y;

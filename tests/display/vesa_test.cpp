@@ -222,11 +222,14 @@ TEST(Vesa, PixelRunIsItsPixelWrites) {
       display::WritePixel565(perPixel.state.Screen(), OffsetOf(c.x, c.y) + 2 * i, kValue);
     }
     display::WritePixelRun565(run.state.Screen(), OffsetOf(c.x, c.y), kValue, c.count);
-    const auto where = [&] { return ::testing::Message() << "run at " << c.x << "," << c.y << " of " << c.count; };
+    const auto where = [&] {
+      return ::testing::Message() << "run at " << c.x << "," << c.y << " of " << c.count;
+    };
     EXPECT_TRUE(std::ranges::equal(perPixel.pc.VideoMemory(), run.pc.VideoMemory())) << where();
     ASSERT_EQ(perPixel.pc.BiosCalls().size(), run.pc.BiosCalls().size()) << where();
     for (std::size_t i = 0; i < run.pc.BiosCalls().size(); ++i) {
-      EXPECT_EQ(perPixel.pc.BiosCalls()[i].in.dx, run.pc.BiosCalls()[i].in.dx) << where() << " call " << i;
+      EXPECT_EQ(perPixel.pc.BiosCalls()[i].in.dx, run.pc.BiosCalls()[i].in.dx)
+          << where() << " call " << i;
     }
     EXPECT_EQ(perPixel.state.vesa.CurrentBank, run.state.vesa.CurrentBank) << where();
   }

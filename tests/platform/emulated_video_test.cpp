@@ -167,10 +167,13 @@ TEST(EmulatedVesa, StringStoreAndWordReadAreTheirByteAccesses) {
       if (at + 1 <= 65535) byBytes.WriteA000(static_cast<std::uint16_t>(at + 1), 0xA5);
     }
     byRun.FillA000Words(c.offset, kValue, c.count);
-    const auto message = [&] { return ::testing::Message() << "bank " << c.bank << " offset " << c.offset; };
+    const auto message = [&] {
+      return ::testing::Message() << "bank " << c.bank << " offset " << c.offset;
+    };
     EXPECT_TRUE(std::ranges::equal(byBytes.VideoMemory(), byRun.VideoMemory())) << message();
     EXPECT_TRUE(std::ranges::equal(byBytes.FrameBuffer(), byRun.FrameBuffer())) << message();
-    for (const std::uint16_t at : {c.offset, static_cast<std::uint16_t>(c.offset + 1), std::uint16_t{65535}}) {
+    const std::uint16_t reads[] = {c.offset, static_cast<std::uint16_t>(c.offset + 1), 65535};
+    for (const std::uint16_t at : reads) {
       EXPECT_EQ(byRun.ReadA000Word(at),
                 byRun.ReadA000(at) | byRun.ReadA000(static_cast<std::uint16_t>(at + 1)) << 8)
           << message() << " read at " << at;

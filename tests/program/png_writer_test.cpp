@@ -22,7 +22,8 @@ TEST(PngWriter, RoundTripsEveryByte) {
     std::uint32_t noise = 12345;
     for (std::size_t i = 0; i < rgb.size(); ++i) {
       noise = noise * 1103515245u + 12345u;
-      rgb[i] = (i / 3000) % 2 ? static_cast<std::uint8_t>(i / 3000) : static_cast<std::uint8_t>(noise >> 24);
+      const auto run = static_cast<std::uint8_t>(i / 3000);
+      rgb[i] = run % 2 ? run : static_cast<std::uint8_t>(noise >> 24);
     }
     std::string error;
     ASSERT_TRUE(WritePng(m.Dir() / "a.png", c.w, c.h, rgb, error)) << error;

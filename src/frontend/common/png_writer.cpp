@@ -28,7 +28,9 @@ constexpr int kMaxBands = 8;
 constexpr std::size_t kMinBandBytes = 64 * 1024;
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
 }
 
 // A chunk: length, type, data, and the CRC over type and data.
@@ -84,7 +86,8 @@ struct Band {
 
 // The zlib stream of the rows: header, the bands' deflate data, and the
 // Adler-32 of all of it. Empty if zlib fails.
-std::vector<std::uint8_t> Compress(const std::uint8_t* rgb, std::size_t rowBytes, std::size_t rows) {
+std::vector<std::uint8_t> Compress(const std::uint8_t* rgb, std::size_t rowBytes,
+                                   std::size_t rows) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t wanted = std::clamp<std::size_t>(
       std::min<std::size_t>(rowBytes * rows / kMinBandBytes, cores), 1,
