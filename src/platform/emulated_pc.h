@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -165,6 +166,11 @@ class EmulatedPc final : public Video,
   ScreenImage CaptureScreen() const;
   // The same into an image whose buffer is reused (for a window's frames).
   void CaptureScreen(ScreenImage& image) const;
+  // The size CaptureScreen gives (0 x 0 in text mode), and `count` of its rows
+  // from row `first` into `out` (3 bytes a pixel). Only reads: several
+  // threads may capture different rows at once.
+  std::pair<int, int> CaptureSize() const;
+  void CaptureRows(int first, int count, std::uint8_t* out) const;
 
  private:
   void SetBiosMode(std::uint8_t al);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -44,41 +45,42 @@ void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::
   PutBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
+// Gives `count` rows from row `first` on, 3 bytes a pixel, into `out`; called
+// on several threads at once for different rows.
+using RowSource = std::function<void(int first, int count, std::uint8_t* out)>;
+
 // One band of rows as raw deflate data, each row behind its filter byte (0:
 // none), ended with a sync flush or, for the last band, as the end of the
-// stream. ok is false if zlib fails.
+// stream. The band fetches its own rows, so that fetching them is shared out
+// as well. ok is false if zlib fails.
 struct Band {
-  const std::uint8_t* rows = nullptr;  // the first row's pixels
-  std::size_t rowBytes = 0;            // pixels of one row
-  std::size_t rowCount = 0;
+  const RowSource* source = nullptr;
+  int first = 0, rowCount = 0;
+  std::size_t rowBytes = 0;  // pixels of one row
   bool last = false;
   std::vector<std::uint8_t> out;
   uLong adler = 0;
   bool ok = false;
 
+  std::size_t Bytes() const { return (rowBytes + 1) * static_cast<std::size_t>(rowCount); }
+
   void Compress() {
-    static constexpr Bytef kNoFilter = 0;
-    adler = adler32(0, nullptr, 0);
+    std::vector<std::uint8_t> filtered(Bytes());
+    for (int r = 0; r < rowCount; ++r) {
+      std::uint8_t* row = filtered.data() + (rowBytes + 1) * static_cast<std::size_t>(r);
+      row[0] = 0;  // no filter
+      (*source)(first + r, 1, row + 1);
+    }
+    adler = adler32(adler32(0, nullptr, 0), filtered.data(), static_cast<uInt>(filtered.size()));
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    out.resize(deflateBound(&z, static_cast<uLong>((rowBytes + 1) * rowCount)) + 16);
+    out.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 16);
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uInt>(filtered.size());
     z.next_out = out.data();
     z.avail_out = static_cast<uInt>(out.size());
-    ok = true;
-    for (std::size_t r = 0; r < rowCount && ok; ++r) {
-      const Bytef* row = rows + r * rowBytes;
-      adler = adler32(adler, &kNoFilter, 1);
-      adler = adler32(adler, row, static_cast<uInt>(rowBytes));
-      z.next_in = const_cast<Bytef*>(&kNoFilter);
-      z.avail_in = 1;
-      ok = deflate(&z, Z_NO_FLUSH) == Z_OK;
-      z.next_in = const_cast<Bytef*>(row);
-      z.avail_in = static_cast<uInt>(rowBytes);
-      const bool end = r + 1 == rowCount;
-      const int flush = !end ? Z_NO_FLUSH : (last ? Z_FINISH : Z_SYNC_FLUSH);
-      const int result = deflate(&z, flush);
-      ok = ok && (end && last ? result == Z_STREAM_END : result == Z_OK) && z.avail_in == 0;
-    }
+    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    ok = (last ? result == Z_STREAM_END : result == Z_OK) && z.avail_in == 0;
     out.resize(z.total_out);
     deflateEnd(&z);
   }
@@ -86,22 +88,23 @@ struct Band {
 
 // The zlib stream of the rows: header, the bands' deflate data, and the
 // Adler-32 of all of it. Empty if zlib fails.
-std::vector<std::uint8_t> Compress(const std::uint8_t* rgb, std::size_t rowBytes,
-                                   std::size_t rows) {
+std::vector<std::uint8_t> Compress(const RowSource& source, std::size_t rowBytes, int rows) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const auto height = static_cast<std::size_t>(rows);
   const std::size_t wanted = std::clamp<std::size_t>(
-      std::min<std::size_t>(rowBytes * rows / kMinBandBytes, cores), 1,
-      std::min<std::size_t>(kMaxBands, rows));
+      std::min<std::size_t>(rowBytes * height / kMinBandBytes, cores), 1,
+      std::min<std::size_t>(kMaxBands, height));
   // Whole rows per band, and no band left empty: the last one must end the
   // stream.
-  const std::size_t rowsPerBand = (rows + wanted - 1) / wanted;
-  const std::size_t bandCount = (rows + rowsPerBand - 1) / rowsPerBand;
+  const std::size_t rowsPerBand = (height + wanted - 1) / wanted;
+  const std::size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
   std::vector<Band> bands(bandCount);
   for (std::size_t i = 0; i < bandCount; ++i) {
-    const std::size_t first = std::min(rows, i * rowsPerBand);
-    bands[i].rows = rgb + first * rowBytes;
+    const std::size_t first = i * rowsPerBand;
+    bands[i].source = &source;
+    bands[i].first = static_cast<int>(first);
+    bands[i].rowCount = static_cast<int>(std::min(height, first + rowsPerBand) - first);
     bands[i].rowBytes = rowBytes;
-    bands[i].rowCount = std::min(rows, first + rowsPerBand) - first;
     bands[i].last = i + 1 == bandCount;
   }
   {
@@ -120,26 +123,17 @@ std::vector<std::uint8_t> Compress(const std::uint8_t* rgb, std::size_t rowBytes
   for (const Band& band : bands) {
     if (!band.ok) return {};
     stream.insert(stream.end(), band.out.begin(), band.out.end());
-    adler = adler32_combine(adler, band.adler,
-                            static_cast<z_off_t>((band.rowBytes + 1) * band.rowCount));
+    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.Bytes()));
   }
   PutBigEndian(stream, static_cast<std::uint32_t>(adler));
   return stream;
 }
 
-}  // namespace
-
-bool WritePng(const std::filesystem::path& path, int width, int height,
-              std::span<const std::uint8_t> rgb, std::string& error) {
-  // The format's limit on a side; far more than any screen here.
-  constexpr int kMaxSide = 1 << 16;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
-    error = "no picture to save";
-    return false;
-  }
+// The file, its rows from `source`.
+bool WriteRows(const std::filesystem::path& path, int width, int height, const RowSource& source,
+               std::string& error) {
   const std::vector<std::uint8_t> stream =
-      Compress(rgb.data(), static_cast<std::size_t>(width) * 3, static_cast<std::size_t>(height));
+      Compress(source, static_cast<std::size_t>(width) * 3, height);
   if (stream.empty()) {
     error = "cannot compress the picture";
     return false;
@@ -168,14 +162,37 @@ bool WritePng(const std::filesystem::path& path, int width, int height,
   return true;
 }
 
+}  // namespace
+
+bool WritePng(const std::filesystem::path& path, int width, int height,
+              std::span<const std::uint8_t> rgb, std::string& error) {
+  // The format's limit on a side; far more than any screen here.
+  constexpr int kMaxSide = 1 << 16;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    error = "no picture to save";
+    return false;
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  const RowSource rows = [rgb, rowBytes](int first, int count, std::uint8_t* out) {
+    std::memcpy(out, rgb.data() + static_cast<std::size_t>(first) * rowBytes,
+                static_cast<std::size_t>(count) * rowBytes);
+  };
+  return WriteRows(path, width, height, rows, error);
+}
+
 bool SaveScreenshot(const platform::EmulatedPc& pc, const std::filesystem::path& path,
                     std::string& error) {
-  const platform::ScreenImage image = pc.CaptureScreen();
-  if (image.rgb.empty()) {
+  const auto [width, height] = pc.CaptureSize();
+  if (width == 0 || height == 0) {
     error = "the screen is in text mode: no picture to save";
     return false;
   }
-  return WritePng(path, image.width, image.height, image.rgb, error);
+  // Each band captures its own rows of the screen.
+  const RowSource rows = [&pc](int first, int count, std::uint8_t* out) {
+    pc.CaptureRows(first, count, out);
+  };
+  return WriteRows(path, width, height, rows, error);
 }
 
 }  // namespace frontend
