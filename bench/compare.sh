@@ -62,6 +62,9 @@ rr_one=$(median <"$work/rr_one")
 pov_all=$(median <"$work/pov_all")
 pov_one=$(median <"$work/pov_one")
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+for f in rr_all rr_one pov_all pov_one; do
+  echo "$f (s): $(sort -g "$work/$f" | tr '\n' ' ')"
+done
 
 rays=307200  # camera rays of a 640x480 render, one per pixel
 awk -v ra="$rr_all" -v r1="$rr_one" -v pa="$pov_all" -v p1="$pov_one" -v c="$cores" -v rays="$rays" '
