@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -52,36 +54,69 @@ using RowSource = std::function<void(int first, int count, std::uint8_t* out)>;
 // One band of rows as raw deflate data, each row behind its filter byte (0:
 // none), ended with a sync flush or, for the last band, as the end of the
 // stream. The band fetches its own rows, so that fetching them is shared out
-// as well. ok is false if zlib fails.
+// as well. Everything it needs lies in one piece of memory handed to it
+// (zlib's own buffers too): the bands allocate nothing while they run side by
+// side, since threads allocating at once wait for each other on the heap.
+// ok is false if zlib fails.
 struct Band {
+  // zlib's buffers for a 32 KB window at memory level 8 come to about 270 KB.
+  static constexpr std::size_t kZlibBytes = 320 * 1024;
+
   const RowSource* source = nullptr;
   int first = 0, rowCount = 0;
   std::size_t rowBytes = 0;  // pixels of one row
   bool last = false;
-  std::vector<std::uint8_t> out;
+  std::uint8_t* memory = nullptr;  // MemoryBytes() of them
+  std::size_t zlibUsed = 0;
+  std::size_t outSize = 0;  // compressed bytes, at Out()
   uLong adler = 0;
   bool ok = false;
 
   std::size_t Bytes() const { return (rowBytes + 1) * static_cast<std::size_t>(rowCount); }
+  // The worst case of deflate (stored blocks) and the closing flush.
+  std::size_t OutCapacity() const { return compressBound(static_cast<uLong>(Bytes())) + 64; }
+  std::size_t MemoryBytes() const { return Bytes() + OutCapacity() + kZlibBytes; }
+  std::uint8_t* Filtered() const { return memory; }
+  std::uint8_t* Out() const { return memory + Bytes(); }
+
+  // zlib's allocator: pieces of the band's memory, 16-byte aligned; should a
+  // zlib need more than that, the heap.
+  std::uint8_t* Zlib() const { return Out() + OutCapacity(); }
+  static voidpf Allocate(voidpf opaque, uInt items, uInt size) {
+    Band& band = *static_cast<Band*>(opaque);
+    const std::size_t bytes = (static_cast<std::size_t>(items) * size + 15) & ~std::size_t{15};
+    if (band.zlibUsed + bytes > kZlibBytes) return std::malloc(bytes);
+    void* piece = band.Zlib() + band.zlibUsed;
+    band.zlibUsed += bytes;
+    return piece;
+  }
+  // The band's own memory goes all at once, afterwards.
+  static void Release(voidpf opaque, voidpf piece) {
+    const Band& band = *static_cast<const Band*>(opaque);
+    const auto* p = static_cast<const std::uint8_t*>(piece);
+    if (p < band.Zlib() || p >= band.Zlib() + kZlibBytes) std::free(piece);
+  }
 
   void Compress() {
-    std::vector<std::uint8_t> filtered(Bytes());
+    std::uint8_t* const filtered = Filtered();
     for (int r = 0; r < rowCount; ++r) {
-      std::uint8_t* row = filtered.data() + (rowBytes + 1) * static_cast<std::size_t>(r);
+      std::uint8_t* row = filtered + (rowBytes + 1) * static_cast<std::size_t>(r);
       row[0] = 0;  // no filter
       (*source)(first + r, 1, row + 1);
     }
-    adler = adler32(adler32(0, nullptr, 0), filtered.data(), static_cast<uInt>(filtered.size()));
+    adler = adler32(adler32(0, nullptr, 0), filtered, static_cast<uInt>(Bytes()));
     z_stream z{};
+    z.zalloc = Allocate;
+    z.zfree = Release;
+    z.opaque = this;
     if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    out.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 16);
-    z.next_in = filtered.data();
-    z.avail_in = static_cast<uInt>(filtered.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
+    z.next_in = filtered;
+    z.avail_in = static_cast<uInt>(Bytes());
+    z.next_out = Out();
+    z.avail_out = static_cast<uInt>(OutCapacity());
     const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     ok = (last ? result == Z_STREAM_END : result == Z_OK) && z.avail_in == 0;
-    out.resize(z.total_out);
+    outSize = z.total_out;
     deflateEnd(&z);
   }
 };
@@ -99,6 +134,7 @@ std::vector<std::uint8_t> Compress(const RowSource& source, std::size_t rowBytes
   const std::size_t rowsPerBand = (height + wanted - 1) / wanted;
   const std::size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
   std::vector<Band> bands(bandCount);
+  std::size_t memoryBytes = 0;
   for (std::size_t i = 0; i < bandCount; ++i) {
     const std::size_t first = i * rowsPerBand;
     bands[i].source = &source;
@@ -106,6 +142,15 @@ std::vector<std::uint8_t> Compress(const RowSource& source, std::size_t rowBytes
     bands[i].rowCount = static_cast<int>(std::min(height, first + rowsPerBand) - first);
     bands[i].rowBytes = rowBytes;
     bands[i].last = i + 1 == bandCount;
+    memoryBytes += bands[i].MemoryBytes();
+  }
+  // Not cleared: every byte is written before it is read, and the pages are
+  // first touched by the bands, side by side.
+  const std::unique_ptr<std::uint8_t[]> memory(new std::uint8_t[memoryBytes]);
+  std::size_t at = 0;
+  for (Band& band : bands) {
+    band.memory = memory.get() + at;
+    at += band.MemoryBytes();
   }
   {
     std::vector<std::jthread> helpers;
@@ -122,7 +167,7 @@ std::vector<std::uint8_t> Compress(const RowSource& source, std::size_t rowBytes
   uLong adler = adler32(0, nullptr, 0);
   for (const Band& band : bands) {
     if (!band.ok) return {};
-    stream.insert(stream.end(), band.out.begin(), band.out.end());
+    stream.insert(stream.end(), band.Out(), band.Out() + band.outSize);
     adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.Bytes()));
   }
   PutBigEndian(stream, static_cast<std::uint32_t>(adler));
