@@ -7,9 +7,10 @@ namespace platform {
 class Host {
  public:
   virtual ~Host() = default;
-  // Called on every keyboard poll, also between pieces of work: a window
-  // presents the screen and pumps its events here (at most about 60 times a
-  // second, so a busy loop stays cheap).
+  // Called on every keyboard poll, also between pieces of work, unless
+  // WantsPump says otherwise: a window presents the screen and pumps its
+  // events here, at most about 60 times a second (when its frame ticker has
+  // raised a flag, so a busy loop stays cheap).
   virtual void Pump() = 0;
   // False for a front end whose Pump does nothing (its input comes only in
   // Idle): the polls between pieces of work then skip it, which keeps the
