@@ -94,8 +94,10 @@ bool HasDirectoryPart(std::string_view name) {
   return name.find_first_of("/\\") != std::string_view::npos;
 }
 
-[[noreturn]] void FatalFileError(std::string_view message, std::string_view name) {
+[[noreturn]] void FatalFileError(std::string_view message, std::string_view name,
+                                 std::string_view lookedIn = {}) {
   std::cerr << message << ": " << name << '\n';
+  if (!lookedIn.empty()) std::cerr << "looked in: " << lookedIn << '\n';
   throw ProgramEnd{1};
 }
 
@@ -197,16 +199,32 @@ bool HostDosFiles::WriteLine(std::string_view text) {
          std::fwrite("\r\n", 1, 2, file_) == 2;
 }
 
-void HostDosFiles::OpenForReadingBytes(std::string_view name) {
-  CloseFile();
+std::optional<fs::path> HostDosFiles::ReadBytesPath(std::string_view name) const {
   auto path = HostPath(name);
-  if (!path) FatalFileError("Bad file name", name);
+  if (!path) return std::nullopt;
   // The fixed images and the shipped textures come with the program.
   if (!Exists(*path) && !HasDirectoryPart(name)) {
     if (auto shipped = Resolve(dataDir_, name); shipped && Exists(*shipped)) path = shipped;
   }
+  return path;
+}
+
+bool HostDosFiles::CanReadBytes(std::string_view name) const {
+  const auto path = ReadBytesPath(name);
+  return path && Exists(*path) && !IsDirectory(*path);
+}
+
+void HostDosFiles::OpenForReadingBytes(std::string_view name) {
+  CloseFile();
+  const auto path = ReadBytesPath(name);
+  if (!path) FatalFileError("Bad file name", name);
   if (!Exists(*path)) {
-    FatalFileError(IsDirectory(path->parent_path()) ? "File not found" : "Path not found", name);
+    // The message stays as the program has always given it; the folders it
+    // was looked for in follow on a line of their own.
+    std::string where = fs::absolute(currentDir_).lexically_normal().string();
+    if (!HasDirectoryPart(name)) where += ", " + fs::absolute(dataDir_).lexically_normal().string();
+    FatalFileError(IsDirectory(path->parent_path()) ? "File not found" : "Path not found", name,
+                   where);
   }
   if (!Open(*path, "rb", Mode::kReadBytes)) FatalFileError("Access denied", name);
 }

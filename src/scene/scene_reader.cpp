@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "scene/next_word.h"
+#include "scene/scene_keywords.h"
 #include "scene/texture.h"
 #include "scene/value_reader.h"
 #include "shell/program_state.h"
@@ -18,28 +19,7 @@
 namespace scene {
 namespace {
 
-enum class Kind { kSphere, kPlane, kTriangle, kBox, kLight, kCone, kCylinder };
-
-struct Keyword {
-  std::string_view word;
-  Kind kind;
-};
-constexpr std::array<Keyword, 7> kObjectKeywords = {{
-    {"sphere", Kind::kSphere},
-    {"plane", Kind::kPlane},
-    {"triangle", Kind::kTriangle},
-    {"box", Kind::kBox},
-    {"light", Kind::kLight},
-    {"cone", Kind::kCone},
-    {"cylinder", Kind::kCylinder},
-}};
-
-std::optional<Kind> ObjectKind(std::string_view word) {
-  for (const Keyword& k : kObjectKeywords) {
-    if (k.word == word) return k.kind;
-  }
-  return std::nullopt;
-}
+using Kind = ObjectKind;
 
 std::int16_t& CountOf(ObjectCounts& counts, Kind kind) {
   switch (kind) {
@@ -188,23 +168,7 @@ void CloseRecord(Cone&) {}
 void CloseRecord(Cylinder&) {}
 void CloseRecord(Light&) {}
 
-// The unit normal of e2 x e1 and the plane constant, in single precision in
-// the order the tracer expects. Corners on one line (or so far out that the
-// length is not finite) give the normal (0, 0, 0) and d 0 instead of NaN: the
-// tracer meets a triangle only on a ray with D . n < 0, so it is never hit.
-void CloseRecord(Triangle& t) {
-  const Vec3 e1{t.p2.x - t.p1.x, t.p2.y - t.p1.y, t.p2.z - t.p1.z};
-  const Vec3 e2{t.p3.x - t.p1.x, t.p3.y - t.p1.y, t.p3.z - t.p1.z};
-  const Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
-  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(length > 0.0f) || !std::isfinite(length)) {
-    t.normal = Vec3{};
-    t.d = 0.0f;
-    return;
-  }
-  t.normal = Vec3{n.x / length, n.y / length, n.z / length};
-  t.d = t.normal.x * t.p1.x + t.normal.y * t.p1.y + t.normal.z * t.p1.z;
-}
+void CloseRecord(Triangle& t) { DeriveTrianglePlane(t); }
 
 // Reads the block that starts at line `i` into the next record of `table`,
 // leaving `i` after its "end". A block still open when the text ends stops
@@ -237,6 +201,24 @@ void Recreate(std::vector<Record>& table, std::int16_t count) {
 
 }  // namespace
 
+// The unit normal of e2 x e1 and the plane constant, in single precision in
+// the order the tracer expects. Corners on one line (or so far out that the
+// length is not finite) give the normal (0, 0, 0) and d 0 instead of NaN: the
+// tracer meets a triangle only on a ray with D . n < 0, so it is never hit.
+void DeriveTrianglePlane(Triangle& t) {
+  const Vec3 e1{t.p2.x - t.p1.x, t.p2.y - t.p1.y, t.p2.z - t.p1.z};
+  const Vec3 e2{t.p3.x - t.p1.x, t.p3.y - t.p1.y, t.p3.z - t.p1.z};
+  const Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
+  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(length > 0.0f) || !std::isfinite(length)) {
+    t.normal = Vec3{};
+    t.d = 0.0f;
+    return;
+  }
+  t.normal = Vec3{n.x / length, n.y / length, n.z / length};
+  t.d = t.normal.x * t.p1.x + t.normal.y * t.p1.y + t.normal.z * t.p1.z;
+}
+
 std::string NormalizeLine(std::string_view line) {
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -256,7 +238,7 @@ ObjectCounts CountObjects(const SceneText& text) {
   for (int i = 0; i < kSceneLines; ++i) {
     std::string rest = NormalizeLine(text.Line(i));
     const std::string first = NextWord(rest);
-    if (const auto kind = ObjectKind(first)) {
+    if (const auto kind = ObjectKindOf(first)) {
       ++CountOf(counts, *kind);
     } else if (first == "texture") {
       textureNames[i] = NextWord(rest);
@@ -291,7 +273,7 @@ void ParseScene(const SceneText& text, Scene& scene, platform::DosFiles& files) 
   do {
     const std::string line = NormalizeLine(text.Line(i));
     ++i;
-    const auto kind = ObjectKind(line);
+    const auto kind = ObjectKindOf(line);
     if (!kind) continue;
     switch (*kind) {
       case Kind::kSphere:
@@ -326,6 +308,7 @@ void BuildScene(const SceneText& text, Scene& scene, platform::DosFiles& files) 
 }
 
 void BuildScene(shell::ProgramState& state) {
+  if (state.sceneBuilt) state.sceneBuilt(state.sceneText, state.sceneFileName);
   BuildScene(state.sceneText, state.scene, state.machine.files);
 }
 
