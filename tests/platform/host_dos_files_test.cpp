@@ -193,7 +193,7 @@ TEST_F(HostDosFilesTest, UnreadableImagesEndTheProgramWithAMessage) {
   Write(Data() / "shipped.bsv", "x");
   struct Case {
     const char* name;
-    const char* message;
+    std::string message;
   };
   // A missing file's message is followed by the folders it was looked for in.
   const std::string cur = fs::absolute(Cur()).lexically_normal().string();
