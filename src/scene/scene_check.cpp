@@ -42,20 +42,25 @@ std::string FloatText(float value) {
   return {digits, result.ptr};
 }
 
-// Levenshtein distance, on the short words of the scene format.
+// Edit distance with a swap of two neighbouring letters counted as one slip
+// (optimal string alignment), on the short words of the scene format.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  const std::size_t w = b.size() + 1;
+  std::vector<std::size_t> d((a.size() + 1) * w);
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i * w] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      std::size_t best = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1,
+                                   d[(i - 1) * w + j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        best = std::min(best, d[(i - 2) * w + j - 2] + 1);
+      }
+      d[i * w + j] = best;
     }
   }
-  return row[b.size()];
+  return d[a.size() * w + b.size()];
 }
 
 // Splits at every blank, as repeated NextWord calls would: two blanks in a row
@@ -282,10 +287,11 @@ void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& prope
   OpenBlock& block = *open_;
   // Without a blank NextWord gives the keyword itself again as the value.
   if (property.values == 0) {
+    const bool extra = Fields(rest).size() > 1;
     const std::string name = NextWord(rest);
     if (!hasValues) {
       Warn(i, "\"texture\" has no name: it reads the name \"texture\"");
-    } else if (Fields(rest).size() > 1) {
+    } else if (extra) {
       Warn(i, "\"texture\" takes one name; the rest of the line is ignored");
     }
     const std::string fileName = TextureFileName(name);
