@@ -12,16 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/common/front_end.h"
+#include "frontend/common/host_options.h"
+#include "frontend/common/input_script.h"
+#include "frontend/common/png_writer.h"
+#include "frontend/common/progress_line.h"
 #include "frontend/headless/headless_host.h"
-#include "frontend/headless/host_options.h"
-#include "frontend/headless/input_script.h"
-#include "frontend/headless/png_writer.h"
-#include "frontend/headless/progress_line.h"
-#include "frontend/headless/scene_diagnostics.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "program/scene_diagnostics.h"
+#include "program/startup.h"
 #include "shell/program_state.h"
-#include "shell/startup.h"
 #ifdef RETRORAY_WITH_SDL
 #include "frontend/sdl/window_host.h"
 #endif
@@ -51,14 +52,25 @@ int DefaultThreads() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+// The front end the options and this build ask for: headless when asked,
+// else the window of this build.
+frontend::OpenFrontEnd ChooseFrontEnd(const frontend::HostOptions& options) {
+  if (options.headless) return frontend::HeadlessHost::Open;
+#ifdef RETRORAY_WITH_SDL
+  return frontend::WindowHost::Open;
+#else
+  return nullptr;
+#endif
+}
+
 bool StderrIsTerminal() { return isatty(fileno(stderr)) == 1; }
 
 // --check: every file, the worst status of them.
 int RunChecks(const frontend::HostOptions& options, const std::filesystem::path& dataDir) {
   int status = 0;
   for (const std::string& file : options.arguments) {
-    status = std::max(status, frontend::CheckSceneFile(options.quiet ? nullptr : stderr, file,
-                                                       options.dir.value_or(""), dataDir));
+    status = std::max(status, program::CheckSceneFile(options.quiet ? nullptr : stderr, file,
+                                                      options.dir.value_or(""), dataDir));
   }
   return status;
 }
@@ -67,14 +79,14 @@ int RunChecks(const frontend::HostOptions& options, const std::filesystem::path&
 // camera of the options, and the scene warnings (unless quiet) wired to
 // standard error.
 void Prepare(shell::ProgramState& state, const frontend::HostOptions& options,
-             std::optional<frontend::SceneDiagnostics>& diagnostics,
+             std::optional<program::SceneDiagnostics>& diagnostics,
              const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
   state.commandTail = options.commandTail;
   state.threads = options.threads.value_or(DefaultThreads());
   state.startCamera = options.camera.value_or(scene::Camera{});
   if (options.quiet) return;
   diagnostics.emplace(stderr, dir, dataDir);
-  diagnostics->ReportStartScene(shell::ReadCommandTail(state.commandTail).sceneFileName);
+  diagnostics->ReportStartScene(program::ReadCommandTail(state.commandTail).sceneFileName);
   state.sceneBuilt = [&diagnostics](const scene::SceneText& text, std::string_view name) {
     diagnostics->ReportText(text, name);
   };
@@ -84,13 +96,13 @@ void Prepare(shell::ProgramState& state, const frontend::HostOptions& options,
 // that could not be finished leaves no file behind.
 int RunExport(const frontend::HostOptions& options, const std::filesystem::path& dir,
               const std::filesystem::path& dataDir) {
-  if (shell::ReadCommandTail(options.commandTail).sceneFileName.empty()) {
+  if (program::ReadCommandTail(options.commandTail).sceneFileName.empty()) {
     return Fail("--export needs a scene file");
   }
   platform::EmulatedPc pc;
   platform::HostDosFiles files(dir, dataDir);
   shell::ProgramState state(pc.Connect(files));
-  std::optional<frontend::SceneDiagnostics> diagnostics;
+  std::optional<program::SceneDiagnostics> diagnostics;
   Prepare(state, options, diagnostics, dir, dataDir);
 
   const std::filesystem::path& path = *options.exportFile;
@@ -100,7 +112,7 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
   if (!png) return Fail(error);
   frontend::ProgressLine progress(stderr, !options.quiet && StderrIsTerminal(), "exporting");
   const double rows = options.exportHeight;
-  int status = shell::RunExport(
+  const int status = program::RunExport(
       state, {options.exportWidth, options.exportHeight, options.samples},
       [&](int y, std::span<const std::uint8_t> rgb) {
         if (!png->WriteRow(rgb)) return false;
@@ -120,10 +132,12 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
 // program ended before it waited for input) turns a clean end into a failure.
 int Run(const frontend::HostOptions& options, std::optional<frontend::Script> script,
         const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
+  const frontend::OpenFrontEnd open = ChooseFrontEnd(options);
+  if (!open) return Fail("no display available: this build has no window; use --headless");
   platform::EmulatedPc pc;
   platform::HostDosFiles files(dir, dataDir);
   shell::ProgramState state(pc.Connect(files));
-  std::optional<frontend::SceneDiagnostics> diagnostics;
+  std::optional<program::SceneDiagnostics> diagnostics;
   Prepare(state, options, diagnostics, dir, dataDir);
   // A headless render is otherwise silent while it runs.
   frontend::ProgressLine progress(stderr, options.headless && !options.quiet && StderrIsTerminal(),
@@ -136,30 +150,15 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
     }
   };
 
-  int status = 0;
-  bool screenshotSaved = false;
-  if (options.headless) {
-    frontend::HeadlessHost host(pc, script.value_or(frontend::Script{}), options.screenshot);
-    pc.SetHost(&host);
-    status = shell::RunProgram(state);
-    pc.SetHost(nullptr);
-    screenshotSaved = host.ScreenshotSaved();
-  } else {
-#ifdef RETRORAY_WITH_SDL
-    std::string error;
-    std::unique_ptr<frontend::WindowHost> host =
-        frontend::WindowHost::Open(pc, std::move(script), options.screenshot, error);
-    if (!host) return Fail(error);
-    pc.SetHost(host.get());
-    status = shell::RunProgram(state);
-    pc.SetHost(nullptr);
-    screenshotSaved = host->ScreenshotSaved();
-#else
-    return Fail("no display available: this build has no window; use --headless");
-#endif
-  }
+  std::string error;
+  const std::unique_ptr<frontend::FrontEnd> host =
+      open(pc, std::move(script), options.screenshot, error);
+  if (!host) return Fail(error);
+  pc.SetHost(host.get());
+  const int status = program::RunProgram(state);
+  pc.SetHost(nullptr);
   progress.Finish();
-  if (options.screenshot && !screenshotSaved && status == 0) {
+  if (options.screenshot && !host->ScreenshotSaved() && status == 0) {
     return Fail("no screenshot saved: the program ended before it waited for input");
   }
   return status;

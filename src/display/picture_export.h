@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "display/camera.h"
+#include "display/display_state.h"
 #include "scene/scene.h"
 #include "tracer/trace.h"
 
 namespace display {
-
-constexpr int kMinPictureSide = 2;
-constexpr int kMaxPictureSide = 16384;
-constexpr int kMaxSamples = 16;
 
 class PictureRows {
  public:

@@ -23,6 +23,9 @@ namespace shell {
 struct ProgramState {
   explicit ProgramState(platform::Machine m) : machine(m) {}
 
+  display::VesaScreen Screen() { return {machine, screen, vesa}; }
+  editor::Canvas Canvas() { return {machine, tables, screenBuffer, cursorImage}; }
+
   platform::Machine machine;
   LookupTables tables;
   scene::CursorImage cursorImage{};
@@ -56,5 +59,10 @@ struct ProgramState {
   // short of total, when keys cut passes short).
   std::function<void(std::int64_t traced, std::int64_t total, bool finished)> renderProgress;
 };
+
+// Before a scene build: the front end, when it listens, is told the text.
+inline void AnnounceSceneBuild(const ProgramState& state) {
+  if (state.sceneBuilt) state.sceneBuilt(state.sceneText, state.sceneFileName);
+}
 
 }  // namespace shell

@@ -36,7 +36,7 @@ std::vector<std::uint8_t> Export(DisplayMachine& t, int width, int height, int s
 
 // The screen after the full render, widened as a screenshot widens it.
 std::vector<std::uint8_t> RenderedScreen(DisplayMachine& t) {
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   display::RenderPasses(t.state);
   const auto memory = t.pc.VideoMemory();
   std::vector<std::uint8_t> rgb;
@@ -94,7 +94,7 @@ TEST(PictureExport, InfiniteValuesAnywhereStayDefined) {
     DisplayMachine t;
     t.state.sceneText.Clear();
     for (std::size_t i = 0; i < lines.size(); ++i) t.state.sceneText.SetLine(static_cast<int>(i), lines[i]);
-    scene::BuildScene(t.state);
+    scene::BuildScene(t.state.sceneText, t.state.scene, t.state.machine.files);
     ASSERT_EQ(t.state.scene.counts.sphereCount, 2);
     EXPECT_TRUE(std::isinf(t.state.scene.spheres[1].radius)) << "read as infinity, not held finite";
     EXPECT_TRUE(std::isinf(t.state.scene.cones[1].height));

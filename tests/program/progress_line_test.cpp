@@ -1,5 +1,5 @@
 // The progress line's text and when it is drawn, on a clock the test moves.
-#include "frontend/headless/progress_line.h"
+#include "frontend/common/progress_line.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "shell/program_state.h"
 
-namespace shell {
+namespace program {
 
 // What the command tail asks for.
 struct CommandLine {
@@ -26,7 +26,7 @@ CommandLine ReadCommandTail(std::string_view tail);
 // returns the exit status: 0 after the normal end through text mode, or the
 // status of an end from anywhere (a fatal file or display error, a closed
 // window, a script that has run out).
-int RunProgram(ProgramState& state);
+int RunProgram(shell::ProgramState& state);
 
 // A picture of the scene for the host: its size and rays per pixel (samples
 // x samples).
@@ -42,6 +42,6 @@ using PictureRowSink = std::function<bool(int y, std::span<const std::uint8_t> r
 // row from the top, to `sink`, with no screen mode set. Returns 0 when every
 // row was taken, 1 after a fatal file error (the message printed), 2 when the
 // sink stopped it.
-int RunExport(ProgramState& state, const PictureRequest& request, const PictureRowSink& sink);
+int RunExport(shell::ProgramState& state, const PictureRequest& request, const PictureRowSink& sink);
 
-}  // namespace shell
+}  // namespace program

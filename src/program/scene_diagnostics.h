@@ -13,7 +13,7 @@
 #include "platform/host_dos_files.h"
 #include "scene/scene_text.h"
 
-namespace frontend {
+namespace program {
 
 // --check of one scene file, a host path. Textures are looked for in
 // `textureDir` (the file's own folder when empty), then in the data folder.
@@ -53,4 +53,4 @@ class SceneDiagnostics {
   std::set<std::uint64_t> reported_;
 };
 
-}  // namespace frontend
+}  // namespace program

@@ -3,20 +3,22 @@
 // traced straight into rows for the host, without any screen mode.
 #include "display/picture_export.h"
 #include "platform/program_end.h"
+#include "program/startup.h"
 #include "scene/image_file.h"
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
-#include "shell/startup.h"
 
-namespace shell {
+namespace program {
 
-int RunExport(ProgramState& state, const PictureRequest& request, const PictureRowSink& sink) {
+int RunExport(shell::ProgramState& state, const PictureRequest& request, const PictureRowSink& sink) {
   try {
     state.camera = state.startCamera;
-    BuildAngleTables(state.tables);
+    shell::BuildAngleTables(state.tables);
     scene::LoadImageFile(state.machine.files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
-    scene::LoadScene(state, ReadCommandTail(state.commandTail).sceneFileName);
-    scene::BuildScene(state);
+    scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName,
+                     ReadCommandTail(state.commandTail).sceneFileName);
+    shell::AnnounceSceneBuild(state);
+    scene::BuildScene(state.sceneText, state.scene, state.machine.files);
     const display::PictureRows picture(
         tracer::TraceInputs{state.scene, state.tables, state.bumpMap}, state.tables, state.camera,
         request.width, request.height, request.samples);
@@ -32,4 +34,4 @@ int RunExport(ProgramState& state, const PictureRequest& request, const PictureR
   }
 }
 
-}  // namespace shell
+}  // namespace program

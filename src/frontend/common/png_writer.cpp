@@ -1,7 +1,7 @@
 // PNG output through libpng. libpng reports errors by longjmp, so every
 // function that calls it holds nothing that needs a destructor across those
 // calls.
-#include "frontend/headless/png_writer.h"
+#include "frontend/common/png_writer.h"
 
 #include <png.h>
 

@@ -1,13 +1,12 @@
 // Reading the host options. A bad value ends the parse with one line that
 // names the option and what it takes.
-#include "frontend/headless/host_options.h"
+#include "frontend/common/host_options.h"
 
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
-#include "display/picture_export.h"
-#include "scene/value_reader.h"
+#include "display/display_state.h"
 
 namespace frontend {
 namespace {
@@ -25,12 +24,17 @@ std::optional<int> WholeNumber(std::string_view text, int low, int high) {
 }
 
 // The camera position takes what the editor's fields take, -32768..32767, but
-// also a fraction: the number form of the scene text, read as a float.
+// also a fraction or an exponent ("-2.5", "1e2"), rounded to a float.
 std::optional<float> Coordinate(std::string_view text) {
-  if (text.empty() || scene::NumberLength(text) != text.size()) return std::nullopt;
-  const double value = scene::ReadNumber(text);
-  if (!(value >= -32768.0 && value <= 32767.0)) return std::nullopt;
-  return scene::ReadFloat(text);
+  double value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;  // from_chars takes no plus sign
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc{} || end != last || !(value >= -32768.0 && value <= 32767.0)) {
+    return std::nullopt;
+  }
+  return static_cast<float>(value);
 }
 
 // "WxH", each side from kMinPictureSide to kMaxPictureSide. A picture needs two

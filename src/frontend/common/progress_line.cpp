@@ -1,5 +1,5 @@
 // The progress line: carriage return and redraw, blanks to clear.
-#include "frontend/headless/progress_line.h"
+#include "frontend/common/progress_line.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Scene warnings on standard error. The lines of a file are read through the
 // DOS file layer, as LoadScene reads them, so that the checker sees the text
 // the program would hold.
-#include "frontend/headless/scene_diagnostics.h"
+#include "program/scene_diagnostics.h"
 
 #include <optional>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "scene/scene_check.h"
 #include "scene/scene_load.h"
 
-namespace frontend {
+namespace program {
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,4 +124,4 @@ void SceneDiagnostics::ReportText(const scene::SceneText& text, std::string_view
         }));
 }
 
-}  // namespace frontend
+}  // namespace program
