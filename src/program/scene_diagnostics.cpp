@@ -14,15 +14,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every line of the file (also those past 256), or nothing when it cannot be
-// opened.
-std::optional<std::vector<std::string>> ReadAllLines(platform::DosFiles& files,
-                                                     std::string_view name) {
+// The file as the checker takes it, or nothing when it cannot be opened. The
+// lines past 256 are only looked at, never kept, so a file of any length
+// reads in little memory.
+std::optional<scene::SceneFileLines> ReadSceneFile(platform::DosFiles& files, std::string_view name) {
   if (!files.OpenForReading(name)) return std::nullopt;
-  std::vector<std::string> lines;
-  while (!files.AtEnd()) lines.push_back(files.ReadLine());
+  scene::SceneFileLines file;
+  for (int number = 1; !files.AtEnd(); ++number) {
+    std::string line = files.ReadLine();
+    if (number <= scene::kSceneLines) {
+      file.lines.push_back(std::move(line));
+    } else if (line.find_first_not_of(' ') != std::string::npos) {
+      file.lastTextLine = number;
+    }
+  }
   files.CloseFile();
-  return lines;
+  return file;
 }
 
 scene::SceneText TextOf(const std::vector<std::string>& lines) {
@@ -61,7 +68,7 @@ int CheckSceneFile(std::FILE* out, const fs::path& file, const fs::path& texture
   const std::string name = file.filename().string();
   std::error_code ec;
   const bool isFile = fs::is_regular_file(file, ec);
-  const auto lines = isFile ? ReadAllLines(sceneFiles, name) : std::nullopt;
+  const auto lines = isFile ? ReadSceneFile(sceneFiles, name) : std::nullopt;
   if (!lines) {
     std::fprintf(stderr, "%s: error: cannot read the file\n", label.c_str());
     return 2;
@@ -73,7 +80,7 @@ int CheckSceneFile(std::FILE* out, const fs::path& file, const fs::path& texture
                  label.c_str(), scene::kMaxFileNameLength);
     status = 1;
   }
-  if (lines->empty()) {
+  if (lines->lines.empty()) {
     if (out) std::fprintf(out, "%s: warning: the file is empty: nothing is loaded\n", label.c_str());
     return 1;
   }
@@ -105,13 +112,13 @@ void SceneDiagnostics::ReportStartScene(std::string_view name) {
                  label.c_str(), scene::kMaxFileNameLength);
     return;
   }
-  const auto lines = ReadAllLines(files_, name);
-  if (!lines || lines->empty()) {
+  const auto lines = ReadSceneFile(files_, name);
+  if (!lines || lines->lines.empty()) {
     std::fprintf(out_, "%s: warning: scene file %s: the scene is empty\n", label.c_str(),
                  lines ? "is empty" : "not found");
     return;
   }
-  FirstTime(TextOf(*lines));
+  FirstTime(TextOf(lines->lines));
   Print(out_, label, scene::CheckSceneLines(*lines, [&](std::string_view fileName) {
           return files_.CanReadBytes(fileName);
         }));

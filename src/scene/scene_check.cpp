@@ -409,34 +409,27 @@ std::vector<SceneWarning> CheckSceneText(const SceneText& text, const TextureFin
   return Checker(text, found).Run();
 }
 
-std::vector<SceneWarning> CheckSceneLines(const std::vector<std::string>& lines,
-                                          const TextureFinder& found) {
-  std::vector<SceneWarning> warnings;
+std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const TextureFinder& found) {
+  const std::vector<std::string>& lines = file.lines;
   SceneText text;
   for (std::size_t i = 0; i < lines.size() && i < kSceneLines; ++i) {
     text.SetLine(static_cast<int>(i), lines[i]);
   }
-  warnings = CheckSceneText(text, found);
-  std::vector<SceneWarning> fileWarnings;
+  std::vector<SceneWarning> warnings = CheckSceneText(text, found);
   for (std::size_t i = 0; i < lines.size() && i < kSceneLines; ++i) {
     const std::string_view line = lines[i];
+    // Only what is cut matters: trailing blanks lose nothing.
     if (line.size() > kLineLength && line.find_first_not_of(' ', kLineLength) != std::string::npos) {
-      fileWarnings.push_back({static_cast<int>(i) + 1,
-                              "line of " + std::to_string(line.size()) +
-                                  " characters: cut after 80, " +
-                                  Quoted(line.substr(kLineLength)) + " is not read"});
+      warnings.push_back({static_cast<int>(i) + 1, "line of " + std::to_string(line.size()) +
+                                                       " characters: cut after 80, " +
+                                                       Quoted(line.substr(kLineLength)) +
+                                                       " is not read"});
     }
   }
-  // Lines past the 256th are not read; blank ones lose nothing.
-  std::size_t lastText = 0;
-  for (std::size_t i = kSceneLines; i < lines.size(); ++i) {
-    if (lines[i].find_first_not_of(' ') != std::string::npos) lastText = i + 1;
+  if (file.lastTextLine > kSceneLines) {
+    warnings.push_back({kSceneLines + 1, "lines past 256 are not read: lines 257 to " +
+                                             std::to_string(file.lastTextLine) + " are lost"});
   }
-  if (lastText != 0) {
-    fileWarnings.push_back({kSceneLines + 1, "lines past 256 are not read: lines 257 to " +
-                                                 std::to_string(lastText) + " are lost"});
-  }
-  warnings.insert(warnings.end(), fileWarnings.begin(), fileWarnings.end());
   std::stable_sort(warnings.begin(), warnings.end(),
                    [](const SceneWarning& a, const SceneWarning& b) { return a.line < b.line; });
   return warnings;

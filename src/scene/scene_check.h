@@ -25,12 +25,18 @@ using TextureFinder = std::function<bool(std::string_view fileName)>;
 // The warnings for a scene text, in line order, at most one per line.
 std::vector<SceneWarning> CheckSceneText(const SceneText& text, const TextureFinder& found);
 
-// The warnings for a scene file given as all the lines the file layer reads
-// from it (also those past the 256th, at any length): the lines cut at 80
-// characters and the lines past 256 that are not read, then CheckSceneText of
-// the text a load makes of them.
-std::vector<SceneWarning> CheckSceneLines(const std::vector<std::string>& lines,
-                                          const TextureFinder& found);
+// A scene file as the file layer reads it: its first 256 lines as they stand
+// (at any length), and the number, from 1, of its last line past them that
+// holds more than blanks (0 when there is none).
+struct SceneFileLines {
+  std::vector<std::string> lines;
+  int lastTextLine = 0;
+};
+
+// The warnings for a scene file: the lines cut at 80 characters and the lines
+// past 256 that are not read, then CheckSceneText of the text a load makes of
+// the file.
+std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const TextureFinder& found);
 
 // "FILE:LINE: warning: TEXT", as compilers print them.
 std::string FormatWarning(std::string_view file, const SceneWarning& warning);

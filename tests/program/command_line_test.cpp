@@ -58,6 +58,14 @@ TEST(CheckOption, StatusAndWarningsPerFile) {
   m.WriteFile("clean.scn", Lines({"sphere", "radius 5", "end"}));
   m.WriteFile("verylongname.scn", Lines({"sphere", "radius 5", "end"}));
   m.WriteFile("empty.scn", "");
+  // 312 lines, the light past line 256, then blank lines that lose nothing.
+  std::vector<std::string> longFile(300, "");
+  longFile[0] = "sphere";
+  longFile[1] = "radius 5";
+  longFile[2] = "end";
+  longFile.insert(longFile.end(), {"light", "position 0 9 0", "color 32 64 32", "end"});
+  longFile.resize(312);
+  m.WriteFile("long.scn", Lines(longFile));
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -73,6 +81,7 @@ TEST(CheckOption, StatusAndWarningsPerFile) {
       {{"--check", "verylongname.scn"}, 1,
        "verylongname.scn: warning: a file name longer than 12 characters is not loaded\n"},
       {{"--check", "empty.scn"}, 1, "empty.scn: warning: the file is empty: nothing is loaded\n"},
+      {{"--check", "long.scn"}, 1, "long.scn:257: warning: lines past 256 are not read: lines 257 to 304 are lost\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult run = Retroray(c.args, m.Dir());

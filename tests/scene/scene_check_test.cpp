@@ -158,19 +158,16 @@ TEST(CheckSceneText, LinesOfASwallowedBlockAreReportedWithItsHeaderOnly) {
 }
 
 TEST(CheckSceneLines, LongLinesAndLinesPast256) {
-  std::vector<std::string> lines = {"sphere", "radius 5" + std::string(80, ' '),
-                                    "position 0 0 20" + std::string(65, ' ') + "cut", "end"};
-  lines.resize(300);
-  lines[280] = "light";
-  const auto warnings = CheckSceneLines(lines, Found);
+  SceneFileLines file;
+  file.lines = {"sphere", "radius 5" + std::string(80, ' '),
+                "position 0 0 20" + std::string(65, ' ') + "cut", "end"};
+  file.lastTextLine = 281;
+  const auto warnings = CheckSceneLines(file, Found);
   ASSERT_EQ(warnings.size(), 2u) << Describe(warnings);
   EXPECT_EQ(warnings[0].line, 3);
   EXPECT_EQ(warnings[0].text, "line of 83 characters: cut after 80, \"cut\" is not read");
   EXPECT_EQ(warnings[1].line, 257);
   EXPECT_EQ(warnings[1].text, "lines past 256 are not read: lines 257 to 281 are lost");
-  // Blank lines past the end lose nothing.
-  lines.resize(260);
-  EXPECT_EQ(CheckSceneLines(lines, Found).size(), 1u);
 }
 
 TEST(ClosestWord, OnlyLikelySlips) {
