@@ -265,6 +265,21 @@ TEST(ExportOption, SamplesBlendAlongAnEdgeAndKeepFlatColoursExact) {
   EXPECT_GT(blended, 100) << "the edge is smoothed";
 }
 
+// The README's anti-aliased picture is what the program exports now.
+TEST(ExportOption, TheReadmePictureIsCurrent) {
+  test_support::TestMachine m;
+  const ProcessResult run = Retroray({"--dir", kScenes.string(), "--export", "now.png", "--size", "1280x960",
+                                      "--samples", "4", "showcase.scn"},
+                                     m.Dir());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const auto now = test_support::ReadPng(m.Dir() / "now.png");
+  const auto committed = test_support::ReadPng(fs::path(RETRORAY_SOURCE_DIR) / "docs" / "showcase-export.png");
+  ASSERT_TRUE(now && committed);
+  EXPECT_TRUE(now->rgb == committed->rgb)
+      << "export it anew: build/retroray --dir scenes --export docs/showcase-export.png --size 1280x960 "
+         "--samples 4 showcase.scn";
+}
+
 TEST(ExportOption, FailuresLeaveNoPicture) {
   test_support::TestMachine m;
   m.WriteFile("tex.scn", Lines({"sphere", "radius 5", "texture nosuch", "end"}));
