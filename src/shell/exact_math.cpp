@@ -1,0 +1,361 @@
+// Double-double evaluation (a value held as an unevaluated sum hi + lo of
+// two doubles, about 106 bits) of the elementary functions, and the quick
+// double estimates with their error bounds.
+#include "shell/exact_math.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace shell::exact {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct DoubleDouble {
+  double hi = 0;
+  double lo = 0;
+};
+
+// Error-free transformations: the results hold the exact sum or product.
+DoubleDouble TwoSum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// For |a| >= |b| (or a == 0).
+DoubleDouble FastTwoSum(double a, double b) {
+  const double s = a + b;
+  return {s, b - (s - a)};
+}
+
+// Dekker's splitting: a = hi + lo with 26 significant bits in each half
+// (|a| below 2^995, which every caller keeps to).
+void Split(double a, double& hi, double& lo) {
+  const double c = 134217729.0 * a;  // 2^27 + 1
+  hi = c - (c - a);
+  lo = a - hi;
+}
+
+DoubleDouble TwoProduct(double a, double b) {
+  const double p = a * b;
+  double ah = 0, al = 0, bh = 0, bl = 0;
+  Split(a, ah, al);
+  Split(b, bh, bl);
+  return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+DoubleDouble Add(DoubleDouble a, DoubleDouble b) {
+  DoubleDouble s = TwoSum(a.hi, b.hi);
+  const DoubleDouble t = TwoSum(a.lo, b.lo);
+  s.lo += t.hi;
+  s = FastTwoSum(s.hi, s.lo);
+  s.lo += t.lo;
+  return FastTwoSum(s.hi, s.lo);
+}
+
+DoubleDouble Negate(DoubleDouble a) { return {-a.hi, -a.lo}; }
+
+DoubleDouble Subtract(DoubleDouble a, DoubleDouble b) { return Add(a, Negate(b)); }
+
+DoubleDouble Multiply(DoubleDouble a, DoubleDouble b) {
+  DoubleDouble p = TwoProduct(a.hi, b.hi);
+  p.lo += a.hi * b.lo + a.lo * b.hi;
+  return FastTwoSum(p.hi, p.lo);
+}
+
+DoubleDouble Multiply(DoubleDouble a, double b) {
+  DoubleDouble p = TwoProduct(a.hi, b);
+  p.lo += a.lo * b;
+  return FastTwoSum(p.hi, p.lo);
+}
+
+DoubleDouble Divide(DoubleDouble a, double b) {
+  const double q1 = a.hi / b;
+  const DoubleDouble p = TwoProduct(q1, b);
+  const double q2 = (((a.hi - p.hi) - p.lo) + a.lo) / b;
+  return FastTwoSum(q1, q2);
+}
+
+DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
+  const double q1 = a.hi / b.hi;
+  DoubleDouble r = Subtract(a, Multiply(b, q1));
+  const double q2 = r.hi / b.hi;
+  r = Subtract(r, Multiply(b, q2));
+  const double q3 = r.hi / b.hi;
+  return Add(FastTwoSum(q1, q2), {q3, 0});
+}
+
+// One Newton step from the correctly rounded double square root.
+DoubleDouble SquareRoot(DoubleDouble a) {
+  const double s = std::sqrt(a.hi);
+  const DoubleDouble residual = Subtract(a, TwoProduct(s, s));
+  return FastTwoSum(s, residual.hi / (2 * s));
+}
+
+// The double nearest hi + lo.
+double Round(DoubleDouble a) { return a.hi + a.lo; }
+
+constexpr DoubleDouble kPi{0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
+constexpr DoubleDouble kHalfPi{kPi.hi / 2, kPi.lo / 2};
+constexpr DoubleDouble kLn2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+constexpr double kSqrtHalf = 0x1.6a09e667f3bcdp-1;
+constexpr double kInverseLn2 = 0x1.71547652b82fep+0;
+// ln 2 split so that n * kLn2High is exact for |n| < 2^20.
+constexpr double kLn2High = 0x1.62e42fee00000p-1;
+constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
+
+// 2^n as a double, for n in -1022..1023.
+double PowerOfTwo(int n) { return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52); }
+
+// x * 2^n with one rounding, for x in [0.5, 4) and n in -2000..2000: the
+// first step is exact and keeps the intermediate value normal.
+double Scale(double x, int n) {
+  if (n > 1000) {
+    x *= PowerOfTwo(1000);
+    n -= 1000;
+  } else if (n < -1000) {
+    x *= PowerOfTwo(-1000);
+    n += 1000;
+  }
+  return x * PowerOfTwo(n);
+}
+
+// x = m * 2^k with m in [sqrt(1/2), sqrt(2)), for finite x > 0; exact.
+double Reduce(double x, int& k) {
+  double m = std::frexp(x, &k);
+  if (m < kSqrtHalf) {
+    m *= 2;
+    --k;
+  }
+  return m;
+}
+
+// e^t for t.hi in about -746..710, as hi + lo times 2^n.
+DoubleDouble ExpMantissa(DoubleDouble t, int& n) {
+  const double nearest = std::nearbyint(t.hi * kInverseLn2);
+  n = static_cast<int>(nearest);  // |nearest| <= 1100 for the callers' t
+  // r = (t - n ln 2) / 2^10, |r| <= 3.4e-4; expm1(r) by its Taylor series to
+  // the 1/10! term, then squared back ten times as (1 + p)^2 - 1 = p (2 + p)
+  // so that no precision is lost to the leading 1.
+  const DoubleDouble r = Multiply(Subtract(t, Multiply(kLn2, nearest)), 0x1p-10);
+  DoubleDouble p = Divide(r, 10.0);
+  for (int k = 9; k >= 1; --k) p = Divide(Multiply(Add({1, 0}, p), r), static_cast<double>(k));
+  for (int k = 0; k < 10; ++k) p = Multiply(p, Add({2, 0}, p));
+  return Add({1, 0}, p);
+}
+
+// ln x for finite x > 0: k ln 2 + 2 atanh(u), u = (m - 1) / (m + 1), |u| <= 0.172.
+DoubleDouble Log(double x) {
+  int k = 0;
+  const double m = Reduce(x, k);
+  const DoubleDouble u = Divide(DoubleDouble{m - 1, 0}, TwoSum(m, 1));  // m - 1 is exact
+  const DoubleDouble u2 = Multiply(u, u);
+  // 1 + u^2/3 + u^4/5 + ... to u^40/41: the next term is below 2^-107.
+  DoubleDouble series = Divide(DoubleDouble{1, 0}, 41.0);
+  for (int j = 19; j >= 0; --j) {
+    series = Add(Divide(DoubleDouble{1, 0}, static_cast<double>(2 * j + 1)), Multiply(series, u2));
+  }
+  return Add(Multiply(kLn2, static_cast<double>(k)), Multiply(Multiply(u, series), 2.0));
+}
+
+// sin and cos of r, |r| <= pi/4 (a little more is fine), by their Taylor
+// series to the r^29 and r^28 terms.
+DoubleDouble SinSeries(DoubleDouble r) {
+  const DoubleDouble r2 = Multiply(r, r);
+  DoubleDouble s{1, 0};
+  for (int j = 14; j >= 1; --j) {
+    s = Subtract({1, 0}, Divide(Multiply(r2, s), static_cast<double>((2 * j) * (2 * j + 1))));
+  }
+  return Multiply(r, s);
+}
+
+DoubleDouble CosSeries(DoubleDouble r) {
+  const DoubleDouble r2 = Multiply(r, r);
+  DoubleDouble c{1, 0};
+  for (int j = 14; j >= 1; --j) {
+    c = Subtract({1, 0}, Divide(Multiply(r2, c), static_cast<double>((2 * j - 1) * (2 * j))));
+  }
+  return c;
+}
+
+// sin (cosine = false) or cos of x: x - q pi/2 with the quarter turn q taken
+// modulo 4 in double, which stays exact (and free of integer overflow) for
+// any size of x.
+double SinOrCos(double x, bool cosine) {
+  if (!std::isfinite(x)) return kNaN;
+  // Far beyond the range where the reduction below is exact, x is first
+  // taken modulo the double nearest 2 pi (an exact operation): the result is
+  // then a sine of some angle, not of x, but finite and the same everywhere.
+  if (std::fabs(x) > 0x1p30) x = std::fmod(x, 2 * kPi.hi);
+  const double q = std::nearbyint(x / kHalfPi.hi);
+  const DoubleDouble r = Subtract({x, 0}, Multiply(kHalfPi, q));
+  double quarter = std::fmod(q, 4.0);
+  if (quarter < 0) quarter += 4;
+  if (cosine) quarter += 1;  // cos x = sin(x + pi/2)
+  const int turn = static_cast<int>(quarter) % 4;
+  const DoubleDouble value = turn % 2 == 0 ? SinSeries(r) : CosSeries(r);
+  return turn < 2 ? Round(value) : -Round(value);
+}
+
+// Quick estimate helpers: polynomial evaluation in plain double.
+template <int N>
+double Horner(const double (&coefficients)[N], double x) {
+  double sum = coefficients[N - 1];
+  for (int i = N - 2; i >= 0; --i) sum = sum * x + coefficients[i];
+  return sum;
+}
+
+constexpr Estimate kNoEstimate{0, kInfinity};
+
+}  // namespace
+
+double Sin(double x) {
+  // sin x = x - x^3/6...: for |x| < 2^-26 the double nearest is x itself.
+  if (std::fabs(x) < 0x1p-26) return x;
+  return SinOrCos(x, false);
+}
+
+double Cos(double x) { return SinOrCos(x, true); }
+
+double Atan(double x) {
+  if (std::isnan(x)) return x;
+  // atan x = x - x^3/3...: for |x| < 2^-27 the double nearest is x itself.
+  if (std::fabs(x) < 0x1p-27) return x;
+  if (std::isinf(x)) return std::copysign(kHalfPi.hi, x);
+  const double a = std::fabs(x);
+  // Above 2^60, pi/2 - 1/a lies less than half a unit below pi/2's double.
+  if (a > 0x1p60) return std::copysign(kHalfPi.hi, x);
+  // atan a = pi/2 - atan(1/a) above 1; then four halvings
+  // atan w = 2 atan(w / (1 + sqrt(1 + w^2))) bring w below tan(pi/64) = 0.0491,
+  // where the series to the w^27 term leaves less than 2^-107.
+  const bool inverted = a > 1;
+  DoubleDouble w = inverted ? Divide(DoubleDouble{1, 0}, DoubleDouble{a, 0}) : DoubleDouble{a, 0};
+  for (int k = 0; k < 4; ++k) {
+    w = Divide(w, Add({1, 0}, SquareRoot(Add({1, 0}, Multiply(w, w)))));
+  }
+  const DoubleDouble w2 = Multiply(w, w);
+  DoubleDouble series = Divide(DoubleDouble{1, 0}, 27.0);
+  for (int j = 12; j >= 0; --j) {
+    series = Subtract(Divide(DoubleDouble{1, 0}, static_cast<double>(2 * j + 1)), Multiply(series, w2));
+  }
+  DoubleDouble angle = Multiply(Multiply(w, series), 16.0);
+  if (inverted) angle = Subtract(kHalfPi, angle);
+  return std::copysign(Round(angle), x);
+}
+
+double Pow(double x, double y) {
+  if (y == 0 || x == 1) return 1;  // even for a NaN in the other place
+  if (std::isnan(x) || std::isnan(y)) return x + y;
+  const bool integer = std::floor(y) == y;  // true for the infinities too
+  const bool odd = integer && std::fabs(y) < 0x1p53 && std::fmod(y, 2.0) != 0;
+  if (x == 0) {
+    if (y < 0) return odd ? std::copysign(kInfinity, x) : kInfinity;
+    return odd ? x : 0.0;
+  }
+  if (std::isinf(y)) {
+    if (x == -1) return 1;
+    return (std::fabs(x) < 1) == (y < 0) ? kInfinity : 0.0;
+  }
+  if (std::isinf(x)) {
+    const double magnitude = y < 0 ? 0.0 : kInfinity;
+    return x < 0 && odd ? -magnitude : magnitude;
+  }
+  if (x < 0) {
+    if (!integer) return kNaN;
+    const double magnitude = Pow(-x, y);
+    return odd ? -magnitude : magnitude;
+  }
+  // Here x > 0, x != 1, both finite and y != 0. |ln x| >= 2^-54, so beyond
+  // 2^900 the power is far outside the range of doubles.
+  if (std::fabs(y) > 0x1p900) return (x > 1) == (y > 0) ? kInfinity : 0.0;
+  const DoubleDouble t = Multiply(Log(x), y);
+  // ln of the largest double is 709.7827; e^t below 2^-1075 (ln = -745.1332)
+  // rounds to 0.
+  if (t.hi > 709.79) return kInfinity;
+  if (t.hi < -745.14) return 0;
+  int n = 0;
+  const double mantissa = Round(ExpMantissa(t, n));
+  return Scale(mantissa, n);
+}
+
+Estimate QuickAtan(double x) {
+  if (std::isnan(x)) return kNoEstimate;
+  if (std::fabs(x) < 0x1p-27) return {x, 0};  // as Atan
+  if (std::isinf(x)) return {std::copysign(kHalfPi.hi, x), 0};
+  // atan(i/8), nearest doubles.
+  static constexpr double kSteps[9] = {
+      0.0,
+      0x1.fd5ba9aac2f6ep-4,
+      0x1.f5b75f92c80ddp-3,
+      0x1.6f61941e4def1p-2,
+      0x1.dac670561bb4fp-2,
+      0x1.1e00babdefeb4p-1,
+      0x1.4978fa3269ee1p-1,
+      0x1.700a7c5784634p-1,
+      0x1.921fb54442d18p-1,
+  };
+  // (-1)^k / (2k + 1) for the series of atan r, |r| <= 1/16: to r^15, whose
+  // successor is below 2^-68 relative.
+  static constexpr double kSeries[8] = {1.0,       -1.0 / 3,  1.0 / 5,  -1.0 / 7,
+                                        1.0 / 9,   -1.0 / 11, 1.0 / 13, -1.0 / 15};
+  const double a = std::fabs(x);
+  const bool inverted = a > 1;
+  const double z = inverted ? 1 / a : a;
+  const int i = static_cast<int>(z * 8 + 0.5);  // z in [0, 1]: i in 0..8
+  const double c = i / 8.0;
+  const double r = (z - c) / (1 + z * c);  // atan z = atan c + atan r
+  double angle = kSteps[i] + r * Horner(kSeries, r * r);
+  if (inverted) angle = kHalfPi.hi - angle;
+  angle = std::copysign(angle, x);
+  // About a dozen roundings of at most 2^-53 each, none of them magnified by
+  // more than 4 (the sums never cancel: atan r is at most half of atan c, and
+  // pi/2 - atan z is at least pi/4): below 2^-48 relative. The bound allows
+  // eight times that.
+  return {angle, std::fabs(angle) * 0x1p-45};
+}
+
+Estimate QuickPow(double x, double y) {
+  // The special values, and whatever is not a positive finite base with a
+  // finite non-zero exponent, go to the exact path, which settles them quickly.
+  if (!(x > 0) || x == 1 || std::isinf(x) || !std::isfinite(y) || y == 0) return kNoEstimate;
+  // ln x = k ln 2 + 2 atanh(u), the series to u^18 (next term below 2^-55).
+  static constexpr double kAtanh[10] = {1.0,      1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,
+                                        1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19};
+  int k = 0;
+  const double m = Reduce(x, k);
+  const double u = (m - 1) / (m + 1);
+  const double logX = k * kLn2.hi + 2 * u * Horner(kAtanh, u * u);
+  const double t = y * logX;
+  if (!(t < 710)) return kNoEstimate;  // overflow near or beyond; also a NaN t
+  if (t < -746) return {0, 0};         // far below half the least subnormal
+  // e^t = 2^n e^r, |r| <= ln(2)/2, e^r by its Taylor series to r^13 (next
+  // term below 2^-57 relative).
+  static constexpr double kExp[14] = {1.0,
+                                      1.0,
+                                      1.0 / 2,
+                                      1.0 / 6,
+                                      1.0 / 24,
+                                      1.0 / 120,
+                                      1.0 / 720,
+                                      1.0 / 5040,
+                                      1.0 / 40320,
+                                      1.0 / 362880,
+                                      1.0 / 3628800,
+                                      1.0 / 39916800,
+                                      1.0 / 479001600,
+                                      1.0 / 6227020800};
+  const double nearest = std::nearbyint(t * kInverseLn2);
+  const double r = (t - nearest * kLn2High) - nearest * kLn2Low;
+  const double value = Scale(Horner(kExp, r), static_cast<int>(nearest));
+  // ln x is within 6 * 2^-53 of itself relative (its two terms never cancel:
+  // |2 atanh u| <= 0.35 <= |k ln 2| / 2 when k != 0), so t is within
+  // 2^-50 |t|; e^r adds about 2^-51. The bound allows sixteen times that, and
+  // a unit of the least subnormal for the last rounding in that range.
+  return {value, value * (0x1p-46 * (std::fabs(t) + 1)) + 0x1p-1074};
+}
+
+}  // namespace shell::exact
