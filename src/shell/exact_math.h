@@ -51,13 +51,13 @@ Estimate QuickPow(double x, double y);
 
 // The correctly rounded result r is bracketed by the two ends of the
 // estimate rounded to double, so a finish that never decreases gives r's
-// result whenever it gives one result at both ends.
+// result whenever it gives one result at both ends. That result is taken
+// from the estimate itself: an end beyond zero (a tiny positive value less
+// its error) could carry the wrong sign of zero.
 template <typename Finish>
 auto FinishSettled(Estimate e, Finish& finish, bool& settled) {
-  const auto low = finish(e.value - e.error);
-  const auto high = finish(e.value + e.error);
-  settled = low == high;
-  return low;
+  settled = finish(e.value - e.error) == finish(e.value + e.error);
+  return finish(e.value);
 }
 
 template <typename Finish>
