@@ -64,7 +64,7 @@ void RunAtan(benchmark::State& state, Atan atan) {
   state.SetItemsProcessed(state.iterations());
 }
 
-float ToFloat(double v) { return static_cast<float>(v); }
+constexpr auto ToFloat = [](double v) { return static_cast<float>(v); };
 
 void BM_PowLibrary(benchmark::State& state) {
   RunPow(state, [](double x, double y) { return ToFloat(std::pow(x, y)); });

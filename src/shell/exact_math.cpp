@@ -201,14 +201,6 @@ double SinOrCos(double x, bool cosine) {
   return turn < 2 ? Round(value) : -Round(value);
 }
 
-// Quick estimate helpers: polynomial evaluation in plain double.
-template <int N>
-double Horner(const double (&coefficients)[N], double x) {
-  double sum = coefficients[N - 1];
-  for (int i = N - 2; i >= 0; --i) sum = sum * x + coefficients[i];
-  return sum;
-}
-
 constexpr Estimate kNoEstimate{0, kInfinity};
 
 }  // namespace
@@ -298,17 +290,19 @@ Estimate QuickAtan(double x) {
       0x1.700a7c5784634p-1,
       0x1.921fb54442d18p-1,
   };
-  // (-1)^k / (2k + 1) for the series of atan r, |r| <= 1/16: to r^15, whose
-  // successor is below 2^-68 relative.
-  static constexpr double kSeries[8] = {1.0,       -1.0 / 3,  1.0 / 5,  -1.0 / 7,
-                                        1.0 / 9,   -1.0 / 11, 1.0 / 13, -1.0 / 15};
   const double a = std::fabs(x);
   const bool inverted = a > 1;
   const double z = inverted ? 1 / a : a;
   const int i = static_cast<int>(z * 8 + 0.5);  // z in [0, 1]: i in 0..8
   const double c = i / 8.0;
   const double r = (z - c) / (1 + z * c);  // atan z = atan c + atan r
-  double angle = kSteps[i] + r * Horner(kSeries, r * r);
+  // The series of atan r, |r| <= 1/16, to r^15 (the next term is below
+  // 2^-68 relative), evaluated in pairs of terms (Estrin's scheme).
+  const double w = r * r;
+  const double w2 = w * w;
+  const double series = ((1 + w * (-1.0 / 3)) + w2 * (1.0 / 5 + w * (-1.0 / 7))) +
+                        (w2 * w2) * ((1.0 / 9 + w * (-1.0 / 11)) + w2 * (1.0 / 13 + w * (-1.0 / 15)));
+  double angle = kSteps[i] + r * series;
   if (inverted) angle = kHalfPi.hi - angle;
   angle = std::copysign(angle, x);
   // About a dozen roundings of at most 2^-53 each, none of them magnified by
@@ -318,42 +312,86 @@ Estimate QuickAtan(double x) {
   return {angle, std::fabs(angle) * 0x1p-45};
 }
 
+namespace {
+
+// The tables of the quick power. Its logarithm splits the significand into
+// 128 intervals, [0.6875, 1) in steps of 1/256 and [1, 1.375) in steps of
+// 1/128; its exponential 2^(j/64) steps.
+struct PowTables {
+  // 1 / (the interval's centre), rounded to 21 significant bits so that its
+  // product with a 32-bit number is exact; 1 itself for the two intervals
+  // beside 1, where ln x is small and would otherwise be a difference.
+  double inverse[128];
+  double logInverse[128];  // ln(inverse[i]), nearest double
+  double exp2[64];         // 2^(j/64), nearest double
+};
+
+const PowTables& QuickPowTables() {
+  static const PowTables tables = [] {
+    PowTables t{};
+    for (int i = 0; i < 128; ++i) {
+      const double start = i < 80 ? 0.6875 + i / 256.0 : 1 + (i - 80) / 128.0;
+      const double width = i < 80 ? 1 / 256.0 : 1 / 128.0;
+      const double inverse = 1 / (start + width / 2);
+      t.inverse[i] = i == 79 || i == 80 ? 1.0 : std::nearbyint(inverse * 0x1p20) * 0x1p-20;
+      t.logInverse[i] = Round(Log(t.inverse[i]));
+    }
+    for (int j = 0; j < 64; ++j) t.exp2[j] = Pow(2, j / 64.0);
+    return t;
+  }();
+  return tables;
+}
+
+constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 52) - 1;
+
+}  // namespace
+
 Estimate QuickPow(double x, double y) {
   // The special values, and whatever is not a positive finite base with a
   // finite non-zero exponent, go to the exact path, which settles them quickly.
   if (!(x > 0) || x == 1 || std::isinf(x) || !std::isfinite(y) || y == 0) return kNoEstimate;
-  // ln x = k ln 2 + 2 atanh(u), the series to u^18 (next term below 2^-55).
-  static constexpr double kAtanh[10] = {1.0,      1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,
-                                        1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19};
+  const PowTables& tables = QuickPowTables();
+  // x = 2^k z with z in [0.6875, 1.375) and its interval i, from the bits.
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   int k = 0;
-  const double m = Reduce(x, k);
-  const double u = (m - 1) / (m + 1);
-  const double logX = k * kLn2.hi + 2 * u * Horner(kAtanh, u * u);
+  if (bits <= kLowBits) {  // a subnormal: made normal first
+    bits = std::bit_cast<std::uint64_t>(x * 0x1p54);
+    k = -54;
+  }
+  const std::uint64_t shifted = bits - 0x3fe6000000000000;  // the bits of 0.6875
+  k += static_cast<int>(static_cast<std::int64_t>(shifted) >> 52);
+  const int i = static_cast<int>((shifted >> 45) & 127);
+  const double z = std::bit_cast<double>(bits - (shifted & ~kLowBits));
+  // r = z / centre - 1, |r| < 2^-7, exact but for one rounding: z's upper 32
+  // bits times the 21-bit inverse is exact and close enough to 1 that
+  // subtracting 1 is exact too; the lower bits add their small part.
+  const double zHigh = std::bit_cast<double>(std::bit_cast<std::uint64_t>(z) & ~((std::uint64_t{1} << 21) - 1));
+  const double inverse = tables.inverse[i];
+  const double r = (zHigh * inverse - 1) + (z - zHigh) * inverse;
+  // ln(1 + r) to the r^8 term (the next is below 2^-59 relative), its
+  // polynomial evaluated in pairs of terms (Estrin's scheme) for speed.
+  const double r2 = r * r;
+  const double log1p = r + r2 * (((-1.0 / 2 + r * (1.0 / 3)) + r2 * (-1.0 / 4 + r * (1.0 / 5))) +
+                                 (r2 * r2) * ((-1.0 / 6 + r * (1.0 / 7)) + r2 * (-1.0 / 8)));
+  const double logX = (k * kLn2.hi - tables.logInverse[i]) + log1p;
   const double t = y * logX;
   if (!(t < 710)) return kNoEstimate;  // overflow near or beyond; also a NaN t
   if (t < -746) return {0, 0};         // far below half the least subnormal
-  // e^t = 2^n e^r, |r| <= ln(2)/2, e^r by its Taylor series to r^13 (next
-  // term below 2^-57 relative).
-  static constexpr double kExp[14] = {1.0,
-                                      1.0,
-                                      1.0 / 2,
-                                      1.0 / 6,
-                                      1.0 / 24,
-                                      1.0 / 120,
-                                      1.0 / 720,
-                                      1.0 / 5040,
-                                      1.0 / 40320,
-                                      1.0 / 362880,
-                                      1.0 / 3628800,
-                                      1.0 / 39916800,
-                                      1.0 / 479001600,
-                                      1.0 / 6227020800};
-  const double nearest = std::nearbyint(t * kInverseLn2);
-  const double r = (t - nearest * kLn2High) - nearest * kLn2Low;
-  const double value = Scale(Horner(kExp, r), static_cast<int>(nearest));
-  // ln x is within 6 * 2^-53 of itself relative (its two terms never cancel:
-  // |2 atanh u| <= 0.35 <= |k ln 2| / 2 when k != 0), so t is within
-  // 2^-50 |t|; e^r adds about 2^-51. The bound allows sixteen times that, and
+  // e^t = 2^n 2^(j/64) e^r, |r| <= ln(2)/128, e^r to the r^5 term (the next
+  // is below 2^-54).
+  // Rounded to an integer by adding and removing 1.5 * 2^52 (halves to even,
+  // as nearbyint, without a library call).
+  const double nearest = (t * (64 * kInverseLn2) + 0x1.8p52) - 0x1.8p52;
+  const double reduced = (t - nearest * (kLn2High / 64)) - nearest * (kLn2Low / 64);
+  const int steps = static_cast<int>(nearest);  // |t| < 746: within +-2^17
+  const double reduced2 = reduced * reduced;
+  const double expReduced =
+      (1 + reduced) + reduced2 * ((1.0 / 2 + reduced * (1.0 / 6)) + reduced2 * (1.0 / 24 + reduced * (1.0 / 120)));
+  const double value = Scale(tables.exp2[steps & 63] * expReduced, steps >> 6);
+  // ln x: k ln 2, the table's logarithm and ln(1 + r) each within 2^-52
+  // relative, and their sum at most three times larger than ln x (beside 1
+  // the first two are 0): within 2^-49 relative, t within 2^-48.9 |t|; e^r
+  // and the products add about 2^-51. The bound allows eight times that, and
   // a unit of the least subnormal for the last rounding in that range.
   return {value, value * (0x1p-46 * (std::fabs(t) + 1)) + 0x1p-1074};
 }
