@@ -3,9 +3,9 @@
 // double estimates with their error bounds.
 #include "shell/exact_math.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace shell::exact {
@@ -108,8 +108,22 @@ constexpr double kInverseLn2 = 0x1.71547652b82fep+0;
 constexpr double kLn2High = 0x1.62e42fee00000p-1;
 constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
 
+// The bits of a double and back (by memcpy: not every standard library the
+// program is built with has std::bit_cast).
+std::uint64_t BitsOf(double x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+double FromBits(std::uint64_t bits) {
+  double x = 0;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
 // 2^n as a double, for n in -1022..1023.
-double PowerOfTwo(int n) { return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52); }
+double PowerOfTwo(int n) { return FromBits(static_cast<std::uint64_t>(n + 1023) << 52); }
 
 // x * 2^n with one rounding, for x in [0.5, 4) and n in -2000..2000: the
 // first step is exact and keeps the intermediate value normal.
@@ -326,21 +340,23 @@ struct PowTables {
   double exp2[64];         // 2^(j/64), nearest double
 };
 
-const PowTables& QuickPowTables() {
-  static const PowTables tables = [] {
-    PowTables t{};
-    for (int i = 0; i < 128; ++i) {
-      const double start = i < 80 ? 0.6875 + i / 256.0 : 1 + (i - 80) / 128.0;
-      const double width = i < 80 ? 1 / 256.0 : 1 / 128.0;
-      const double inverse = 1 / (start + width / 2);
-      t.inverse[i] = i == 79 || i == 80 ? 1.0 : std::nearbyint(inverse * 0x1p20) * 0x1p-20;
-      t.logInverse[i] = Round(Log(t.inverse[i]));
-    }
-    for (int j = 0; j < 64; ++j) t.exp2[j] = Pow(2, j / 64.0);
-    return t;
-  }();
-  return tables;
+PowTables BuildPowTables() {
+  PowTables t{};
+  for (int i = 0; i < 128; ++i) {
+    const double start = i < 80 ? 0.6875 + i / 256.0 : 1 + (i - 80) / 128.0;
+    const double width = i < 80 ? 1 / 256.0 : 1 / 128.0;
+    const double inverse = 1 / (start + width / 2);
+    t.inverse[i] = i == 79 || i == 80 ? 1.0 : std::nearbyint(inverse * 0x1p20) * 0x1p-20;
+    t.logInverse[i] = Round(Log(t.inverse[i]));
+  }
+  for (int j = 0; j < 64; ++j) t.exp2[j] = Pow(2, j / 64.0);
+  return t;
 }
+
+// Constants, built once before main (on one thread, whatever the build's
+// rules for function-local statics); nothing uses the quick power during
+// static initialisation.
+const PowTables kPowTables = BuildPowTables();
 
 constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 52) - 1;
 
@@ -350,22 +366,22 @@ Estimate QuickPow(double x, double y) {
   // The special values, and whatever is not a positive finite base with a
   // finite non-zero exponent, go to the exact path, which settles them quickly.
   if (!(x > 0) || x == 1 || std::isinf(x) || !std::isfinite(y) || y == 0) return kNoEstimate;
-  const PowTables& tables = QuickPowTables();
+  const PowTables& tables = kPowTables;
   // x = 2^k z with z in [0.6875, 1.375) and its interval i, from the bits.
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  std::uint64_t bits = BitsOf(x);
   int k = 0;
   if (bits <= kLowBits) {  // a subnormal: made normal first
-    bits = std::bit_cast<std::uint64_t>(x * 0x1p54);
+    bits = BitsOf(x * 0x1p54);
     k = -54;
   }
   const std::uint64_t shifted = bits - 0x3fe6000000000000;  // the bits of 0.6875
   k += static_cast<int>(static_cast<std::int64_t>(shifted) >> 52);
   const int i = static_cast<int>((shifted >> 45) & 127);
-  const double z = std::bit_cast<double>(bits - (shifted & ~kLowBits));
+  const double z = FromBits(bits - (shifted & ~kLowBits));
   // r = z / centre - 1, |r| < 2^-7, exact but for one rounding: z's upper 32
   // bits times the 21-bit inverse is exact and close enough to 1 that
   // subtracting 1 is exact too; the lower bits add their small part.
-  const double zHigh = std::bit_cast<double>(std::bit_cast<std::uint64_t>(z) & ~((std::uint64_t{1} << 21) - 1));
+  const double zHigh = FromBits(BitsOf(z) & ~((std::uint64_t{1} << 21) - 1));
   const double inverse = tables.inverse[i];
   const double r = (zHigh * inverse - 1) + (z - zHigh) * inverse;
   // ln(1 + r) to the r^8 term (the next is below 2^-59 relative), its
