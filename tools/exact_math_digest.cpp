@@ -1,12 +1,19 @@
 // Prints digests of the program's own math functions over a fixed set of
 // inputs (the table angles, millions of highlight powers and direction
 // angles as the tracer rounds them), and how often this platform's C
-// library differs from them. Built natively and for WebAssembly by
-// tools/exact-math-web-check.sh, which requires the "exact" lines to match.
+// library differs from them; and a digest of decimal numbers read as the
+// scene reader reads them (from_chars where the standard library has it for
+// floating point, strtof and strtod where not). Built natively and for
+// WebAssembly by tools/exact-math-web-check.sh, which requires the "exact"
+// and "reading" lines to match.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <limits>
 #include <random>
 #include <type_traits>
 
@@ -48,6 +55,46 @@ void Report(const char* name, const Digest& exactDigest, const Digest& libraryDi
 // sequence the C++ standard fixes, unlike its distributions).
 float UnitFloat(std::mt19937_64& random) {
   return static_cast<float>(static_cast<double>(random() >> 40) * 0x1p-23 - 1);
+}
+
+// The text as a T, or NaN for a value out of T's range (an overflow, or an
+// underflow to zero from digits that are not all zero).
+template <typename T>
+T ReadDecimal(const std::string& text) {
+#if defined(__cpp_lib_to_chars)
+  T value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) return std::numeric_limits<T>::quiet_NaN();
+  return value;
+#else
+  T value = 0;
+  if constexpr (sizeof(T) == 4) {
+    value = std::strtof(text.c_str(), nullptr);
+  } else {
+    value = std::strtod(text.c_str(), nullptr);
+  }
+  const std::size_t nonZero = text.find_first_of("123456789");
+  const bool zeroDigits = nonZero == std::string::npos || nonZero > text.find_first_of("eE");
+  if (std::isinf(value) || (value == 0 && !zeroDigits)) return std::numeric_limits<T>::quiet_NaN();
+  return value;
+#endif
+}
+
+// Decimal numbers as a scene holds them: digits with a point somewhere, and
+// an exponent reaching beyond the range of the type.
+std::string RandomDecimal(std::mt19937_64& random, int exponentRange) {
+  std::string text;
+  const int digits = 1 + static_cast<int>(random() % 20);
+  const int point = static_cast<int>(random() % static_cast<std::uint64_t>(digits + 1));
+  for (int i = 0; i < digits; ++i) {
+    if (i == point) text += '.';
+    text += static_cast<char>('0' + random() % 10);
+  }
+  if (random() % 4 != 0) {
+    const int exponent = static_cast<int>(random() % static_cast<std::uint64_t>(2 * exponentRange + 1)) - exponentRange;
+    text += 'e' + std::to_string(exponent);
+  }
+  return text;
 }
 
 }  // namespace
@@ -125,6 +172,15 @@ int main() {
     }
     Report("atan (double)", mineAtan, libraryAtan, atanDifferences, count);
     Report("pow (double)", minePow, libraryPow, powDifferences, count);
+  }
+  {
+    Digest floats, doubles;
+    for (int i = 0; i < 300000; ++i) {
+      floats.Add(ReadDecimal<float>(RandomDecimal(random, 50)));
+      doubles.Add(ReadDecimal<double>(RandomDecimal(random, 330)));
+    }
+    std::printf("reading %-22s %016llx\n", "decimal to float", static_cast<unsigned long long>(floats.hash));
+    std::printf("reading %-22s %016llx\n", "decimal to double", static_cast<unsigned long long>(doubles.hash));
   }
   return 0;
 }
