@@ -196,17 +196,24 @@ DoubleDouble CosSeries(DoubleDouble r) {
   return c;
 }
 
-// sin (cosine = false) or cos of x: x - q pi/2 with the quarter turn q taken
-// modulo 4 in double, which stays exact (and free of integer overflow) for
-// any size of x.
+// pi/2 in three parts, for the argument reduction of sin and cos.
+constexpr double kHalfPiParts[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54, -0x1.f1976b7ed8fbcp-110};
+
+// sin (cosine = false) or cos of x: r = x - q pi/2, the two leading products
+// exact, so that r keeps its full precision even where x lies close to a
+// multiple of pi/2; the quarter turn q is taken modulo 4 in double, which
+// stays exact (and free of integer overflow).
 double SinOrCos(double x, bool cosine) {
   if (!std::isfinite(x)) return kNaN;
-  // Far beyond the range where the reduction below is exact, x is first
-  // taken modulo the double nearest 2 pi (an exact operation): the result is
-  // then a sine of some angle, not of x, but finite and the same everywhere.
-  if (std::fabs(x) > 0x1p30) x = std::fmod(x, 2 * kPi.hi);
+  // Far beyond the range where the reduction is exact (|q| < 2^26), x is
+  // first taken modulo the double nearest 2 pi (an exact operation): the
+  // result is then a sine of some angle, not of x, but finite and the same
+  // everywhere.
+  if (std::fabs(x) > 0x1p25) x = std::fmod(x, 2 * kPi.hi);
   const double q = std::nearbyint(x / kHalfPi.hi);
-  const DoubleDouble r = Subtract({x, 0}, Multiply(kHalfPi, q));
+  DoubleDouble r = Subtract({x, 0}, TwoProduct(q, kHalfPiParts[0]));
+  r = Subtract(r, TwoProduct(q, kHalfPiParts[1]));
+  r = Subtract(r, {q * kHalfPiParts[2], 0});
   double quarter = std::fmod(q, 4.0);
   if (quarter < 0) quarter += 4;
   if (cosine) quarter += 1;  // cos x = sin(x + pi/2)
@@ -218,6 +225,7 @@ double SinOrCos(double x, bool cosine) {
 constexpr Estimate kNoEstimate{0, kInfinity};
 
 }  // namespace
+
 
 double Sin(double x) {
   // sin x = x - x^3/6...: for |x| < 2^-26 the double nearest is x itself.
@@ -354,8 +362,8 @@ PowTables BuildPowTables() {
 }
 
 // Constants, built once before main (on one thread, whatever the build's
-// rules for function-local statics); nothing uses the quick power during
-// static initialisation.
+// rules for function-local statics; Pow, which builds them, does not use
+// them); nothing uses the quick power during static initialisation.
 const PowTables kPowTables = BuildPowTables();
 
 constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 52) - 1;

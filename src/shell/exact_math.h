@@ -11,12 +11,13 @@
 //   midpoint between two doubles. No such input is known among those the
 //   program uses. Special values (zeros, infinities, NaN, pow's edge cases)
 //   follow the C standard's rules.
-// - Limits: Sin and Cos reduce the argument with a double-double pi/2, so
-//   they are correctly rounded for |x| up to about 2^20 and merely close
-//   beyond; a Pow result in the subnormal range of doubles is rounded twice
-//   (to 53 bits, then to the subnormal grid) and may be one subnormal unit
-//   off. The program uses Sin and Cos on 0..2pi and rounds every power to
-//   float, where neither limit can show.
+// - Limits: Sin and Cos are correctly rounded for |x| up to 2^25; beyond, x
+//   is first taken modulo the double nearest 2 pi, so the result is finite
+//   and the same everywhere but not the sine of x. A Pow result in the
+//   subnormal range of doubles is rounded twice (to 53 bits, then to the
+//   subnormal grid) and may be one subnormal unit off. The program uses Sin
+//   and Cos on 0..2 pi and rounds every power to float, where neither limit
+//   can show.
 // - AtanThen and PowThen give finish(Atan(x)) and finish(Pow(x, y)) exactly,
 //   for any finish that never decreases (each step an IEEE operation with a
 //   positive factor, an addition, a rounding to float...). Most calls are
