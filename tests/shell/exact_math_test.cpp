@@ -29,6 +29,13 @@ bool SameFloat(float a, float b) {
 
 float FloatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
+// The long double functions are the reference only where long double has
+// at least 64 bits (x86); elsewhere the tests that need them are skipped.
+#define SKIP_WITHOUT_WIDE_LONG_DOUBLE()                                        \
+  if (std::numeric_limits<long double>::digits < 64) {                         \
+    GTEST_SKIP() << "long double is not wider than double on this platform"; \
+  }
+
 // The correctly rounded double of a long double value whose own error is
 // within 2^-58 relative, or NaN when that error leaves the rounding open.
 double SettledRounding(long double value) {
@@ -64,22 +71,21 @@ std::vector<double> TableAngles() {
   return angles;
 }
 
-TEST(ExactSinCos, TableAnglesAreCorrectlyRoundedAndMatchTheLibraryAsFloats) {
+TEST(ExactSinCos, TableAnglesAreCorrectlyRounded) {
+  SKIP_WITHOUT_WIDE_LONG_DOUBLE();
   const std::vector<double> angles = TableAngles();
-  // Angle 0 is exact and not settled by the relative margin: checked here.
+  // The sign of sin 0, which the comparison with the reference cannot see.
   EXPECT_TRUE(SameDouble(Sin(0.0), 0.0));
   EXPECT_EQ(Cos(0.0), 1.0);
   const int sines = ExpectCorrectlyRounded(angles, Sin, [](long double x) { return std::sin(x); }, "Sin");
   const int cosines = ExpectCorrectlyRounded(angles, Cos, [](long double x) { return std::cos(x); }, "Cos");
   EXPECT_GT(sines, 240);
   EXPECT_GT(cosines, 240);
-  for (const double angle : angles) {
-    EXPECT_TRUE(SameFloat(static_cast<float>(Sin(angle)), static_cast<float>(std::sin(angle)))) << angle;
-    EXPECT_TRUE(SameFloat(static_cast<float>(Cos(angle)), static_cast<float>(std::cos(angle)))) << angle;
-  }
+  // Each table entry equals this C library's as a float: see the AngleTables tests.
 }
 
 TEST(ExactSinCos, CorrectlyRoundedOverManyTurns) {
+  SKIP_WITHOUT_WIDE_LONG_DOUBLE();
   std::mt19937_64 random(1);
   std::uniform_real_distribution<double> wide(-1e5, 1e5);
   std::uniform_real_distribution<double> turn(-7, 7);
@@ -119,6 +125,7 @@ std::vector<double> RandomFloats(std::uint64_t seed, int count) {
 }
 
 TEST(ExactAtan, CorrectlyRoundedForFloatsAndDoubles) {
+  SKIP_WITHOUT_WIDE_LONG_DOUBLE();
   std::vector<double> inputs = RandomFloats(2, 30000);
   std::mt19937_64 random(3);
   std::uniform_real_distribution<double> near(-4, 4);
@@ -213,6 +220,7 @@ TEST(ExactPow, EqualsTheLibraryRoundedToFloatOnRandomExponents) {
 }
 
 TEST(ExactPow, CorrectlyRoundedToDouble) {
+  SKIP_WITHOUT_WIDE_LONG_DOUBLE();
   const std::vector<double> bases = RandomBases(9, 30000);
   std::mt19937_64 random(10);
   std::uniform_real_distribution<float> usual(-5, 300);
