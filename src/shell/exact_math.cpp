@@ -122,6 +122,9 @@ double FromBits(std::uint64_t bits) {
   return x;
 }
 
+// The significand field of a double.
+constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 52) - 1;
+
 // 2^n as a double, for n in -1022..1023.
 double PowerOfTwo(int n) { return FromBits(static_cast<std::uint64_t>(n + 1023) << 52); }
 
@@ -222,6 +225,53 @@ double SinOrCos(double x, bool cosine) {
   return turn < 2 ? Round(value) : -Round(value);
 }
 
+// x^y for x > 0 where it is a double or lies exactly halfway between two,
+// which the double-double evaluation could land on either side of: then y
+// is p / 2^k with p whole, k <= 5 (a root of order 2^k of x is a double only
+// when x is a power of two or k <= 5, as 3^32 has more than 53 bits) and
+// x^y = (x^(1/2^k))^p with a root that is a double and a power of at most 54
+// bits. Returns false when x^y is no such value (an irrational root, or a
+// power too long), or lies outside 2^-900..2^900, where the evaluation is
+// exact anyway or the products could lose bits to underflow.
+bool ExactPower(double x, double y, double& result) {
+  if (!(y > 0 && y <= 64)) return false;
+  double p = y;
+  int k = 0;
+  while (p != std::floor(p)) {
+    if (k == 5) return false;
+    p *= 2;  // exact
+    ++k;
+  }
+  double root = x;
+  for (int i = 0; i < k; ++i) {
+    const double s = std::sqrt(root);
+    const DoubleDouble square = TwoProduct(s, s);
+    if (square.hi != root || square.lo != 0) return false;  // the root is irrational
+    root = s;
+  }
+  if (!(root > 0x1p-900 && root < 0x1p900)) return false;
+  // A power of two to any power is a power of two or irrational, never a
+  // midpoint: the evaluation rounds it right. Any other root has an odd part
+  // of 3 or more, so that its powers outgrow 53 bits within 34 steps.
+  if ((BitsOf(root) & kLowBits) == 0) return false;
+  // Each power but the last must be exact: a longer one makes every later
+  // power longer still. The last is exact as a sum of two doubles, rounded once.
+  double power = root;
+  const int steps = static_cast<int>(p);  // p <= 64 * 2^5
+  for (int i = 1; i < steps; ++i) {
+    const DoubleDouble product = TwoProduct(power, root);
+    if (!(product.hi > 0x1p-900 && product.hi < 0x1p900)) return false;
+    if (i + 1 == steps) {
+      result = Round(product);
+      return true;
+    }
+    if (product.lo != 0) return false;
+    power = product.hi;
+  }
+  result = power;
+  return true;
+}
+
 constexpr Estimate kNoEstimate{0, kInfinity};
 
 }  // namespace
@@ -286,6 +336,8 @@ double Pow(double x, double y) {
   // Here x > 0, x != 1, both finite and y != 0. |ln x| >= 2^-54, so beyond
   // 2^900 the power is far outside the range of doubles.
   if (std::fabs(y) > 0x1p900) return (x > 1) == (y > 0) ? kInfinity : 0.0;
+  double exact = 0;
+  if (ExactPower(x, y, exact)) return exact;
   const DoubleDouble t = Multiply(Log(x), y);
   // ln of the largest double is 709.7827; e^t below 2^-1075 (ln = -745.1332)
   // rounds to 0.
@@ -365,8 +417,6 @@ PowTables BuildPowTables() {
 // rules for function-local statics; Pow, which builds them, does not use
 // them); nothing uses the quick power during static initialisation.
 const PowTables kPowTables = BuildPowTables();
-
-constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 52) - 1;
 
 }  // namespace
 

@@ -8,9 +8,9 @@
 //   cases: they are evaluated in double-double arithmetic (about 100 bits)
 //   and rounded once, so a result can be off by one unit in the last place
 //   only where the true value lies within about 2^-90 (relative) of the
-//   midpoint between two doubles. No such input is known among those the
-//   program uses. Special values (zeros, infinities, NaN, pow's edge cases)
-//   follow the C standard's rules.
+//   midpoint between two doubles. Powers that are exactly such a midpoint
+//   (or a double) are found and computed exactly. Special values (zeros,
+//   infinities, NaN, pow's edge cases) follow the C standard's rules.
 // - Limits: Sin and Cos are correctly rounded for |x| up to 2^25; beyond, x
 //   is first taken modulo the double nearest 2 pi, so the result is finite
 //   and the same everywhere but not the sine of x. A Pow result in the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -261,6 +262,38 @@ TEST(ExactPow, ExactAndMidpointResults) {
     EXPECT_TRUE(SameDouble(Pow(c.x, c.y), std::pow(c.x, c.y))) << "pow(" << c.x << ", " << c.y << ")";
     EXPECT_TRUE(SameFloat(PowToFloat(c.x, c.y), static_cast<float>(std::pow(c.x, c.y))))
         << "pow(" << c.x << ", " << c.y << ") as float";
+  }
+}
+
+// Powers exactly halfway between two doubles (54 significant bits) round to
+// the even one. The long double products give the exact powers, rounded once.
+TEST(ExactPow, HalfwayPowersRoundToEven) {
+  SKIP_WITHOUT_WIDE_LONG_DOUBLE();
+  struct Case {
+    double y;
+    int rootBits;  // odd roots of this many bits give powers of about 54 bits
+    int steps;     // y = steps / 2^halvings: x = root^(2^halvings)
+    int halvings;
+  };
+  const Case cases[] = {{2, 27, 2, 0}, {3, 18, 3, 0}, {4, 14, 4, 0}, {2.5, 11, 5, 1}, {4.5, 6, 9, 1},
+                        {1.5, 18, 3, 1}};
+  for (const Case& c : cases) {
+    int halfway = 0;
+    // Some 20000 odd roots of each length, evenly spread.
+    const long stride = 2 * std::max(1L, (1L << (c.rootBits - 2)) / 20000);
+    for (long odd = (1L << (c.rootBits - 1)) + 1; odd < (1L << c.rootBits); odd += stride) {
+      const long double root = std::ldexp(static_cast<long double>(odd), -c.rootBits);
+      long double x = root;
+      for (int i = 0; i < c.halvings; ++i) x = x * x;
+      ASSERT_EQ(static_cast<long double>(static_cast<double>(x)), x) << "the base must be a double";
+      long double exactPower = 1;
+      for (int i = 0; i < c.steps; ++i) exactPower *= root;
+      const double expected = static_cast<double>(exactPower);
+      if (static_cast<long double>(expected) != exactPower) ++halfway;
+      const double got = Pow(static_cast<double>(x), c.y);
+      ASSERT_EQ(got, expected) << std::hexfloat << "pow(" << static_cast<double>(x) << ", " << c.y << ")";
+    }
+    EXPECT_GT(halfway, 0) << "y = " << c.y;  // the case holds values that are not doubles
   }
 }
 
