@@ -1,25 +1,56 @@
-# The two commands of the README: `make run` and `make test`. Both install the
-# Debian packages the build needs when they are missing.
+# The two commands of the README, `make run` and `make test`, and the ones a
+# user installs with. Each installs the Debian packages it needs when they
+# are missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
+# To build and run the program.
 PACKAGES := cmake g++ make libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
+# For the Debian package: dpkg-shlibdeps (in dpkg-dev) reads the libraries'
+# dependencies, and it needs `file`.
+DEB_PACKAGES := dpkg-dev file
+# For the tests as well: the window session on a virtual X display, the man
+# pages formatted, the package built and unpacked.
+TEST_PACKAGES := xvfb xauth groff-base $(DEB_PACKAGES)
+# The program and its data only: no tests, benchmarks or fuzz targets.
+PROGRAM_TARGETS := retroray bsvtool retroray_data
 
-.PHONY: all deps build run test sanitize fuzz clean
+# One target at a time: two package installs must not run at once, and the
+# build itself runs its jobs in parallel.
+.NOTPARALLEL:
+
+# The makes that CMake's build runs under this one would name every folder
+# they enter and leave.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all deps test-deps deb-deps configure program build run test sanitize install deb gallery \
+        fuzz clean
 
 all: build
 
+# Each installs in one go what its targets need (`deps` then finds it there).
 deps:
 	@./tools/install-deps.sh $(PACKAGES)
+test-deps:
+	@./tools/install-deps.sh $(PACKAGES) $(TEST_PACKAGES)
+deb-deps:
+	@./tools/install-deps.sh $(PACKAGES) $(DEB_PACKAGES)
+
+configure: $(BUILD)/CMakeCache.txt
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
-build: deps $(BUILD)/CMakeCache.txt
+program: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
+
+build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Renders the showcase scene in a window; without a display, headless into
 # $(BUILD)/showcase.png.
-run: build
+run: program
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/retroray --dir scenes showcase.scn nogui; \
 	else \
@@ -28,13 +59,30 @@ run: build
 	fi
 
 # Every test, then the whole suite again built with the address and
-# undefined-behaviour sanitizers (in build-asan), fuzz corpora included.
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	JOBS=$(JOBS) ./tools/sanitize-test.sh
+# undefined-behaviour sanitizers (in build-asan), fuzz corpora included; one
+# line at the end says what passed.
+test: test-deps build
+	@BUILD=$(BUILD) JOBS=$(JOBS) ./tools/test.sh
 
-sanitize: deps
-	JOBS=$(JOBS) ./tools/sanitize-test.sh
+sanitize: test-deps
+	@JOBS=$(JOBS) ./tools/sanitize-test.sh
+
+# Installs into $(DESTDIR)$(PREFIX): bin/retroray, bin/bsvtool,
+# share/retroray (the data folder and the example scenes in scenes/), the man
+# pages and the README.
+install: program
+	cmake --build $(BUILD) -j $(JOBS) --target retroray_man
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, installed under /usr, in $(BUILD).
+deb: deb-deps program
+	cmake --build $(BUILD) -j $(JOBS) --target retroray_man
+	cd $(BUILD) && cpack -G DEB
+	@ls "$(abspath $(BUILD))"/retroray_*.deb
+
+# Renders every example scene into docs/gallery, with thumbnails and a README.
+gallery: program
+	@./tools/gallery.sh $(BUILD)
 
 # Fuzzes every input the program reads, FUZZ_SECONDS (default 60) per target,
 # with clang's libFuzzer in build-fuzz.

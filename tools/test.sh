@@ -1,0 +1,12 @@
+#!/bin/sh
+# make test: the suite of the build, then the whole suite again built with the
+# sanitizers, and one line at the end that says what passed.
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=${BUILD:-build}
+export JOBS=${JOBS:-$(nproc)}
+
+fast=$(./tools/run-suite.sh "$BUILD")
+echo "$BUILD: $fast"
+asan=$(ASAN_BUILD=build-asan ./tools/sanitize-test.sh)
+echo "make test: $BUILD: $fast; build-asan (address and undefined-behaviour sanitizers): $asan"
