@@ -71,6 +71,11 @@ bool OrderedWork::HelpUntilReady(int item) {
   return true;
 }
 
+void OrderedWork::WaitFor(int item) {
+  std::atomic<std::uint8_t>& done = chunkDone_[item >> chunkShift_];
+  while (!Ready(item)) done.wait(0, std::memory_order_acquire);
+}
+
 void OrderedWork::SkipTo(int item) {
   // The chunk holding `item` still runs: it may hold wanted items before it.
   const int chunk = std::min(std::max(item, 0) / chunkSize_, chunkCount_);
@@ -116,6 +121,7 @@ void OrderedWork::RunChunk(int chunk) {
   const int begin = chunk * chunkSize_;
   compute_(begin, std::min(begin + chunkSize_, count_));
   chunkDone_[chunk].store(1, std::memory_order_release);
+  chunkDone_[chunk].notify_all();  // a WaitFor may sleep on it
 }
 
 }  // namespace display

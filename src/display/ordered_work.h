@@ -39,6 +39,9 @@ class OrderedWork {
     if (chunkDone_[item >> chunkShift_].load(std::memory_order_acquire) != 0) return true;
     return HelpUntilReady(item);
   }
+  // Returns once item i is computed, computing chunks itself as Ready does and
+  // waiting only for a helper that holds the item's chunk.
+  void WaitFor(int item);
   // Items before `item` are not wanted any more: no chunk that ends before it
   // is started from now on (running ones finish). Ready must not be asked
   // for them afterwards.

@@ -46,12 +46,15 @@ class PassRenderer {
 
   // The passes with these block sizes, in this order; stats gets one entry per pass.
   void Run(std::span<const std::int16_t> blockSizes, std::span<PassStats> stats);
+  // Camera rays traced by all passes so far.
+  std::int64_t Traced() const { return traced_; }
 
  private:
   PassStats Pass(int grid, int blockSize);
 
   shell::ProgramState& state_;
   TraceAhead ahead_;
+  std::int64_t traced_ = 0;
 };
 
 void PassRenderer::Run(std::span<const std::int16_t> blockSizes, std::span<PassStats> stats) {
@@ -93,6 +96,7 @@ PassStats PassRenderer::Pass(int grid, int b) {
       if (TracedInPass(column, row, b)) {
         packed = ahead_.Take(grid, column, row);
         ++stats.tracedBlocks;
+        ++traced_;
       } else {
         packed = PackPixel565(
             ReadPixel565(screen, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
@@ -104,6 +108,10 @@ PassStats PassRenderer::Pass(int grid, int b) {
         ahead_.Drop(grid);  // whatever was traced ahead of this pass is not shown
         return stats;
       }
+    }
+    if (state_.renderProgress) {
+      // Every pixel is traced once over the passes.
+      state_.renderProgress(traced_, std::int64_t{s.ScreenWidth} * s.ScreenHeight, false);
     }
   }
   return stats;
@@ -126,6 +134,7 @@ PassSteps PassStepsFor(const ScreenSize& s, int blockSize) {
 
 void RenderScene(shell::ProgramState& state) {
   InitVesaDisplay(state.Screen());
+  shell::AnnounceSceneBuild(state);
   scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   RenderPicture(state);
 }
@@ -145,10 +154,13 @@ void RenderPicture(shell::ProgramState& state) {
 std::int64_t RenderPasses(shell::ProgramState& state) {
   constexpr std::int16_t kBlockSizes[] = {32, 16, 8, 4, 2, 1};  // from 64, halved before each pass
   PassStats stats[std::size(kBlockSizes)];
-  PassRenderer(state).Run(kBlockSizes, stats);
-  std::int64_t traced = 0;
-  for (const PassStats& pass : stats) traced += pass.tracedBlocks;
-  return traced;
+  PassRenderer renderer(state);
+  renderer.Run(kBlockSizes, stats);
+  if (state.renderProgress) {
+    state.renderProgress(renderer.Traced(),
+                         std::int64_t{state.screen.ScreenWidth} * state.screen.ScreenHeight, true);
+  }
+  return renderer.Traced();
 }
 
 PassStats RenderPass(shell::ProgramState& state, std::int16_t blockSize) {

@@ -79,9 +79,9 @@ bool MatchNumber(std::string_view word, NumberText& number) {
   return true;
 }
 
-// The matched number converted to T. A value beyond T's range is held at its
-// largest finite value and one too small for it becomes 0: a scene value is
-// always a finite number.
+// The matched number converted to T and rounded as IEEE arithmetic rounds: a
+// value beyond T's range becomes an infinity of its sign, one below half the
+// smallest subnormal becomes a zero of its sign, and subnormals are kept.
 template <typename T>
 T Convert(std::string_view word) {
   NumberText number;
@@ -91,8 +91,8 @@ T Convert(std::string_view word) {
   const char* last = first + number.unsignedText.size();
   // from_chars reads "5." and ".5" as the digits they hold, like the matcher.
   const auto result = std::from_chars(first, last, value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range || !std::isfinite(value)) {
-    value = number.large ? std::numeric_limits<T>::max() : T{0};
+  if (result.ec == std::errc::result_out_of_range) {
+    value = number.large ? std::numeric_limits<T>::infinity() : T{0};
   } else if (result.ec != std::errc{}) {
     value = T{0};
   }
@@ -101,13 +101,20 @@ T Convert(std::string_view word) {
 
 }  // namespace
 
+std::size_t NumberLength(std::string_view word) {
+  NumberText number;
+  if (!MatchNumber(word, number)) return 0;
+  return static_cast<std::size_t>(number.unsignedText.data() + number.unsignedText.size() -
+                                  word.data());
+}
+
 double ReadNumber(std::string_view word) { return Convert<double>(word); }
 
 float ReadFloat(std::string_view word) { return Convert<float>(word); }
 
 std::int16_t ReadInteger(std::string_view word) {
   // Rounded first (halves to even), then held within the 16-bit range rather
-  // than wrapped.
+  // than wrapped; an infinity is held at the end of its sign.
   return scene::RoundToInt16(ReadNumber(word));
 }
 
