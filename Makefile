@@ -4,7 +4,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
 
-.PHONY: all deps build run test sanitize fuzz clean
+WEB ?= build-web
+WEB_PACKAGES := emscripten node-acorn python3
+export NODE_PATH ?= /usr/share/nodejs
+
+.PHONY: all deps build run test sanitize fuzz web serve clean
 
 all: build
 
@@ -42,5 +46,24 @@ fuzz:
 	@./tools/install-deps.sh $(PACKAGES) clang libclang-rt-14-dev
 	JOBS=$(JOBS) ./tools/fuzz.sh
 
+# The web page in $(WEB)/: the program for WebAssembly twice (one thread; a
+# pool of web workers), with the data folder the native bsvtool makes.
+web: deps $(BUILD)/CMakeCache.txt
+	@./tools/install-deps.sh $(WEB_PACKAGES)
+	cmake --build $(BUILD) -j $(JOBS) --target retroray_data
+	@for kind in single threads; do \
+	  threads=OFF; [ $$kind = threads ] && threads=ON; \
+	  [ -f $(WEB)/.cmake-$$kind/CMakeCache.txt ] || \
+	    emcmake cmake -S . -B $(WEB)/.cmake-$$kind -DCMAKE_BUILD_TYPE=Release \
+	      -DRETRORAY_WEB_THREADS=$$threads -DRETRORAY_WEB_OUT=$(abspath $(WEB)) \
+	      -DRETRORAY_WEB_DATA=$(abspath $(BUILD))/data || exit 1; \
+	  cmake --build $(WEB)/.cmake-$$kind -j $(JOBS) || exit 1; \
+	done
+
+# Serves the page on 127.0.0.1 (PORT, default 8080) and prints its address.
+serve:
+	@[ -f $(WEB)/retroray.js ] || { echo "no web build: run make web first"; exit 1; }
+	./tools/serve-web.py $(WEB) --port $(or $(PORT),8080)
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz $(WEB)

@@ -1,11 +1,15 @@
 // The number reader of the scene text. Words are matched by hand against the
 // one form the scene format knows and then converted by std::from_chars, which
-// rounds correctly and does not depend on the locale.
+// rounds correctly and does not depend on the locale (or, where the standard
+// library lacks it for floating point, by strtod, which also rounds correctly).
 #include "scene/value_reader.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <type_traits>
 
 #include "tracer/rounding.h"
 
@@ -79,6 +83,34 @@ bool MatchNumber(std::string_view word, NumberText& number) {
   return true;
 }
 
+#if defined(__cpp_lib_to_chars)
+// from_chars reads "5." and ".5" as the digits they hold, like the matcher.
+template <typename T>
+bool ConvertDigits(std::string_view digits, T& value) {
+  const char* first = digits.data();
+  const auto result = std::from_chars(first, first + digits.size(), value,
+                                      std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) value = std::numeric_limits<T>::infinity();
+  return result.ec == std::errc{} || result.ec == std::errc::result_out_of_range;
+}
+#else
+// A standard library without floating-point from_chars (the WebAssembly
+// build's): strtod and strtof round correctly too, and the matched text holds
+// only digits, a point and an exponent, which they read in every locale the
+// program runs in (it never sets one). An overflow gives infinity, an
+// underflow 0 or a subnormal, as from_chars does.
+template <typename T>
+bool ConvertDigits(std::string_view digits, T& value) {
+  const std::string text(digits);
+  if constexpr (std::is_same_v<T, float>) {
+    value = std::strtof(text.c_str(), nullptr);
+  } else {
+    value = std::strtod(text.c_str(), nullptr);
+  }
+  return true;
+}
+#endif
+
 // The matched number converted to T. A value beyond T's range is held at its
 // largest finite value and one too small for it becomes 0: a scene value is
 // always a finite number.
@@ -87,14 +119,10 @@ T Convert(std::string_view word) {
   NumberText number;
   if (!MatchNumber(word, number)) return T{0};
   T value{0};
-  const char* first = number.unsignedText.data();
-  const char* last = first + number.unsignedText.size();
-  // from_chars reads "5." and ".5" as the digits they hold, like the matcher.
-  const auto result = std::from_chars(first, last, value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range || !std::isfinite(value)) {
-    value = number.large ? std::numeric_limits<T>::max() : T{0};
-  } else if (result.ec != std::errc{}) {
+  if (!ConvertDigits(number.unsignedText, value)) {
     value = T{0};
+  } else if (!std::isfinite(value)) {
+    value = number.large ? std::numeric_limits<T>::max() : T{0};
   }
   return number.negative ? -value : value;
 }
