@@ -6,6 +6,7 @@ PACKAGES := cmake g++ make libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
 
 WEB ?= build-web
 WEB_PACKAGES := emscripten node-acorn python3
+WEB_TEST_PACKAGES := chromium nodejs npm
 export NODE_PATH ?= /usr/share/nodejs
 
 .PHONY: all deps build run test sanitize fuzz web serve clean
@@ -31,10 +32,13 @@ run: build
 	  echo "$(abspath $(BUILD))/showcase.png"; \
 	fi
 
-# Every test, then the whole suite again built with the address and
-# undefined-behaviour sanitizers (in build-asan), fuzz corpora included.
-test: build
+# Every test, the web page in headless chromium, then the whole suite again
+# built with the address and undefined-behaviour sanitizers (in build-asan),
+# fuzz corpora included.
+test: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@./tools/install-deps.sh $(WEB_TEST_PACKAGES)
+	BUILD=$(BUILD) WEB=$(WEB) ./tools/web-test.sh
 	JOBS=$(JOBS) ./tools/sanitize-test.sh
 
 sanitize: deps
