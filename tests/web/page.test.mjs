@@ -173,12 +173,18 @@ const scenes = ['glass.scn', 'textures.scn', 'bumps.scn', 'showcase.scn'];
 
 for (const isolated of [true, false]) {
   describe(isolated ? 'isolated page (web workers)' : 'page without isolation (one thread)', () => {
-    test('the page runs the build it should', async () => {
+    test('the page runs the build it should, and a key after the render ends the program',
+         async () => {
       const { page } = await openPage(isolated, '?scene=glass.scn&nogui');
       await waitForInput(page, 640);
       const state = await page.evaluate(() => ({ isolated: crossOriginIsolated,
                                                  threads: Module.threads }));
       assert.deepEqual(state, { isolated, threads: isolated });
+      await page.keyboard.press('x');
+      await page.waitForFunction(() => Module.ended !== null, { timeout: kTimeout });
+      assert.equal(await page.evaluate(() => Module.ended), 0);
+      assert.match(await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)),
+                   /has ended/);
       await page.close();
     });
 
@@ -202,8 +208,8 @@ describe('editor session', () => {
   // The last step moves the mouse nowhere: one more editor cycle, so the
   // screenshot shows the editor drawn again after the file field closed, as
   // the page does by then.
-  const saveSteps = ['key Enter', 'click 4 60', 'type kept ', 'click 240 21', 'type KEPT.SCN',
-                     'key Enter', 'mouse 240 21'];
+  const saveSteps = ['key Enter', 'click 4 60', 'key Down', 'key End', 'key Home', 'type kept x',
+                     'key Backspace', 'click 240 21', 'type KEPT.SCN', 'key Enter', 'mouse 240 21'];
 
   test('keys and clicks give the native session\'s render and saved file, kept across a reload',
        { timeout: 3 * kTimeout }, async () => {
@@ -225,7 +231,9 @@ describe('editor session', () => {
     await waitForInput(page, 320);
     await clickPixel(page, 4, 60);
     await settle(page);
-    await page.keyboard.type('kept ');
+    for (const key of ['ArrowDown', 'End', 'Home']) await page.keyboard.press(key);
+    await page.keyboard.type('kept x');
+    await page.keyboard.press('Backspace');
     await settle(page);
     await clickPixel(page, 240, 21);
     await settle(page);
@@ -247,6 +255,56 @@ describe('editor session', () => {
                       'editor on the kept file');
     const names = await page.evaluate(() => Module.FS.readdir('/dos'));
     assert.ok(names.includes('glass.scn'), names.join(' '));
+    await page.close();
+  });
+});
+
+describe('the page\'s own files and messages', () => {
+  test('a scene opened with the file picker lands in the current folder and Loads by name',
+       { timeout: kTimeout }, async () => {
+    // A scene of the user's own: the glass scene without its first sphere.
+    const own = path.join(work, 'mine.scn');
+    fs.writeFileSync(own, fs.readFileSync(path.join(scenesDir, 'glass.scn'), 'latin1')
+      .replace(/sphere/i, 'nothing'), 'latin1');
+    const ownDir = fs.mkdtempSync(path.join(work, 'own-'));
+    fs.copyFileSync(own, path.join(ownDir, 'mine.scn'));
+    const expected = nativeRun('load', [], ['click 240 13', 'type mine.scn', 'key Enter',
+                                            'mouse 240 13'], ownDir).image;
+
+    const { page, problems } = await openPage(false, '');
+    await waitForInput(page, 320);
+    await (await page.$('#open-file')).uploadFile(own);
+    await page.waitForFunction(() => Module.kept &&
+      Module.FS.readdir('/dos').includes('mine.scn'), { timeout: kTimeout, polling: 50 });
+    assert.match(await page.$eval('#message', (m) => m.textContent), /mine\.scn now in/);
+    await clickPixel(page, 240, 13);
+    await settle(page);
+    await page.keyboard.type('mine.scn');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    await assertCanvasShows(page, expected, 'editor after loading the opened file');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a file that is not a scene or an image is refused', async () => {
+    const other = path.join(work, 'notes.txt');
+    fs.writeFileSync(other, 'not a scene\n');
+    const { page } = await openPage(false, '');
+    await waitForInput(page, 320);
+    await (await page.$('#open-file')).uploadFile(other);
+    await page.waitForFunction(() => !document.getElementById('message').hidden);
+    assert.match(await page.$eval('#message', (m) => m.textContent), /only \.scn scenes/);
+    assert.equal(await page.evaluate(() => Module.FS.readdir('/dos').includes('notes.txt')), false);
+    await page.close();
+  });
+
+  test('a browser without WebAssembly is told so', async () => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await page.goto(`${servers[false].url}index.html`);
+    assert.match(await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)),
+                 /no WebAssembly/);
     await page.close();
   });
 });

@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "platform/keyboard.h"
