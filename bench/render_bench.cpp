@@ -36,8 +36,8 @@ struct BatchMachine {
     shell::SetGraphicsMode(state.machine);
     shell::BuildAngleTables(state.tables);
     scene::LoadImageFile(files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
-    scene::LoadScene(state, sceneName);
-    scene::BuildScene(state);
+    scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, sceneName);
+    scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   }
   platform::EmulatedPc pc;
   platform::HostDosFiles files;
@@ -52,7 +52,7 @@ tracer::RayTally CountRays(BatchMachine& machine) {
   tracer::RayTally tally;
   machine.state.threads = 1;
   machine.state.rayTally = &tally;
-  display::InitVesaDisplay(machine.state);
+  display::InitVesaDisplay(machine.state.Screen());
   display::RenderPasses(machine.state);
   machine.state.rayTally = nullptr;
   return tally;
@@ -64,7 +64,7 @@ void RenderScene(benchmark::State& bench, const std::string& sceneName, int thre
   machine.state.threads = threads;
   std::int64_t cameraRays = 0;
   for (auto _ : bench) {
-    display::InitVesaDisplay(machine.state);
+    display::InitVesaDisplay(machine.state.Screen());
     cameraRays += display::RenderPasses(machine.state);
   }
   bench.counters["threads"] = threads;

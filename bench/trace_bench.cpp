@@ -113,7 +113,7 @@ struct TraceMachine {
     for (std::size_t i = 0; i < lines.size() && i < scene::kSceneLines; ++i) {
       state.sceneText.SetLine(static_cast<int>(i), lines[i]);
     }
-    scene::BuildScene(state);
+    scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   }
   platform::EmulatedPc pc;
   platform::HostDosFiles files;
@@ -145,8 +145,9 @@ void TraceGrid(benchmark::State& bench, TraceMachine& machine) {
 void BM_TraceShowcase(benchmark::State& bench) {
   TraceMachine machine;
   if (fs::exists(fs::path(RETRORAY_SOURCE_DIR) / "scenes" / "showcase.scn")) {
-    scene::LoadScene(machine.state, "showcase.scn");
-    scene::BuildScene(machine.state);
+    scene::LoadScene(machine.state.machine.files, machine.state.sceneText,
+                     machine.state.sceneFileName, "showcase.scn");
+    scene::BuildScene(machine.state.sceneText, machine.state.scene, machine.state.machine.files);
   } else {
     machine.Build({std::begin(kFallbackScene), std::end(kFallbackScene)});
   }

@@ -46,7 +46,7 @@ FuzzMachine::FuzzMachine(platform::DosFiles& files) : state(pc.Connect(files)) {
   static const scene::BumpMap bumpMap = Fixed<scene::kImageSize * scene::kImageSize>(
       bsvtool::MakeBumpMap());
   pc.EchoPrintedLines(false);
-  editor::ClearScreenBuffer(state);
+  editor::ClearScreenBuffer(state.Canvas());
   state.previewSaveBuffer.assign(editor::kPreviewSaveBufferBytes, 0);
   shell::SetGraphicsMode(state.machine);
   display::SetGreyRamp(state.machine);

@@ -63,8 +63,8 @@ std::size_t LoadChecked(platform::DosFiles& files, std::span<const std::uint8_t>
 }
 
 void DrawCursorChecked(shell::ProgramState& state, int x, int y) {
-  editor::ClearScreenBuffer(state);
-  editor::DrawMouseCursor(state, x, y);
+  editor::ClearScreenBuffer(state.Canvas());
+  editor::DrawMouseCursor(state.Canvas(), x, y);
   Check(state.screenBuffer.size() == static_cast<std::size_t>(editor::kScreenBufferBytes),
         "cursor: the ScreenBuffer keeps its size");
   for (int py = 0; py < editor::kScreenHeight; ++py) {
@@ -96,7 +96,7 @@ int FuzzImageFile(const std::uint8_t* data, std::size_t size) {
   // The image as every object's texture (loaded again by the build, as the
   // program does) and as the bump map.
   state.sceneText = SceneTextFromBytes(kTexturedScene);
-  scene::BuildScene(state);
+  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   Check(state.scene.counts.textureCount == 1 && state.scene.textures.size() == 2,
         "image: one texture slot");
   // The build re-creates the slot zeroed, so what the file lacks stays 0.

@@ -7,10 +7,10 @@
 // files wherever the input names).
 #include <string>
 
+#include "frontend/common/input_script.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
-#include "frontend/headless/input_script.h"
 #include "platform/emulated_pc.h"
 
 namespace fuzz {

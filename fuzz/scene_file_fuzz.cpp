@@ -71,7 +71,7 @@ int FuzzSceneFile(const std::uint8_t* data, std::size_t size) {
   state.sceneText = before;
   state.sceneFileName = "OLD.SCN";
 
-  scene::LoadScene(state, "SCENE.SCN");
+  scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, "SCENE.SCN");
   if (size == 0) {
     Check(state.sceneText.lines == before.lines, "empty file: the text unchanged");
     Check(state.sceneFileName == "OLD.SCN", "empty file: the file name unchanged");
@@ -83,12 +83,12 @@ int FuzzSceneFile(const std::uint8_t* data, std::size_t size) {
 
   // Saved under the current name, which finds the file in its own case.
   const scene::SceneText loaded = state.sceneText;
-  scene::SaveScene(state, "");
+  scene::SaveScene(state.machine, state.tables, state.sceneText, state.sceneFileName, "");
   const std::string saved = ReadHostFile(path);
   Check(CountOf(saved, "\r\n") == scene::kSceneLines && saved.ends_with("\r\n"),
         "save: 256 lines ended by CR LF");
   state.sceneText = before;
-  scene::LoadScene(state, "scene.scn");
+  scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, "scene.scn");
   Check(state.sceneText.lines == loaded.lines, "save and load again: the same text");
   return 0;
 }

@@ -125,7 +125,7 @@ int FuzzSceneText(const std::uint8_t* data, std::size_t size) {
   shell::ProgramState& state = machine.state;
   state.sceneText = SceneTextFromBytes(AsText({data, size}));
 
-  scene::BuildScene(state);
+  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   const scene::Scene& s = state.scene;
   const scene::ObjectCounts counted = scene::CountObjects(state.sceneText);
   Check(std::memcmp(&counted, &s.counts, sizeof counted) == 0, "counts are the count pass's");

@@ -9,13 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/common/front_end.h"
+#include "frontend/common/host_options.h"
+#include "frontend/common/input_script.h"
 #include "frontend/headless/headless_host.h"
-#include "frontend/headless/host_options.h"
-#include "frontend/headless/input_script.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "program/startup.h"
 #include "shell/program_state.h"
-#include "shell/startup.h"
 #ifdef RETRORAY_WITH_SDL
 #include "frontend/sdl/window_host.h"
 #endif
@@ -45,39 +46,37 @@ int DefaultThreads() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+// The front end the options and this build ask for: headless when asked,
+// else the window of this build.
+frontend::OpenFrontEnd ChooseFrontEnd(const frontend::HostOptions& options) {
+  if (options.headless) return frontend::HeadlessHost::Open;
+#ifdef RETRORAY_WITH_SDL
+  return frontend::WindowHost::Open;
+#else
+  return nullptr;
+#endif
+}
+
 // Runs the program; a screenshot that was asked for and never taken (the
 // program ended before it waited for input) turns a clean end into a failure.
 int Run(const frontend::HostOptions& options, std::optional<frontend::Script> script,
         const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
+  const frontend::OpenFrontEnd open = ChooseFrontEnd(options);
+  if (!open) return Fail("no display available: this build has no window; use --headless");
   platform::EmulatedPc pc;
   platform::HostDosFiles files(dir, dataDir);
   shell::ProgramState state(pc.Connect(files));
   state.commandTail = options.commandTail;
   state.threads = options.threads.value_or(DefaultThreads());
 
-  int status = 0;
-  bool screenshotSaved = false;
-  if (options.headless) {
-    frontend::HeadlessHost host(pc, script.value_or(frontend::Script{}), options.screenshot);
-    pc.SetHost(&host);
-    status = shell::RunProgram(state);
-    pc.SetHost(nullptr);
-    screenshotSaved = host.ScreenshotSaved();
-  } else {
-#ifdef RETRORAY_WITH_SDL
-    std::string error;
-    std::unique_ptr<frontend::WindowHost> host =
-        frontend::WindowHost::Open(pc, std::move(script), options.screenshot, error);
-    if (!host) return Fail(error);
-    pc.SetHost(host.get());
-    status = shell::RunProgram(state);
-    pc.SetHost(nullptr);
-    screenshotSaved = host->ScreenshotSaved();
-#else
-    return Fail("no display available: this build has no window; use --headless");
-#endif
-  }
-  if (options.screenshot && !screenshotSaved && status == 0) {
+  std::string error;
+  const std::unique_ptr<frontend::FrontEnd> host =
+      open(pc, std::move(script), options.screenshot, error);
+  if (!host) return Fail(error);
+  pc.SetHost(host.get());
+  const int status = program::RunProgram(state);
+  pc.SetHost(nullptr);
+  if (options.screenshot && !host->ScreenshotSaved() && status == 0) {
     return Fail("no screenshot saved: the program ended before it waited for input");
   }
   return status;

@@ -1,7 +1,10 @@
-// The size of the current screen and the VESA bank cache.
+// The size of the current screen, the VESA bank cache, and the two together
+// with the machine: what the VESA functions touch.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/machine.h"
 
 namespace display {
 
@@ -15,6 +18,12 @@ struct ScreenSize {
 struct VesaState {
   std::int16_t CurrentBank = 0;  // the 64 KB piece of video memory the window shows
   std::int16_t BankFactor = 1;   // bank number -> window position for the BIOS
+};
+
+struct VesaScreen {
+  platform::Machine& machine;
+  ScreenSize& screen;
+  VesaState& vesa;
 };
 
 }  // namespace display

@@ -2,7 +2,7 @@
 // red, green and blue of that entry.
 #include "display/palette.h"
 
-#include "tracer/rounding.h"
+#include "scene/rounding.h"
 
 namespace display {
 
@@ -33,8 +33,8 @@ void SetPaletteRamp(platform::Machine& m, std::int16_t first, std::int16_t r1, s
     r += dr;
     g += dg;
     b += db;
-    SetDacColor(m, static_cast<std::int16_t>(i), tracer::RoundToInt16(r), tracer::RoundToInt16(g),
-                tracer::RoundToInt16(b));
+    SetDacColor(m, static_cast<std::int16_t>(i), scene::RoundToInt16(r), scene::RoundToInt16(g),
+                scene::RoundToInt16(b));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "display/ordered_work.h"
 #include "display/palette.h"
 #include "display/vesa.h"
+#include "scene/scene_reader.h"
 #include "shell/console.h"
 #include "shell/program_state.h"
 
@@ -28,14 +29,13 @@ bool TracedInPass(int x, int y, int blockSize) {
 
 // Fills the block with one packed colour, row by row, with a running byte
 // offset (so the window moves only where the offset crosses a bank).
-void FillBlock(shell::ProgramState& state, int x, int y, int lastX, int lastY,
-               std::uint16_t packed) {
-  const int width = state.screen.ScreenWidth;
+void FillBlock(VesaScreen screen, int x, int y, int lastX, int lastY, std::uint16_t packed) {
+  const int width = screen.screen.ScreenWidth;
   const int blockWidth = lastX - x + 1;
   auto offset = static_cast<std::uint32_t>((y * width + x) * 2);
   for (int row = y; row <= lastY; ++row) {
     for (int col = x; col <= lastX; ++col) {
-      WritePixel565(state, offset, packed);
+      WritePixel565(screen, offset, packed);
       offset += 2;
     }
     offset += static_cast<std::uint32_t>(2 * (width - blockWidth));
@@ -94,10 +94,11 @@ PassStats PassRenderer::Pass(std::int16_t blockSize) {
         }
         ++stats.tracedBlocks;
       } else {
-        colour = ReadPixel565(state_, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+        colour = ReadPixel565(state_.Screen(), static_cast<std::int16_t>(x),
+                              static_cast<std::int16_t>(y));
         ++stats.readBackBlocks;
       }
-      FillBlock(state_, x, y, lastX, lastY, PackPixel565(colour));
+      FillBlock(state_.Screen(), x, y, lastX, lastY, PackPixel565(colour));
       if (shell::PollWholeKey(state_.machine)) {
         stats.cutShort = true;
         if (work_) work_->End();  // whatever was traced ahead is dropped
@@ -154,6 +155,12 @@ PassSteps PassStepsFor(const ScreenSize& s, int blockSize) {
   steps.dv = (-twoB / maxY) * (maxY / maxX);
   steps.v0 = maxY / maxX;
   return steps;
+}
+
+void RenderScene(shell::ProgramState& state) {
+  InitVesaDisplay(state.Screen());
+  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
+  RenderPicture(state);
 }
 
 void RenderPicture(shell::ProgramState& state) {

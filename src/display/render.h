@@ -30,6 +30,10 @@ struct PassSteps {
 };
 PassSteps PassStepsFor(const ScreenSize& screen, int blockSize);
 
+// The render of the batch mode and of the editor's Render: the VESA mode (or,
+// without one, the end of the program before the scene is read), the scene
+// built from the text as it stands, then RenderPicture.
+void RenderScene(shell::ProgramState& state);
 // The whole render in the VESA mode set by InitVesaDisplay: the passes, a wait
 // for a key, then back to the VGA mode with the grey ramp and the 320x200 size.
 void RenderPicture(shell::ProgramState& state);

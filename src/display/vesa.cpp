@@ -4,7 +4,6 @@
 #include "display/vesa.h"
 
 #include "shell/console.h"
-#include "shell/program_state.h"
 
 namespace display {
 namespace {
@@ -49,13 +48,13 @@ class InfoBuffer {
 
 }  // namespace
 
-void InitVesaDisplay(shell::ProgramState& state) {
-  platform::Machine& m = state.machine;
+void InitVesaDisplay(VesaScreen s) {
+  platform::Machine& m = s.machine;
   if (!DetectVesa(m)) {
     shell::PrintLine(m, "Error:  Cannot detect VESA.");
     shell::EndProgram(m, kDisplayFailureStatus);
   }
-  if (!SetVesaMode(state, kHighColourMode)) {
+  if (!SetVesaMode(s, kHighColourMode)) {
     shell::PrintLine(m, "Error:  Screen mode not available.");
     shell::EndProgram(m, kDisplayFailureStatus);
   }
@@ -73,16 +72,16 @@ bool DetectVesa(platform::Machine& m) {
   return regs.ax == kVesaOk;  // nothing in the buffer is read
 }
 
-bool SetVesaMode(shell::ProgramState& state, std::int16_t mode) {
+bool SetVesaMode(VesaScreen s, std::int16_t mode) {
   // The high-colour mode is the only one the program sets, so its size is the
   // one recorded; it stays recorded even when the BIOS refuses the mode.
-  state.screen.ScreenWidth = 640;
-  state.screen.ScreenHeight = 480;
-  state.screen.ScreenMaxX = static_cast<std::int16_t>(state.screen.ScreenWidth - 1);
-  state.screen.ScreenMaxY = static_cast<std::int16_t>(state.screen.ScreenHeight - 1);
+  s.screen.ScreenWidth = 640;
+  s.screen.ScreenHeight = 480;
+  s.screen.ScreenMaxX = static_cast<std::int16_t>(s.screen.ScreenWidth - 1);
+  s.screen.ScreenMaxY = static_cast<std::int16_t>(s.screen.ScreenHeight - 1);
 
-  platform::Video& video = state.machine.video;
-  const InfoBuffer buffer(state.machine.memory);
+  platform::Video& video = s.machine.video;
+  const InfoBuffer buffer(s.machine.memory);
   // The answer is not examined, so without a buffer the call is left out.
   if (buffer.Valid()) {
     platform::RegisterBlock info;
@@ -94,7 +93,7 @@ bool SetVesaMode(shell::ProgramState& state, std::int16_t mode) {
 
   // A bank number goes to the BIOS unchanged: the window granularity is taken
   // to be 64 KB, as it is for the emulated display.
-  state.vesa.BankFactor = 1;
+  s.vesa.BankFactor = 1;
 
   // No flag bits: the BIOS clears video memory and keeps the windowed access.
   platform::RegisterBlock set;
@@ -102,7 +101,7 @@ bool SetVesaMode(shell::ProgramState& state, std::int16_t mode) {
   set.bx = static_cast<std::uint16_t>(mode);
   video.Interrupt10(set, false);
   if (set.ax != kVesaOk) return false;
-  state.vesa.CurrentBank = 0;
+  s.vesa.CurrentBank = 0;
   return true;  // the buffer is released here
 }
 
@@ -112,21 +111,20 @@ void RestoreVgaMode(platform::Machine& m) {
   m.video.Interrupt10(regs, false);
 }
 
-void MoveWindow(shell::ProgramState& state, std::int16_t bank) {
-  state.vesa.CurrentBank = bank;
+void MoveWindow(VesaScreen s, std::int16_t bank) {
+  s.vesa.CurrentBank = bank;
   platform::RegisterBlock regs;
   regs.ax = kWindowPosition;
   regs.bx = 0;  // window A, set position
-  regs.dx = static_cast<std::uint16_t>(bank * state.vesa.BankFactor);
-  state.machine.video.Interrupt10(regs, false);
+  regs.dx = static_cast<std::uint16_t>(bank * s.vesa.BankFactor);
+  s.machine.video.Interrupt10(regs, false);
 }
 
-tracer::RayColor ReadPixel565(shell::ProgramState& state, std::int16_t x, std::int16_t y) {
+tracer::RayColor ReadPixel565(VesaScreen s, std::int16_t x, std::int16_t y) {
   // Computed as a 32-bit value; the renderer only asks for pixels on the screen.
-  const auto offset =
-      static_cast<std::uint32_t>((std::int32_t{y} * state.screen.ScreenWidth + x) * 2);
-  const std::uint16_t window = SelectBank(state, offset);
-  const platform::Video& video = state.machine.video;
+  const auto offset = static_cast<std::uint32_t>((std::int32_t{y} * s.screen.ScreenWidth + x) * 2);
+  const std::uint16_t window = SelectBank(s, offset);
+  const platform::Video& video = s.machine.video;
   const int lo = video.ReadA000(window);
   const int hi = video.ReadA000(static_cast<std::uint16_t>(window + 1));
   return tracer::RayColor{static_cast<std::int16_t>((hi / 8) & 31),

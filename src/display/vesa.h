@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "display/display_state.h"
 #include "platform/machine.h"
-#include "shell/program_state.h"
 #include "tracer/trace.h"
 
 namespace display {
@@ -17,12 +17,12 @@ constexpr std::uint16_t kVesaOk = 0x004F;        // ax after a VESA call that su
 
 // Detects the VESA BIOS and sets the high-colour mode, or prints why not and
 // ends the program.
-void InitVesaDisplay(shell::ProgramState& state);
+void InitVesaDisplay(VesaScreen s);
 // True when a VESA BIOS answers the controller-information call.
 bool DetectVesa(platform::Machine& m);
 // Sets the screen size for the mode (even if the BIOS then refuses it) and
 // asks the BIOS for the mode; true when it is set, the window then at bank 0.
-bool SetVesaMode(shell::ProgramState& state, std::int16_t mode);
+bool SetVesaMode(VesaScreen s, std::int16_t mode);
 // Back to the VGA 320x200 256-colour mode through the BIOS.
 void RestoreVgaMode(platform::Machine& m);
 
@@ -31,30 +31,30 @@ constexpr std::uint16_t PackPixel565(tracer::RayColor c) {
   return static_cast<std::uint16_t>(c.red * 2048 + c.green * 32 + c.blue);
 }
 // Makes the window show video-memory bank `bank` (a BIOS call) and records it.
-void MoveWindow(shell::ProgramState& state, std::int16_t bank);
+void MoveWindow(VesaScreen s, std::int16_t bank);
 
 // Moves the window to the 64 KB bank holding `offset` unless it shows that bank
 // already (the BIOS call is the dear part of a pixel access); returns the
 // offset within the window.
-inline std::uint16_t SelectBank(shell::ProgramState& state, std::uint32_t offset) {
+inline std::uint16_t SelectBank(VesaScreen s, std::uint32_t offset) {
   constexpr std::uint32_t kBankBytes = 65536;
   const std::uint32_t bank = offset / kBankBytes;
   const auto bank16 = static_cast<std::int16_t>(bank);
-  if (bank16 != state.vesa.CurrentBank) MoveWindow(state, bank16);
+  if (bank16 != s.vesa.CurrentBank) MoveWindow(s, bank16);
   return static_cast<std::uint16_t>(offset - bank * kBankBytes);
 }
 
 // `offset` is the pixel's byte offset in video memory (always even, so both
 // bytes lie in one bank); the low byte goes first. Inline: the renderer writes
 // every pixel of every pass through it.
-inline void WritePixel565(shell::ProgramState& state, std::uint32_t offset, std::uint16_t value) {
-  const std::uint16_t window = SelectBank(state, offset);
-  platform::Video& video = state.machine.video;
+inline void WritePixel565(VesaScreen s, std::uint32_t offset, std::uint16_t value) {
+  const std::uint16_t window = SelectBank(s, offset);
+  platform::Video& video = s.machine.video;
   video.WriteA000(window, static_cast<std::uint8_t>(value & 0xFF));
   video.WriteA000(static_cast<std::uint16_t>(window + 1), static_cast<std::uint8_t>(value >> 8));
 }
 // The colour of pixel (x, y) of the current VESA screen; the exact inverse of
 // PackPixel565.
-tracer::RayColor ReadPixel565(shell::ProgramState& state, std::int16_t x, std::int16_t y);
+tracer::RayColor ReadPixel565(VesaScreen s, std::int16_t x, std::int16_t y);
 
 }  // namespace display

@@ -29,8 +29,8 @@ std::int16_t Word(const BlockImage& block, std::size_t at) {
   return static_cast<std::int16_t>(block[at] | (block[at + 1] << 8));
 }
 
-void WriteScreen(shell::ProgramState& state, int x, int y, std::uint8_t colour) {
-  if (OnScreen(x, y)) shell::WriteFrameBuffer(state.machine, ScreenOffset(x, y), colour);
+void WriteScreen(Canvas canvas, int x, int y, std::uint8_t colour) {
+  if (OnScreen(x, y)) shell::WriteFrameBuffer(canvas.machine, ScreenOffset(x, y), colour);
 }
 
 // The value of a shade pixel of the cursor picture over each colour.
@@ -52,17 +52,17 @@ std::uint8_t& ScreenBufferPixel(BlockImage& buffer, int x, int y) {
   return buffer[static_cast<std::size_t>(kBlockHeaderBytes + kScreenWidth * y + x)];
 }
 
-void ClearScreenBuffer(shell::ProgramState& state) {
-  BlockImage& buffer = state.screenBuffer;
+void ClearScreenBuffer(Canvas canvas) {
+  BlockImage& buffer = canvas.screenBuffer;
   buffer.resize(kScreenBufferBytes);  // sized once; later calls keep the storage
   std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
   SetWord(buffer, 0, kScreenWidth * 8);
   SetWord(buffer, 2, kScreenHeight);
 }
 
-void DrawLine(shell::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
-              std::int16_t y2, std::uint8_t colour) {
-  BlockImage& buffer = state.screenBuffer;
+void DrawLine(Canvas canvas, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+              std::uint8_t colour) {
+  BlockImage& buffer = canvas.screenBuffer;
   if (!Created(buffer)) return;
   auto plot = [&](int x, int y) {
     if (x >= 0 && y >= 0 && y < kScreenHeight) ScreenBufferPixel(buffer, x, y) = colour;
@@ -99,32 +99,32 @@ void DrawLine(shell::ProgramState& state, std::int16_t x1, std::int16_t y1, std:
   }
 }
 
-void DrawRect(shell::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
-              std::int16_t y2, std::uint8_t colour) {
-  DrawLine(state, x1, y1, x1, y2, colour);
-  DrawLine(state, x1, y1, x2, y1, colour);
-  DrawLine(state, x2, y2, x1, y2, colour);
-  DrawLine(state, x2, y2, x2, y1, colour);
+void DrawRect(Canvas canvas, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+              std::uint8_t colour) {
+  DrawLine(canvas, x1, y1, x1, y2, colour);
+  DrawLine(canvas, x1, y1, x2, y1, colour);
+  DrawLine(canvas, x2, y2, x1, y2, colour);
+  DrawLine(canvas, x2, y2, x2, y1, colour);
 }
 
-void DrawText(shell::ProgramState& state, int x, int y, std::string_view text, std::uint8_t fg,
+void DrawText(Canvas canvas, int x, int y, std::string_view text, std::uint8_t fg,
               std::uint8_t bg) {
-  BlockImage& buffer = state.screenBuffer;
+  BlockImage& buffer = canvas.screenBuffer;
   if (!Created(buffer)) return;
-  ForEachTextPixel(state.tables, x, y, text, fg, bg, [&](int px, int py, std::uint8_t colour) {
-    ScreenBufferPixel(buffer, px, py) = colour;
-  });
+  shell::ForEachTextPixel(
+      canvas.tables, x, y, text, fg, bg,
+      [&](int px, int py, std::uint8_t colour) { ScreenBufferPixel(buffer, px, py) = colour; });
 }
 
-void DrawMouseCursor(shell::ProgramState& state, int x, int y) {
-  BlockImage& buffer = state.screenBuffer;
+void DrawMouseCursor(Canvas canvas, int x, int y) {
+  BlockImage& buffer = canvas.screenBuffer;
   if (!Created(buffer)) return;
   for (int c = 0; c < 16; ++c) {
     for (int r = 0; r < 16; ++r) {
       const int px = x + c, py = y + r;
       if (!OnScreen(px, py)) continue;
       std::uint8_t& pixel = ScreenBufferPixel(buffer, px, py);
-      switch (state.cursorImage[static_cast<std::size_t>(16 * c + r)]) {
+      switch (canvas.cursorImage[static_cast<std::size_t>(16 * c + r)]) {
         case 1: pixel = 0; break;
         case 2: pixel = Shade(pixel); break;
         case 3: pixel = 15; break;
@@ -134,17 +134,16 @@ void DrawMouseCursor(shell::ProgramState& state, int x, int y) {
   }
 }
 
-void ShowScreenBuffer(shell::ProgramState& state) {
-  const BlockImage& buffer = state.screenBuffer;
+void ShowScreenBuffer(Canvas canvas) {
+  const BlockImage& buffer = canvas.screenBuffer;
   if (!Created(buffer)) return;
   for (int offset = 0; offset < kScreenWidth * kScreenHeight; ++offset) {
-    shell::WriteFrameBuffer(state.machine, static_cast<std::uint16_t>(offset),
+    shell::WriteFrameBuffer(canvas.machine, static_cast<std::uint16_t>(offset),
                             buffer[static_cast<std::size_t>(kBlockHeaderBytes + offset)]);
   }
 }
 
-void SaveScreenBlock(shell::ProgramState& state, int x1, int y1, int x2, int y2,
-                     BlockImage& block) {
+void SaveScreenBlock(Canvas canvas, int x1, int y1, int x2, int y2, BlockImage& block) {
   const int width = std::max(0, x2 - x1 + 1);
   const int height = std::max(0, y2 - y1 + 1);
   const auto needed = static_cast<std::size_t>(kBlockHeaderBytes + width * height);
@@ -155,12 +154,12 @@ void SaveScreenBlock(shell::ProgramState& state, int x1, int y1, int x2, int y2,
   for (int y = y1; y <= y2; ++y) {
     for (int x = x1; x <= x2; ++x) {
       // Pixels beyond the screen's edges have nothing to save; they read as 0.
-      block[at++] = OnScreen(x, y) ? shell::ReadFrameBuffer(state.machine, ScreenOffset(x, y)) : 0;
+      block[at++] = OnScreen(x, y) ? shell::ReadFrameBuffer(canvas.machine, ScreenOffset(x, y)) : 0;
     }
   }
 }
 
-void RestoreScreenBlock(shell::ProgramState& state, int x, int y, const BlockImage& block) {
+void RestoreScreenBlock(Canvas canvas, int x, int y, const BlockImage& block) {
   const int width = BlockWidthBits(block) / 8;
   const int height = BlockHeight(block);
   if (width <= 0 || height <= 0) return;
@@ -169,30 +168,28 @@ void RestoreScreenBlock(shell::ProgramState& state, int x, int y, const BlockIma
   const int rows = std::min(height, static_cast<int>(pixels / static_cast<std::size_t>(width)));
   std::size_t at = kBlockHeaderBytes;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < width; ++c) WriteScreen(state, x + c, y + r, block[at++]);
+    for (int c = 0; c < width; ++c) WriteScreen(canvas, x + c, y + r, block[at++]);
   }
 }
 
-void OutlineScreenRect(shell::ProgramState& state, int x1, int y1, int x2, int y2,
-                       std::uint8_t colour) {
+void OutlineScreenRect(Canvas canvas, int x1, int y1, int x2, int y2, std::uint8_t colour) {
   const int left = std::min(x1, x2), right = std::max(x1, x2);
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
   for (int x = left; x <= right; ++x) {
-    WriteScreen(state, x, top, colour);
-    WriteScreen(state, x, bottom, colour);
+    WriteScreen(canvas, x, top, colour);
+    WriteScreen(canvas, x, bottom, colour);
   }
   for (int y = top; y <= bottom; ++y) {
-    WriteScreen(state, left, y, colour);
-    WriteScreen(state, right, y, colour);
+    WriteScreen(canvas, left, y, colour);
+    WriteScreen(canvas, right, y, colour);
   }
 }
 
-void FillScreenRect(shell::ProgramState& state, int x1, int y1, int x2, int y2,
-                    std::uint8_t colour) {
+void FillScreenRect(Canvas canvas, int x1, int y1, int x2, int y2, std::uint8_t colour) {
   const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), kScreenWidth - 1);
   const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) WriteScreen(state, x, y, colour);
+    for (int x = left; x <= right; ++x) WriteScreen(canvas, x, y, colour);
   }
 }
 

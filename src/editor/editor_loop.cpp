@@ -9,7 +9,6 @@
 
 #include "display/preview.h"
 #include "display/render.h"
-#include "display/vesa.h"
 #include "editor/draw.h"
 #include "editor/editor_regions.h"
 #include "editor/editor_screen.h"
@@ -25,38 +24,33 @@ namespace {
 constexpr std::uint8_t kWhite = 15;
 constexpr int kCameraFieldX = 50;
 
-void FullRender(shell::ProgramState& state) {
-  display::InitVesaDisplay(state);
-  scene::BuildScene(state);
-  display::RenderPicture(state);
-}
-
 // The preview window and the frame around it; the screen under both is saved
 // first and put back once a key closes the preview.
 void Preview(shell::ProgramState& state) {
-  scene::BuildScene(state);
-  SaveScreenBlock(state, 79, 49, 240, 150, state.previewSaveBuffer);
-  OutlineScreenRect(state, 79, 49, 240, 150, kWhite);
-  FillScreenRect(state, 80, 50, 239, 149, 0);
+  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
+  SaveScreenBlock(state.Canvas(), 79, 49, 240, 150, state.previewSaveBuffer);
+  OutlineScreenRect(state.Canvas(), 79, 49, 240, 150, kWhite);
+  FillScreenRect(state.Canvas(), 80, 50, 239, 149, 0);
   display::RenderPreview(state, 80, 50, 239, 149);
   shell::WaitForWholeKey(state.machine);
-  RestoreScreenBlock(state, 79, 49, state.previewSaveBuffer);
+  RestoreScreenBlock(state.Canvas(), 79, 49, state.previewSaveBuffer);
 }
 
 void FileDialogue(shell::ProgramState& state, Region button) {
-  DrawText(state, 162, 26, "Filename:", kWhite, 0);
-  const std::string name = EditTextField(state, 162, 34, "", kWhite, 0);
+  DrawText(state.Canvas(), 162, 26, "Filename:", kWhite, 0);
+  const std::string name = EditTextField(state.Canvas(), 162, 34, "", kWhite, 0);
   if (button == Region::kLoad) {
-    scene::LoadScene(state, name);
+    scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, name);
   } else {
-    scene::SaveScene(state, name);
+    scene::SaveScene(state.machine, state.tables, state.sceneText, state.sceneFileName, name);
   }
   state.editorState.LeftColumn = 1;
   state.editorState.TopLine = 0;
 }
 
 void EditCameraValue(shell::ProgramState& state, Region line) {
-  const std::int16_t value = EditNumberField(state, kCameraFieldX, CameraLineY(line), "", kWhite);
+  const std::int16_t value =
+      EditNumberField(state.Canvas(), kCameraFieldX, CameraLineY(line), "", kWhite);
   scene::Camera& camera = state.camera;
   switch (line) {
     case Region::kXcam: camera.Xcam = static_cast<float>(value); break;
@@ -83,7 +77,9 @@ void PlaceTextCursor(shell::ProgramState& state, int x, int y) {
 void ActOnMouse(shell::ProgramState& state, const MouseState& mouse) {
   const Region region = RegionAt(mouse.x, mouse.y);
   switch (region) {
-    case Region::kRender: FullRender(state); break;
+    case Region::kRender:
+      display::RenderScene(state);
+      break;
     case Region::kPreview: Preview(state); break;
     case Region::kLoad:
     case Region::kSave: FileDialogue(state, region); break;
@@ -105,13 +101,13 @@ void RunEditor(shell::ProgramState& state) {
   es.CursorColumn = 1;
   for (;;) {
     const MouseState mouse = MouseStatus(state.machine);
-    ClearScreenBuffer(state);
+    ClearScreenBuffer(state.Canvas());
     DrawEditorScreen(state, mouse.x, mouse.y);
-    ShowScreenBuffer(state);
+    ShowScreenBuffer(state.Canvas());
     // The button acts as a level: every cycle it is down acts again.
     if (mouse.left != 0) ActOnMouse(state, mouse);
     if (const auto key = shell::ReadKey(state.machine)) {
-      if (ApplyEditorKey(state, *key)) return;
+      if (ApplyEditorKey(state.sceneText, state.editorState, *key)) return;
     }
   }
 }

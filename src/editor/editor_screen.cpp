@@ -48,12 +48,20 @@ void DrawElement(shell::ProgramState& state, Region r, std::uint8_t fg) {
     case Region::kZcam:
     case Region::kXang:
     case Region::kYang:
-      DrawText(state, kCameraLineX, CameraLineY(r), CameraLine(state.camera, r), fg, 0);
+      DrawText(state.Canvas(), kCameraLineX, CameraLineY(r), CameraLine(state.camera, r), fg, 0);
       break;
-    case Region::kLoad: DrawText(state, 162, 10, "Load", fg, 0); break;
-    case Region::kSave: DrawText(state, 162, 18, "Save", fg, 0); break;
-    case Region::kRender: DrawText(state, 0, 186, "Render", fg, 0); break;
-    case Region::kPreview: DrawText(state, 160, 186, "Preview", fg, 0); break;
+    case Region::kLoad:
+      DrawText(state.Canvas(), 162, 10, "Load", fg, 0);
+      break;
+    case Region::kSave:
+      DrawText(state.Canvas(), 162, 18, "Save", fg, 0);
+      break;
+    case Region::kRender:
+      DrawText(state.Canvas(), 0, 186, "Render", fg, 0);
+      break;
+    case Region::kPreview:
+      DrawText(state.Canvas(), 160, 186, "Preview", fg, 0);
+      break;
     case Region::kTextArea:
     case Region::kNone: break;
   }
@@ -68,8 +76,9 @@ void DrawTextCursorCell(shell::ProgramState& state) {
   }
   const char c = state.sceneText.lines[static_cast<std::size_t>(es.CursorLine)]
                                       [static_cast<std::size_t>(es.CursorColumn - 1)];
-  DrawText(state, 8 * (es.CursorColumn - es.LeftColumn), kTextTop + 8 * (es.CursorLine - es.TopLine),
-           std::string_view(&c, 1), kWhite, kLightBlue);
+  DrawText(state.Canvas(), 8 * (es.CursorColumn - es.LeftColumn),
+           kTextTop + 8 * (es.CursorLine - es.TopLine), std::string_view(&c, 1), kWhite,
+           kLightBlue);
 }
 
 #if defined(__cpp_lib_to_chars)
@@ -149,27 +158,27 @@ void DrawTextView(shell::ProgramState& state) {
     const std::string_view text = state.sceneText.Line(line);
     const int first = es.LeftColumn - 1;
     if (first < 0 || first >= scene::kLineLength) continue;
-    DrawText(state, 0, kTextTop + 8 * k, text.substr(static_cast<std::size_t>(first), kTextColumns),
-             kWhite, 0);
+    DrawText(state.Canvas(), 0, kTextTop + 8 * k,
+             text.substr(static_cast<std::size_t>(first), kTextColumns), kWhite, 0);
   }
 }
 
 void DrawEditorScreen(shell::ProgramState& state, int mouseX, int mouseY) {
-  DrawText(state, 0, 0, "Camera", kWhite, 0);
-  DrawRect(state, 0, 8, 158, 51, kWhite);
+  DrawText(state.Canvas(), 0, 0, "Camera", kWhite, 0);
+  DrawRect(state.Canvas(), 0, 8, 158, 51, kWhite);
   for (const Region line : kCameraLines) DrawElement(state, line, kWhite);
-  DrawText(state, 160, 0, "Scene", kWhite, 0);
-  DrawRect(state, 160, 8, 319, 51, kWhite);
+  DrawText(state.Canvas(), 160, 0, "Scene", kWhite, 0);
+  DrawRect(state.Canvas(), 160, 8, 319, 51, kWhite);
   DrawElement(state, Region::kLoad, kWhite);
   DrawElement(state, Region::kSave, kWhite);
-  DrawLine(state, 0, 53, 319, 53, kWhite);
-  DrawLine(state, 0, 184, 319, 184, kWhite);
+  DrawLine(state.Canvas(), 0, 53, 319, 53, kWhite);
+  DrawLine(state.Canvas(), 0, 184, 319, 184, kWhite);
   DrawTextView(state);
   DrawTextCursorCell(state);
   DrawElement(state, Region::kRender, kWhite);
   DrawElement(state, Region::kPreview, kWhite);
   DrawElement(state, RegionAt(mouseX, mouseY), kLightBlue);
-  DrawMouseCursor(state, mouseX, mouseY);
+  DrawMouseCursor(state.Canvas(), mouseX, mouseY);
 }
 
 }  // namespace editor

@@ -1,9 +1,14 @@
 // The editor's shared data: the off-screen ScreenBuffer, the block image that
-// holds the screen under the preview window, and the EditorState.
+// holds the screen under the preview window, the EditorState, and the Canvas
+// the drawing operations work on.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/machine.h"
+#include "scene/scene.h"
+#include "shell/tables.h"
 
 namespace editor {
 
@@ -22,6 +27,15 @@ struct EditorState {
   std::int16_t CursorLine = 0;
   std::int16_t CursorColumn = 1;
   std::int16_t InsertMode = 0;
+};
+
+// What the drawing operations touch: the off-screen frame, the glyphs for
+// text, the mouse cursor picture, and the machine whose screen shows it all.
+struct Canvas {
+  platform::Machine& machine;
+  const shell::LookupTables& tables;
+  BlockImage& screenBuffer;
+  const scene::CursorImage& cursorImage;
 };
 
 }  // namespace editor

@@ -18,24 +18,24 @@ bool IsTextCharacter(std::uint8_t c) { return c >= 32 && c <= 127; }
 
 // Runs the field loop from an empty text at (fx, y) until Enter.
 template <typename Accepts>
-std::string RunField(shell::ProgramState& state, int fx, int y, std::uint8_t fg, Accepts accepts) {
+std::string RunField(Canvas canvas, int fx, int y, std::uint8_t fg, Accepts accepts) {
   std::string text;
   std::size_t p = 1;  // the cell the next character lands on, 1..size + 1
   for (;;) {
-    DrawText(state, fx, y, text, fg, 0);
+    DrawText(canvas, fx, y, text, fg, 0);
     // The two blanks after the text wipe what a deletion has just uncovered.
-    DrawText(state, fx + 8 * static_cast<int>(text.size()), y, "  ", fg, 0);
+    DrawText(canvas, fx + 8 * static_cast<int>(text.size()), y, "  ", fg, 0);
     const long long cursorX = fx + 8LL * static_cast<long long>(p - 1);
     // A cursor past the right edge would draw nothing; the line's coordinates
     // are only formed while they fit the screen.
     if (cursorX <= kScreenWidth - 1) {
       const auto cx = static_cast<std::int16_t>(cursorX);
-      DrawLine(state, cx, static_cast<std::int16_t>(y + 7), static_cast<std::int16_t>(cx + 7),
+      DrawLine(canvas, cx, static_cast<std::int16_t>(y + 7), static_cast<std::int16_t>(cx + 7),
                static_cast<std::int16_t>(y + 7), kFieldCursorColour);
     }
-    ShowScreenBuffer(state);
+    ShowScreenBuffer(canvas);
 
-    const auto key = shell::ReadKey(state.machine);
+    const auto key = shell::ReadKey(canvas.machine);
     if (!key) continue;
     const std::size_t n = text.size();
     if (key->extended) {
@@ -78,17 +78,17 @@ std::string RunField(shell::ProgramState& state, int fx, int y, std::uint8_t fg,
 
 }  // namespace
 
-std::string EditTextField(shell::ProgramState& state, int x, int y, std::string_view prompt,
-                          std::uint8_t fg, std::uint8_t bg) {
-  DrawText(state, x, y, prompt, fg, bg);
-  return RunField(state, x + 8 * static_cast<int>(prompt.size()), y, fg, IsTextCharacter);
+std::string EditTextField(Canvas canvas, int x, int y, std::string_view prompt, std::uint8_t fg,
+                          std::uint8_t bg) {
+  DrawText(canvas, x, y, prompt, fg, bg);
+  return RunField(canvas, x + 8 * static_cast<int>(prompt.size()), y, fg, IsTextCharacter);
 }
 
-std::int16_t EditNumberField(shell::ProgramState& state, int x, int y, std::string_view prompt,
+std::int16_t EditNumberField(Canvas canvas, int x, int y, std::string_view prompt,
                              std::uint8_t fg) {
-  DrawText(state, x, y, prompt, fg, 0);
+  DrawText(canvas, x, y, prompt, fg, 0);
   return ReadFieldNumber(
-      RunField(state, x + 8 * static_cast<int>(prompt.size()), y, fg, IsNumberCharacter));
+      RunField(canvas, x + 8 * static_cast<int>(prompt.size()), y, fg, IsNumberCharacter));
 }
 
 std::int16_t ReadFieldNumber(std::string_view text) {

@@ -6,17 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "shell/program_state.h"
+#include "editor/editor_state.h"
 
 namespace editor {
 
 // Any character 32..127; returns the typed text as it stands (may be empty).
-std::string EditTextField(shell::ProgramState& state, int x, int y, std::string_view prompt,
-                          std::uint8_t fg, std::uint8_t bg);
+std::string EditTextField(Canvas canvas, int x, int y, std::string_view prompt, std::uint8_t fg,
+                          std::uint8_t bg);
 // Digits and "-" only; returns the number the text starts with (0 if none),
 // saturated to -32768..32767.
-std::int16_t EditNumberField(shell::ProgramState& state, int x, int y, std::string_view prompt,
-                             std::uint8_t fg);
+std::int16_t EditNumberField(Canvas canvas, int x, int y, std::string_view prompt, std::uint8_t fg);
 
 // The value of a field's text: an optional minus sign, then digits, up to the
 // first character that cannot continue the number.

@@ -20,11 +20,9 @@ void MouseCall(platform::Machine& m, std::int16_t& ax, std::int16_t& bx, std::in
   dx = static_cast<std::int16_t>(rdx);
 }
 
-void MouseInit(shell::ProgramState& state) {
-  shell::ClearScreen(state.machine);
-  // Whether a driver answered is not acted on: with none, the status reads
-  // report no button, and the editor stays usable from the keyboard.
-  state.mousePresent = MouseReset(state.machine);
+std::int16_t MouseInit(platform::Machine& m) {
+  shell::ClearScreen(m);
+  return MouseReset(m);
 }
 
 std::int16_t MouseReset(platform::Machine& m) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/program_state.h"
+#include "platform/machine.h"
 
 namespace editor {
 
@@ -21,8 +21,8 @@ struct MouseState {
 void MouseCall(platform::Machine& m, std::int16_t& ax, std::int16_t& bx, std::int16_t& cx,
                std::int16_t& dx);
 // Clears the screen (removing what the glyph capture printed), then resets the
-// driver.
-void MouseInit(shell::ProgramState& state);
+// driver; returns the reset's answer.
+std::int16_t MouseInit(platform::Machine& m);
 // Driver function 0: -1 when a driver is installed, 0 when not.
 std::int16_t MouseReset(platform::Machine& m);
 // Driver function 3: buttons, x halved from the driver's 0..639, y as given.

@@ -44,9 +44,8 @@ void JoinInto(SceneLine& upper, int length, const SceneLine& lower) {
   for (int c = length + 1; c <= kLineLength; ++c) upper[static_cast<std::size_t>(c - 1)] = lower[static_cast<std::size_t>(c - length - 1)];
 }
 
-void TypeCharacter(shell::ProgramState& state, char k) {
-  EditorState& es = state.editorState;
-  SceneLine& line = state.sceneText.lines[static_cast<std::size_t>(es.CursorLine)];
+void TypeCharacter(scene::SceneText& text, EditorState& es, char k) {
+  SceneLine& line = text.lines[static_cast<std::size_t>(es.CursorLine)];
   if (es.InsertMode != 0) {
     // Column 81 inserts after the 80th character, so the character falls off.
     if (es.CursorColumn <= kLineLength) {
@@ -63,9 +62,7 @@ void TypeCharacter(shell::ProgramState& state, char k) {
   ScrollRightToCursor(es);
 }
 
-void Backspace(shell::ProgramState& state) {
-  EditorState& es = state.editorState;
-  scene::SceneText& text = state.sceneText;
+void Backspace(scene::SceneText& text, EditorState& es) {
   if (es.CursorColumn > 1) {
     RemoveCharacter(text.lines[static_cast<std::size_t>(es.CursorLine)], es.CursorColumn - 1);
     --es.CursorColumn;
@@ -81,9 +78,7 @@ void Backspace(shell::ProgramState& state) {
   MoveLinesUp(text, es.CursorLine + 1);
 }
 
-void Delete(shell::ProgramState& state) {
-  const EditorState& es = state.editorState;
-  scene::SceneText& text = state.sceneText;
+void Delete(scene::SceneText& text, EditorState& es) {
   SceneLine& line = text.lines[static_cast<std::size_t>(es.CursorLine)];
   const int length = LineLength(line);
   if (es.CursorColumn == length + 1) {
@@ -97,9 +92,7 @@ void Delete(shell::ProgramState& state) {
   if (es.CursorColumn <= kLineLength) RemoveCharacter(line, es.CursorColumn);
 }
 
-void SplitLine(shell::ProgramState& state) {
-  EditorState& es = state.editorState;
-  scene::SceneText& text = state.sceneText;
+void SplitLine(scene::SceneText& text, EditorState& es) {
   // Enter on line 255 does nothing: there is no line below to take the rest of
   // the line, and splitting would lose it.
   if (es.CursorLine == kLastLine) return;
@@ -115,8 +108,7 @@ void SplitLine(shell::ProgramState& state) {
   es.CursorColumn = 1;
 }
 
-void MoveKey(shell::ProgramState& state, std::uint8_t scanCode) {
-  EditorState& es = state.editorState;
+void MoveKey(scene::SceneText& text, EditorState& es, std::uint8_t scanCode) {
   switch (scanCode) {
     case platform::scan::kUp:
       if (es.CursorLine > 0) --es.CursorLine;
@@ -150,10 +142,12 @@ void MoveKey(shell::ProgramState& state, std::uint8_t scanCode) {
       break;
     case platform::scan::kEnd:
       es.CursorColumn = static_cast<std::int16_t>(
-          LineLength(state.sceneText.lines[static_cast<std::size_t>(es.CursorLine)]) + 1);
+          LineLength(text.lines[static_cast<std::size_t>(es.CursorLine)]) + 1);
       ScrollRightToCursor(es);
       break;
-    case platform::scan::kDelete: Delete(state); break;
+    case platform::scan::kDelete:
+      Delete(text, es);
+      break;
     default: break;
   }
 }
@@ -166,17 +160,21 @@ int LineLength(const SceneLine& line) {
   return length;
 }
 
-bool ApplyEditorKey(shell::ProgramState& state, shell::Key key) {
+bool ApplyEditorKey(scene::SceneText& text, EditorState& es, shell::Key key) {
   if (key.extended) {
-    MoveKey(state, key.code);
+    MoveKey(text, es, key.code);
     return false;
   }
   switch (key.code) {
     case shell::kEscKey: return true;
-    case shell::kBackspaceKey: Backspace(state); break;
-    case shell::kEnterKey: SplitLine(state); break;
+    case shell::kBackspaceKey:
+      Backspace(text, es);
+      break;
+    case shell::kEnterKey:
+      SplitLine(text, es);
+      break;
     default:
-      if (key.code >= 32 && key.code <= 127) TypeCharacter(state, static_cast<char>(key.code));
+      if (key.code >= 32 && key.code <= 127) TypeCharacter(text, es, static_cast<char>(key.code));
       break;
   }
   return false;

@@ -2,14 +2,15 @@
 // 256 fixed-width lines of the SceneText.
 #pragma once
 
+#include "editor/editor_state.h"
+#include "scene/scene_text.h"
 #include "shell/console.h"
-#include "shell/program_state.h"
 
 namespace editor {
 
 // Acts on one key read by the editor cycle; returns true for Esc (leave the
 // editor). Keys without a meaning change nothing.
-bool ApplyEditorKey(shell::ProgramState& state, shell::Key key);
+bool ApplyEditorKey(scene::SceneText& text, EditorState& es, shell::Key key);
 
 // Length of a line: the characters up to and including its last non-blank.
 int LineLength(const scene::SceneLine& line);

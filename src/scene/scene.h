@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tracer/vec3.h"
+#include "scene/vec3.h"
 
 namespace scene {
-
-using tracer::Vec3;
 
 constexpr int kImageSize = 64;
 

@@ -1,13 +1,11 @@
 // LoadScene: the file test, then the lines into SceneText.
 #include "scene/scene_load.h"
 
-#include "shell/program_state.h"
-
 namespace scene {
 
-void LoadScene(shell::ProgramState& state, std::string_view name) {
+void LoadScene(platform::DosFiles& files, SceneText& text, std::string& sceneFileName,
+               std::string_view name) {
   if (name.empty() || name.size() > kMaxFileNameLength) return;
-  platform::DosFiles& files = state.machine.files;
   // Opening for bytes creates a missing file, so a missing file and an empty
   // one look the same here and both are deleted: neither is left behind.
   if (!files.OpenForBytes(name)) return;
@@ -17,12 +15,12 @@ void LoadScene(shell::ProgramState& state, std::string_view name) {
     files.DeleteFile(name);
     return;
   }
-  state.sceneFileName = std::string(name);
-  state.sceneText.Clear();
+  sceneFileName = std::string(name);
+  text.Clear();
   if (!files.OpenForReading(name)) return;
   // A file with more lines than the text holds loads its first 256 lines.
   for (int i = 0; i < kSceneLines && !files.AtEnd(); ++i) {
-    state.sceneText.SetLine(i, files.ReadLine());
+    text.SetLine(i, files.ReadLine());
   }
   files.CloseFile();
 }

@@ -8,57 +8,26 @@
 
 #include <array>
 #include <cmath>
-#include <optional>
 
 #include "scene/next_word.h"
 #include "scene/texture.h"
 #include "scene/value_reader.h"
-#include "shell/program_state.h"
 
 namespace scene {
 namespace {
 
-enum class Kind { kSphere, kPlane, kTriangle, kBox, kLight, kCone, kCylinder };
-
-struct Keyword {
-  std::string_view word;
-  Kind kind;
-};
-constexpr std::array<Keyword, 7> kObjectKeywords = {{
-    {"sphere", Kind::kSphere},
-    {"plane", Kind::kPlane},
-    {"triangle", Kind::kTriangle},
-    {"box", Kind::kBox},
-    {"light", Kind::kLight},
-    {"cone", Kind::kCone},
-    {"cylinder", Kind::kCylinder},
-}};
-
-std::optional<Kind> ObjectKind(std::string_view word) {
-  for (const Keyword& k : kObjectKeywords) {
-    if (k.word == word) return k.kind;
-  }
-  return std::nullopt;
-}
-
-std::int16_t& CountOf(ObjectCounts& counts, Kind kind) {
-  switch (kind) {
-    case Kind::kSphere:
-      return counts.sphereCount;
-    case Kind::kPlane:
-      return counts.planeCount;
-    case Kind::kTriangle:
-      return counts.triangleCount;
-    case Kind::kBox:
-      return counts.boxCount;
-    case Kind::kLight:
-      return counts.lightCount;
-    case Kind::kCone:
-      return counts.coneCount;
-    case Kind::kCylinder:
-      return counts.cylinderCount;
-  }
-  return counts.sphereCount;  // not reached: every kind is listed
+// Every object kind once, in one list: its header keyword, the member of
+// ObjectCounts that counts it and its table in the Scene. The keywords are
+// distinct, so a line matches at most one kind.
+template <typename Visit>
+void ForEachKind(Visit&& visit) {
+  visit("sphere", &ObjectCounts::sphereCount, &Scene::spheres);
+  visit("plane", &ObjectCounts::planeCount, &Scene::planes);
+  visit("triangle", &ObjectCounts::triangleCount, &Scene::triangles);
+  visit("box", &ObjectCounts::boxCount, &Scene::boxes);
+  visit("light", &ObjectCounts::lightCount, &Scene::lights);
+  visit("cone", &ObjectCounts::coneCount, &Scene::cones);
+  visit("cylinder", &ObjectCounts::cylinderCount, &Scene::cylinders);
 }
 
 // What a block needs besides its record: the texture table and its running count.
@@ -256,9 +225,14 @@ ObjectCounts CountObjects(const SceneText& text) {
   for (int i = 0; i < kSceneLines; ++i) {
     std::string rest = NormalizeLine(text.Line(i));
     const std::string first = NextWord(rest);
-    if (const auto kind = ObjectKind(first)) {
-      ++CountOf(counts, *kind);
-    } else if (first == "texture") {
+    bool isObject = false;
+    ForEachKind([&](std::string_view keyword, auto count, auto) {
+      if (first == keyword) {
+        ++(counts.*count);
+        isObject = true;
+      }
+    });
+    if (!isObject && first == "texture") {
       textureNames[i] = NextWord(rest);
       isTexture[i] = true;
       bool seen = false;
@@ -271,15 +245,10 @@ ObjectCounts CountObjects(const SceneText& text) {
 }
 
 void CreateTables(Scene& scene) {
-  const ObjectCounts& c = scene.counts;
-  Recreate(scene.spheres, c.sphereCount);
-  Recreate(scene.planes, c.planeCount);
-  Recreate(scene.triangles, c.triangleCount);
-  Recreate(scene.boxes, c.boxCount);
-  Recreate(scene.cones, c.coneCount);
-  Recreate(scene.cylinders, c.cylinderCount);
-  Recreate(scene.lights, c.lightCount);
-  Recreate(scene.textures, c.textureCount);
+  ForEachKind([&](std::string_view, auto count, auto table) {
+    Recreate(scene.*table, scene.counts.*count);
+  });
+  Recreate(scene.textures, scene.counts.textureCount);
 }
 
 void ParseScene(const SceneText& text, Scene& scene, platform::DosFiles& files) {
@@ -291,31 +260,9 @@ void ParseScene(const SceneText& text, Scene& scene, platform::DosFiles& files) 
   do {
     const std::string line = NormalizeLine(text.Line(i));
     ++i;
-    const auto kind = ObjectKind(line);
-    if (!kind) continue;
-    switch (*kind) {
-      case Kind::kSphere:
-        ReadBlock(text, i, scene.spheres, index.sphereCount, ctx);
-        break;
-      case Kind::kPlane:
-        ReadBlock(text, i, scene.planes, index.planeCount, ctx);
-        break;
-      case Kind::kTriangle:
-        ReadBlock(text, i, scene.triangles, index.triangleCount, ctx);
-        break;
-      case Kind::kBox:
-        ReadBlock(text, i, scene.boxes, index.boxCount, ctx);
-        break;
-      case Kind::kLight:
-        ReadBlock(text, i, scene.lights, index.lightCount, ctx);
-        break;
-      case Kind::kCone:
-        ReadBlock(text, i, scene.cones, index.coneCount, ctx);
-        break;
-      case Kind::kCylinder:
-        ReadBlock(text, i, scene.cylinders, index.cylinderCount, ctx);
-        break;
-    }
+    ForEachKind([&](std::string_view keyword, auto count, auto table) {
+      if (line == keyword) ReadBlock(text, i, scene.*table, index.*count, ctx);
+    });
   } while (i < kSceneLines - 1);
 }
 
@@ -323,10 +270,6 @@ void BuildScene(const SceneText& text, Scene& scene, platform::DosFiles& files) 
   scene.counts = CountObjects(text);
   CreateTables(scene);
   ParseScene(text, scene, files);
-}
-
-void BuildScene(shell::ProgramState& state) {
-  BuildScene(state.sceneText, state.scene, state.machine.files);
 }
 
 }  // namespace scene

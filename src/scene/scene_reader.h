@@ -7,10 +7,6 @@
 #include "scene/scene.h"
 #include "scene/scene_text.h"
 
-namespace shell {
-struct ProgramState;
-}
-
 namespace scene {
 
 // A line as the reader looks at it: blanks removed from both ends, A-Z lower-cased.
@@ -27,6 +23,5 @@ void ParseScene(const SceneText& text, Scene& scene, platform::DosFiles& files);
 
 // CountObjects, CreateTables, ParseScene.
 void BuildScene(const SceneText& text, Scene& scene, platform::DosFiles& files);
-void BuildScene(shell::ProgramState& state);
 
 }  // namespace scene

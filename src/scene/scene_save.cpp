@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "editor/text_cells.h"
 #include "shell/console.h"
-#include "shell/program_state.h"
+#include "shell/text_cells.h"
 
 namespace scene {
 namespace {
@@ -26,23 +25,22 @@ bool HasContent(platform::DosFiles& files, std::string_view name) {
 }
 
 // Asks on the screen; true for "y", false for "n", every other key ignored.
-bool ConfirmOverwrite(shell::ProgramState& state) {
-  editor::DrawTextOnScreen(state, kMessageX, kMessageY1, "File exists.", kMessageColour, 0);
-  editor::DrawTextOnScreen(state, kMessageX, kMessageY2, "Overwrite? (y/n)", kMessageColour, 0);
+bool ConfirmOverwrite(platform::Machine& m, const shell::LookupTables& tables) {
+  shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY1, "File exists.", kMessageColour, 0);
+  shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY2, "Overwrite? (y/n)", kMessageColour, 0);
   for (;;) {
-    const shell::Key key = shell::WaitForWholeKey(state.machine);
+    const shell::Key key = shell::WaitForWholeKey(m);
     if (key.extended) continue;
     if (key.code == 'y' || key.code == 'Y') return true;
     if (key.code == 'n' || key.code == 'N') return false;
   }
 }
 
-bool WriteSceneFile(shell::ProgramState& state, std::string_view name) {
-  platform::DosFiles& files = state.machine.files;
+bool WriteSceneFile(platform::DosFiles& files, const SceneText& text, std::string_view name) {
   if (!files.OpenForWriting(name)) return false;
   bool written = true;
   for (int i = 0; i < kSceneLines && written; ++i) {
-    written = files.WriteLine(TrimmedLine(state.sceneText.Line(i)));
+    written = files.WriteLine(TrimmedLine(text.Line(i)));
   }
   files.CloseFile();
   return written;
@@ -51,10 +49,10 @@ bool WriteSceneFile(shell::ProgramState& state, std::string_view name) {
 // A refused write (a read-only folder, a name the host cannot use, a full
 // disk) must not end the program: the user is told where the question would
 // stand, acknowledges with a key and goes on editing the unchanged text.
-void TellNotSaved(shell::ProgramState& state) {
-  editor::DrawTextOnScreen(state, kMessageX, kMessageY1, "Not saved.  ", kMessageColour, 0);
-  editor::DrawTextOnScreen(state, kMessageX, kMessageY2, "Press a key     ", kMessageColour, 0);
-  shell::WaitForWholeKey(state.machine);
+void TellNotSaved(platform::Machine& m, const shell::LookupTables& tables) {
+  shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY1, "Not saved.  ", kMessageColour, 0);
+  shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY2, "Press a key     ", kMessageColour, 0);
+  shell::WaitForWholeKey(m);
 }
 
 }  // namespace
@@ -66,19 +64,20 @@ std::string_view TrimmedLine(std::string_view line) {
   return line.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
-void SaveScene(shell::ProgramState& state, std::string_view name) {
+void SaveScene(platform::Machine& m, const shell::LookupTables& tables, const SceneText& text,
+               std::string& sceneFileName, std::string_view name) {
   std::string target(name);
   if (target.empty()) {
     // With no name and no current file there is nothing to write to.
-    if (state.sceneFileName.empty()) return;
-    target = state.sceneFileName;
-  } else if (HasContent(state.machine.files, target) && !ConfirmOverwrite(state)) {
+    if (sceneFileName.empty()) return;
+    target = sceneFileName;
+  } else if (HasContent(m.files, target) && !ConfirmOverwrite(m, tables)) {
     return;
   }
-  if (WriteSceneFile(state, target)) {
-    state.sceneFileName = target;
+  if (WriteSceneFile(m.files, text, target)) {
+    sceneFileName = target;
   } else {
-    TellNotSaved(state);
+    TellNotSaved(m, tables);
   }
 }
 

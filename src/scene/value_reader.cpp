@@ -11,7 +11,7 @@
 #include <string>
 #include <type_traits>
 
-#include "tracer/rounding.h"
+#include "scene/rounding.h"
 
 namespace scene {
 namespace {
@@ -136,7 +136,7 @@ float ReadFloat(std::string_view word) { return Convert<float>(word); }
 std::int16_t ReadInteger(std::string_view word) {
   // Rounded first (halves to even), then held within the 16-bit range rather
   // than wrapped.
-  return tracer::RoundToInt16(ReadNumber(word));
+  return scene::RoundToInt16(ReadNumber(word));
 }
 
 }  // namespace scene

@@ -21,6 +21,9 @@ namespace shell {
 struct ProgramState {
   explicit ProgramState(platform::Machine m) : machine(m) {}
 
+  display::VesaScreen Screen() { return {machine, screen, vesa}; }
+  editor::Canvas Canvas() { return {machine, tables, screenBuffer, cursorImage}; }
+
   platform::Machine machine;
   LookupTables tables;
   scene::CursorImage cursorImage{};

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "tracer/rounding.h"
+#include "scene/rounding.h"
 
 namespace tracer {
 
-int AngleIndex(float angle) { return LowBits(std::nearbyint(angle), 255); }
+int AngleIndex(float angle) { return scene::LowBits(std::nearbyint(angle), 255); }
 
 // A vertical vector gives 63 (up) and 191 (down, and also the null vector)
 // rather than the exact quarter turns 64 and 192: the texture seams and the

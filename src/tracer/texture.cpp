@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "scene/rounding.h"
 #include "tracer/angles.h"
-#include "tracer/rounding.h"
 
 namespace tracer {
 namespace {
@@ -23,8 +23,8 @@ Cell CellAt(float u, float v) {
   const float fu0 = std::floor(u);
   const float fv0 = std::floor(v);
   Cell cell;
-  cell.a = LowBits(fu0, kWrap);
-  cell.b = LowBits(fv0, kWrap);
+  cell.a = scene::LowBits(fu0, kWrap);
+  cell.b = scene::LowBits(fv0, kWrap);
   cell.a1 = (cell.a + 1) & kWrap;
   cell.b1 = (cell.b + 1) & kWrap;
   const float fu = u - fu0;
@@ -54,7 +54,7 @@ std::array<std::int16_t, 3> SampleTexture(const scene::TextureTexels& texels, fl
                       cell.w11 * texel(plane, cell.a1, cell.b1);
     // The weights are at most 1 and sum to 1, so |sum| stays within the
     // 16-bit texel range and the quotient (truncated towards zero) fits.
-    color[plane] = static_cast<std::int16_t>(RoundToInt32(sum) / kDivisor[plane]);
+    color[plane] = static_cast<std::int16_t>(scene::RoundToInt32(sum) / kDivisor[plane]);
   }
   return color;
 }

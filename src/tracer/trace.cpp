@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/rounding.h"
 #include "tracer/intersect.h"
 #include "tracer/object_tables.h"
-#include "tracer/rounding.h"
 #include "tracer/surface.h"
 #include "tracer/vec_math.h"
 
@@ -70,9 +70,9 @@ void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const Surface
 // worked in 32 bits, where it cannot overflow. NaN (from degenerate scene
 // data) rounds to 0.
 RayColor ToRayColor(float accRed, float accGreen, float accBlue) {
-  const std::int32_t red = RoundToInt16(accRed);
-  const std::int32_t green = RoundToInt16(accGreen);
-  const std::int32_t blue = RoundToInt16(accBlue);
+  const std::int32_t red = scene::RoundToInt16(accRed);
+  const std::int32_t green = scene::RoundToInt16(accGreen);
+  const std::int32_t blue = scene::RoundToInt16(accBlue);
   std::int32_t r = red, g = green, b = blue;
   // The tests look at the rounded sums, not at values the spill has raised.
   if (red > kMaxRedBlue) {
@@ -88,8 +88,8 @@ RayColor ToRayColor(float accRed, float accGreen, float accBlue) {
   if (green > kMaxGreen) {
     g = kMaxGreen;
     const float half = static_cast<float>(green - 63) / 2;
-    r = RoundToInt32(static_cast<float>(r) + half);
-    b = RoundToInt32(static_cast<float>(b) + half);
+    r = scene::RoundToInt32(static_cast<float>(r) + half);
+    b = scene::RoundToInt32(static_cast<float>(b) + half);
   }
   RayColor color;
   color.red = static_cast<std::int16_t>(std::max(std::min(r, kMaxRedBlue), 0));

@@ -64,7 +64,7 @@ std::uint16_t PixelAt(const DisplayMachine& t, int x, int y) {
 
 void FillScreen(DisplayMachine& t, std::uint16_t packed) {
   for (std::uint32_t offset = 0; offset < 640 * 480 * 2; offset += 2) {
-    display::WritePixel565(t.state, offset, packed);
+    display::WritePixel565(t.state.Screen(), offset, packed);
   }
 }
 
@@ -73,7 +73,7 @@ TEST(Render, PassesTraceEachPixelExactlyOnceAndReadBackTheCoarserGrid) {
     DisplayMachine t;
     t.state.threads = threads;
     UseScene(t.state, display_test::kWallAndSphere);
-    display::InitVesaDisplay(t.state);
+    display::InitVesaDisplay(t.state.Screen());
     int traced = 0;
     for (const int b : kPasses) {
       const display::PassStats stats = display::RenderPass(t.state, static_cast<std::int16_t>(b));
@@ -87,7 +87,7 @@ TEST(Render, PassesTraceEachPixelExactlyOnceAndReadBackTheCoarserGrid) {
     EXPECT_EQ(traced, 640 * 480) << "threads " << threads;
   }
   DisplayMachine t;
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   EXPECT_EQ(display::RenderPasses(t.state), 640 * 480);
 }
 
@@ -95,7 +95,7 @@ TEST(Render, BlocksOnTheCoarserGridTakeTheirColourFromTheScreen) {
   for (const int threads : {1, 3}) {
     DisplayMachine t;
     t.state.threads = threads;
-    display::InitVesaDisplay(t.state);  // an empty scene: every traced block is black
+    display::InitVesaDisplay(t.state.Screen());  // an empty scene: every traced block is black
     constexpr std::uint16_t kMarker = 0x1234;
     FillScreen(t, kMarker);
     display::RenderPass(t.state, 16);
@@ -114,7 +114,7 @@ TEST(Render, BlocksOnTheCoarserGridTakeTheirColourFromTheScreen) {
 
 TEST(Render, EdgeBlocksAreClippedToTheScreen) {
   DisplayMachine t;
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   // A 100x75 screen: neither side is a multiple of 32.
   t.state.screen = display::ScreenSize{100, 75, 99, 74};
   constexpr std::uint16_t kMarker = 0x1234;
@@ -157,7 +157,7 @@ TEST(Render, WindowMovesOnlyWhereTheOffsetCrossesABank) {
   for (const int threads : {1, 4}) {
     DisplayMachine t;
     t.state.threads = threads;
-    display::InitVesaDisplay(t.state);
+    display::InitVesaDisplay(t.state.Screen());
     t.pc.ClearBiosCalls();
     display::RenderPasses(t.state);
     EXPECT_EQ(t.pc.BiosCallCount(0x4F05), expected) << "threads " << threads;
@@ -169,7 +169,7 @@ TEST(Render, KeyEndsOnlyThePassItCameIn) {
   for (const bool extended : {false, true}) {
     DisplayMachine t;
     UseScene(t.state, display_test::kWallAndSphere);
-    display::InitVesaDisplay(t.state);
+    display::InitVesaDisplay(t.state.Screen());
     if (extended) {
       t.pc.PushExtendedKey(platform::scan::kDown);
     } else {
@@ -203,7 +203,7 @@ TEST(Render, KeyInTheLastPassEndsItAndOneMoreKeyLeavesThePicture) {
   DisplayMachine t;
   UseScene(t.state, display_test::kWallAndSphere);
   KeyPresser user(t.pc, {kPollsBeforeLastPass + 5});
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   std::vector<std::uint8_t> shown;
   // The picture as it stands when the render waits for the key.
   class Watcher final : public platform::Host {
@@ -228,7 +228,7 @@ TEST(Render, KeyInTheLastPassEndsItAndOneMoreKeyLeavesThePicture) {
   // The same passes by hand: five whole, the last one cut after five blocks.
   DisplayMachine reference;
   UseScene(reference.state, display_test::kWallAndSphere);
-  display::InitVesaDisplay(reference.state);
+  display::InitVesaDisplay(reference.state.Screen());
   for (const int b : {32, 16, 8, 4, 2}) display::RenderPass(reference.state, static_cast<std::int16_t>(b));
   KeyPresser cut(reference.pc, {5});
   reference.pc.SetHost(&cut);
@@ -243,7 +243,7 @@ TEST(Render, RenderLeavesTheVgaModeWithTheGreyRampAndItsSize) {
   t.pc.SetHost(&user);
   // Something else in the ramp entries and the sizes beforehand.
   display::SetPaletteRamp(t.state.machine, 192, 63, 0, 0, 255, 0, 0, 63);
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   t.pc.ClearBiosCalls();
   display::RenderPicture(t.state);
   EXPECT_EQ(user.waits, 1);
@@ -274,7 +274,7 @@ std::vector<std::uint8_t> RenderWith(const std::string_view (&scene)[N], int thr
   UseScene(t.state, scene);
   KeyPresser user(t.pc, std::move(keysAtPoll));
   t.pc.SetHost(&user);
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   display::RenderPasses(t.state);
   return Screen(t);
 }

@@ -30,7 +30,7 @@ template <std::size_t N>
 void UseScene(shell::ProgramState& state, const std::string_view (&lines)[N]) {
   state.sceneText.Clear();
   for (std::size_t i = 0; i < N; ++i) state.sceneText.SetLine(static_cast<int>(i), lines[i]);
-  scene::BuildScene(state);
+  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
 }
 
 }  // namespace display_test

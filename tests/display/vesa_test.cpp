@@ -22,7 +22,7 @@ TEST(Vesa, InitSetsTheHighColourModeAndItsSize) {
   DisplayMachine t;
   t.state.vesa.CurrentBank = 7;
   t.state.vesa.BankFactor = 3;
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   EXPECT_EQ(t.pc.Mode(), platform::VideoMode::kVesa111);
   EXPECT_EQ(t.state.screen.ScreenWidth, 640);
   EXPECT_EQ(t.state.screen.ScreenHeight, 480);
@@ -47,7 +47,7 @@ TEST(Vesa, DisplayThatCannotBeSetUpEndsTheProgramWithItsMessage) {
     t.pc.SetVesaSupport(c.support);
     int status = -1;
     try {
-      display::InitVesaDisplay(t.state);
+      display::InitVesaDisplay(t.state.Screen());
     } catch (const platform::ProgramEnd& end) {
       status = end.status;
     }
@@ -102,7 +102,7 @@ TEST(Vesa, InformationCallsGetAZeroedBufferOfTheirOwnInEsDi) {
   // Past the fields the BIOS fills in, the buffer holds the program's zeros.
   for (int i = 64; i < 256; ++i) EXPECT_EQ(BufferByte(t, controller, i), 0) << "byte " << i;
 
-  ASSERT_TRUE(display::SetVesaMode(t.state, display::kHighColourMode));
+  ASSERT_TRUE(display::SetVesaMode(t.state.Screen(), display::kHighColourMode));
   ASSERT_EQ(t.pc.BiosCalls().size(), 3u);
   EXPECT_EQ(t.pc.AllocatedBlockCount(), 0) << "the buffer is released";
   const platform::BiosCall& mode = t.pc.BiosCalls()[1];
@@ -121,7 +121,7 @@ TEST(Vesa, InformationCallsGetAZeroedBufferOfTheirOwnInEsDi) {
 
 TEST(Vesa, RestoreGoesBackToTheVgaMode) {
   DisplayMachine t;
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   display::RestoreVgaMode(t.state.machine);
   EXPECT_EQ(t.pc.Mode(), platform::VideoMode::kVga13);
   EXPECT_EQ(t.pc.BiosCalls().back().in.ax, 0x0013);
@@ -129,7 +129,7 @@ TEST(Vesa, RestoreGoesBackToTheVgaMode) {
 
 TEST(Vesa, PackedPixelsGoLowByteFirst) {
   DisplayMachine t;
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   struct Case { RayColor colour; std::uint16_t packed; std::uint8_t lo, hi; };
   const Case cases[] = {{{31, 63, 31}, 0xFFFF, 0xFF, 0xFF},
                         {{1, 1, 1}, 0x0821, 0x21, 0x08},
@@ -139,7 +139,7 @@ TEST(Vesa, PackedPixelsGoLowByteFirst) {
   for (const Case& c : cases) {
     const std::uint16_t packed = display::PackPixel565(c.colour);
     EXPECT_EQ(packed, c.packed) << "packed 0x" << std::hex << c.packed;
-    display::WritePixel565(t.state, OffsetOf(10, 0), packed);
+    display::WritePixel565(t.state.Screen(), OffsetOf(10, 0), packed);
     EXPECT_EQ(t.pc.VideoMemory()[20], c.lo) << "packed 0x" << std::hex << c.packed;
     EXPECT_EQ(t.pc.VideoMemory()[21], c.hi) << "packed 0x" << std::hex << c.packed;
   }
@@ -147,7 +147,7 @@ TEST(Vesa, PackedPixelsGoLowByteFirst) {
 
 TEST(Vesa, EveryColourReadsBackAsWritten) {
   DisplayMachine t;
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   int mismatches = 0;
   for (std::int16_t r = 0; r < 32; ++r) {
     for (std::int16_t g = 0; g < 64; ++g) {
@@ -155,8 +155,8 @@ TEST(Vesa, EveryColourReadsBackAsWritten) {
         // Spread over the screen so that every bank is read and written.
         const int x = (r * 64 + g) % 640;
         const int y = (b * 15 + r) % 480;
-        display::WritePixel565(t.state, OffsetOf(x, y), display::PackPixel565({r, g, b}));
-        const RayColor back = display::ReadPixel565(t.state, static_cast<std::int16_t>(x),
+        display::WritePixel565(t.state.Screen(), OffsetOf(x, y), display::PackPixel565({r, g, b}));
+        const RayColor back = display::ReadPixel565(t.state.Screen(), static_cast<std::int16_t>(x),
                                                     static_cast<std::int16_t>(y));
         if (back.red != r || back.green != g || back.blue != b) {
           if (++mismatches < 5) ADD_FAILURE() << "colour " << r << "," << g << "," << b;
@@ -169,14 +169,14 @@ TEST(Vesa, EveryColourReadsBackAsWritten) {
 
 TEST(Vesa, BankZeroEndsInsideRow51) {
   DisplayMachine t;
-  display::InitVesaDisplay(t.state);
+  display::InitVesaDisplay(t.state.Screen());
   t.pc.ClearBiosCalls();
   // Pixel (0, 0) right after the mode set is in the bank already shown.
-  display::WritePixel565(t.state, OffsetOf(0, 0), 0x1234);
-  display::WritePixel565(t.state, OffsetOf(127, 51), 0xABCD);
+  display::WritePixel565(t.state.Screen(), OffsetOf(0, 0), 0x1234);
+  display::WritePixel565(t.state.Screen(), OffsetOf(127, 51), 0xABCD);
   EXPECT_EQ(t.pc.BiosCallCount(kWindowCall), 0);
   EXPECT_EQ(OffsetOf(127, 51), 65534u);
-  display::WritePixel565(t.state, OffsetOf(128, 51), 0x5678);
+  display::WritePixel565(t.state.Screen(), OffsetOf(128, 51), 0x5678);
   EXPECT_EQ(t.pc.BiosCallCount(kWindowCall), 1);
   EXPECT_EQ(t.state.vesa.CurrentBank, 1);
   EXPECT_EQ(t.pc.WindowPosition(), 1);
@@ -186,9 +186,9 @@ TEST(Vesa, BankZeroEndsInsideRow51) {
   EXPECT_EQ(memory[65536], 0x78);  // window offset 0 of bank 1
   EXPECT_EQ(memory[65537], 0x56);
   // Reading the last pixel of bank 0 moves the window back, once.
-  const RayColor back = display::ReadPixel565(t.state, 127, 51);
+  const RayColor back = display::ReadPixel565(t.state.Screen(), 127, 51);
   EXPECT_EQ(display::PackPixel565(back), 0xABCD);
-  display::ReadPixel565(t.state, 0, 0);
+  display::ReadPixel565(t.state.Screen(), 0, 0);
   EXPECT_EQ(t.pc.BiosCallCount(kWindowCall), 2);
   const platform::RegisterBlock& last = t.pc.BiosCalls().back().in;
   EXPECT_EQ(last.bx, 0);
@@ -197,11 +197,11 @@ TEST(Vesa, BankZeroEndsInsideRow51) {
 
 TEST(Vesa, LastBankIsReachable) {
   DisplayMachine t;
-  display::InitVesaDisplay(t.state);
-  display::WritePixel565(t.state, OffsetOf(639, 479), 0xF81F);
+  display::InitVesaDisplay(t.state.Screen());
+  display::WritePixel565(t.state.Screen(), OffsetOf(639, 479), 0xF81F);
   EXPECT_EQ(t.state.vesa.CurrentBank, 9);
   EXPECT_EQ(t.pc.VideoMemory()[OffsetOf(639, 479)], 0x1F);
-  EXPECT_EQ(display::PackPixel565(display::ReadPixel565(t.state, 639, 479)), 0xF81F);
+  EXPECT_EQ(display::PackPixel565(display::ReadPixel565(t.state.Screen(), 639, 479)), 0xF81F);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class DrawTest : public EditorFixture {
 
 TEST_F(DrawTest, ClearScreenBufferWritesTheHeaderAndZeroes) {
   state_.screenBuffer.assign(10, 7);
-  ClearScreenBuffer(state_);
+  ClearScreenBuffer(state_.Canvas());
   ASSERT_EQ(state_.screenBuffer.size(), static_cast<std::size_t>(kScreenBufferBytes));
   EXPECT_EQ(BlockWidthBits(state_.screenBuffer), 2560);
   EXPECT_EQ(BlockHeight(state_.screenBuffer), 200);
@@ -67,7 +67,7 @@ TEST_F(DrawTest, TextCellsAreOpaqueAndClippedBeforeTheLastRowAndColumn) {
   };
   for (const auto& c : cases) {
     FillBuffer(1);
-    DrawText(state_, c.x, c.y, c.text, 4, 5);
+    DrawText(state_.Canvas(), c.x, c.y, c.text, 4, 5);
     EXPECT_EQ(Extent(5), c.painted) << "x=" << c.x << " y=" << c.y << " text='" << c.text << "'";
   }
 }
@@ -75,7 +75,7 @@ TEST_F(DrawTest, TextCellsAreOpaqueAndClippedBeforeTheLastRowAndColumn) {
 TEST_F(DrawTest, TextSkipsCellsWithoutAGlyphAndDrawsCodeZeroAsABlank) {
   FillBuffer(1);
   const std::string text{'A', '\n', static_cast<char>(200), 'B', '\0'};
-  DrawText(state_, 0, 0, text, 4, 5);
+  DrawText(state_.Canvas(), 0, 0, text, 4, 5);
   EXPECT_EQ(CharacterAt(0, 0, 4), 'A');
   for (int x = 8; x < 24; ++x)
     for (int y = 0; y < 8; ++y) ASSERT_EQ(BufferPixel(x, y), 1) << x << "," << y;
@@ -85,7 +85,7 @@ TEST_F(DrawTest, TextSkipsCellsWithoutAGlyphAndDrawsCodeZeroAsABlank) {
 }
 
 TEST_F(DrawTest, TextUsesForegroundForInkAndBackgroundElsewhere) {
-  DrawText(state_, 16, 24, "Hi", 15, 9);
+  DrawText(state_.Canvas(), 16, 24, "Hi", 15, 9);
   for (int r = 0; r < 8; ++r)
     for (int k = 0; k < 8; ++k) {
       EXPECT_EQ(BufferPixel(16 + k, 24 + r), state_.tables.Glyph('H', k, r) ? 15 : 9);
@@ -94,36 +94,36 @@ TEST_F(DrawTest, TextUsesForegroundForInkAndBackgroundElsewhere) {
 }
 
 TEST_F(DrawTest, LinesWalkLeftToRightAndStopAtTheRightEdge) {
-  DrawLine(state_, 0, 53, 319, 53, 15);
+  DrawLine(state_.Canvas(), 0, 53, 319, 53, 15);
   EXPECT_EQ(Extent(15), (std::array<int, 4>{0, 53, 319, 53}));
   EXPECT_EQ(Count(15), 320);
 
-  ClearScreenBuffer(state_);
-  DrawLine(state_, 400, 0, 0, 0, 15);  // swapped end points, beyond the edge
+  ClearScreenBuffer(state_.Canvas());
+  DrawLine(state_.Canvas(), 400, 0, 0, 0, 15);  // swapped end points, beyond the edge
   EXPECT_EQ(Count(15), 320);
 
-  ClearScreenBuffer(state_);
-  DrawLine(state_, -10, 5, 10, 5, 15);
+  ClearScreenBuffer(state_.Canvas());
+  DrawLine(state_.Canvas(), -10, 5, 10, 5, 15);
   EXPECT_EQ(Extent(15), (std::array<int, 4>{0, 5, 10, 5}));
 }
 
 TEST_F(DrawTest, SteepLinesStepRowsByTheErrorSum) {
   // A vertical line starts one row after its first end point: the walk moves
   // before it plots.
-  DrawLine(state_, 5, 10, 5, 20, 15);
+  DrawLine(state_.Canvas(), 5, 10, 5, 20, 15);
   EXPECT_EQ(Extent(15), (std::array<int, 4>{5, 11, 5, 20}));
   EXPECT_EQ(Count(15), 10);
 
   // Upwards: the row step is -1 and the line ends at its upper end point.
-  ClearScreenBuffer(state_);
-  DrawLine(state_, 5, 20, 5, 10, 15);
+  ClearScreenBuffer(state_.Canvas());
+  DrawLine(state_.Canvas(), 5, 20, 5, 10, 15);
   EXPECT_EQ(Extent(15), (std::array<int, 4>{5, 10, 5, 19}));
 
   // dx 2, dy 4: at x 0, e = 4 steps once to row 1 (e 2); at x 1, e = 6 steps
   // to rows 2 and 3; at x 2, e = 6 steps to row 4, then row 5 = y2 + 1 ends
   // the line.
-  ClearScreenBuffer(state_);
-  DrawLine(state_, 0, 0, 2, 4, 15);
+  ClearScreenBuffer(state_.Canvas());
+  DrawLine(state_.Canvas(), 0, 0, 2, 4, 15);
   EXPECT_EQ(Count(15), 4);
   EXPECT_EQ(BufferPixel(0, 1), 15);
   EXPECT_EQ(BufferPixel(1, 2), 15);
@@ -131,20 +131,20 @@ TEST_F(DrawTest, SteepLinesStepRowsByTheErrorSum) {
   EXPECT_EQ(BufferPixel(2, 4), 15);
 
   // A gentle line: dx 4, dy 1 stays on row 0 until e passes 4 at x 4.
-  ClearScreenBuffer(state_);
-  DrawLine(state_, 0, 0, 4, 1, 15);
+  ClearScreenBuffer(state_.Canvas());
+  DrawLine(state_.Canvas(), 0, 0, 4, 1, 15);
   EXPECT_EQ(Count(15), 5);
   EXPECT_EQ(BufferPixel(3, 0), 15);
   EXPECT_EQ(BufferPixel(4, 1), 15);
 
   // Rows off the screen are skipped while the walk goes on.
-  ClearScreenBuffer(state_);
-  DrawLine(state_, 0, -5, 0, 5, 15);
+  ClearScreenBuffer(state_.Canvas());
+  DrawLine(state_.Canvas(), 0, -5, 0, 5, 15);
   EXPECT_EQ(Extent(15), (std::array<int, 4>{0, 0, 0, 5}));
 }
 
 TEST_F(DrawTest, RectanglesAreClosedFrames) {
-  DrawRect(state_, 0, 8, 158, 51, 15);
+  DrawRect(state_.Canvas(), 0, 8, 158, 51, 15);
   EXPECT_EQ(Extent(15), (std::array<int, 4>{0, 8, 158, 51}));
   for (const auto& [x, y] : {std::pair{0, 8}, {158, 8}, {0, 51}, {158, 51}})
     EXPECT_EQ(BufferPixel(x, y), 15) << x << "," << y;
@@ -174,8 +174,8 @@ TEST_F(CursorTest, CursorPictureIsClippedAtEveryEdge) {
       {320, 0, {-1, -1, -1, -1}},
   };
   for (const auto& c : cases) {
-    ClearScreenBuffer(state_);
-    DrawMouseCursor(state_, c.x, c.y);
+    ClearScreenBuffer(state_.Canvas());
+    DrawMouseCursor(state_.Canvas(), c.x, c.y);
     EXPECT_EQ(Extent(15), c.extent) << "x=" << c.x << " y=" << c.y;
   }
 }
@@ -183,7 +183,7 @@ TEST_F(CursorTest, CursorPictureIsClippedAtEveryEdge) {
 TEST_F(CursorTest, CursorValuesAreStoredColumnByColumn) {
   state_.cursorImage.fill(0);
   state_.cursorImage[16 * 3 + 1] = 3;  // column 3, row 1
-  DrawMouseCursor(state_, 100, 50);
+  DrawMouseCursor(state_.Canvas(), 100, 50);
   EXPECT_EQ(Extent(15), (std::array<int, 4>{103, 51, 103, 51}));
 }
 
@@ -200,7 +200,7 @@ TEST_F(CursorTest, EachCursorValueActsOnThePixelUnderIt) {
     state_.cursorImage.fill(0);
     state_.cursorImage[0] = c.value;
     ScreenBufferPixel(state_.screenBuffer, 40, 40) = c.under;
-    DrawMouseCursor(state_, 40, 40);
+    DrawMouseCursor(state_.Canvas(), 40, 40);
     EXPECT_EQ(BufferPixel(40, 40), c.after) << "value=" << c.value << " under=" << int{c.under};
   }
 }
@@ -209,7 +209,7 @@ TEST_F(DrawTest, ShowScreenBufferReplacesTheWholeScreen) {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
       ScreenBufferPixel(state_.screenBuffer, x, y) = static_cast<std::uint8_t>(x ^ y);
-  ShowScreenBuffer(state_);
+  ShowScreenBuffer(state_.Canvas());
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) ASSERT_EQ(ScreenPixel(x, y), static_cast<std::uint8_t>(x ^ y));
 }
@@ -219,7 +219,7 @@ TEST_F(DrawTest, ScreenBlocksSaveAndRestoreWithTheirHeader) {
     shell::WriteFrameBuffer(state_.machine, static_cast<std::uint16_t>(offset),
                             static_cast<std::uint8_t>(offset % 251));
   BlockImage block(kPreviewSaveBufferBytes, 0);
-  SaveScreenBlock(state_, 79, 49, 240, 150, block);
+  SaveScreenBlock(state_.Canvas(), 79, 49, 240, 150, block);
   EXPECT_EQ(block.size(), static_cast<std::size_t>(kPreviewSaveBufferBytes));
   EXPECT_EQ(BlockWidthBits(block), 1296);
   EXPECT_EQ(BlockHeight(block), 102);
@@ -227,8 +227,8 @@ TEST_F(DrawTest, ScreenBlocksSaveAndRestoreWithTheirHeader) {
   EXPECT_EQ(block[4 + 161], (320 * 49 + 240) % 251);
   EXPECT_EQ(block[4 + 162], (320 * 50 + 79) % 251);
 
-  FillScreenRect(state_, 0, 0, 319, 199, 0);
-  RestoreScreenBlock(state_, 79, 49, block);
+  FillScreenRect(state_.Canvas(), 0, 0, 319, 199, 0);
+  RestoreScreenBlock(state_.Canvas(), 79, 49, block);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
       const bool inside = x >= 79 && x <= 240 && y >= 49 && y <= 150;
@@ -237,23 +237,23 @@ TEST_F(DrawTest, ScreenBlocksSaveAndRestoreWithTheirHeader) {
 }
 
 TEST_F(DrawTest, ScreenBlocksAreClippedAtTheScreenEdges) {
-  FillScreenRect(state_, 0, 0, 319, 199, 3);
+  FillScreenRect(state_.Canvas(), 0, 0, 319, 199, 3);
   BlockImage block;
-  SaveScreenBlock(state_, 310, 195, 329, 204, block);  // grows to fit 20 x 10
+  SaveScreenBlock(state_.Canvas(), 310, 195, 329, 204, block);  // grows to fit 20 x 10
   EXPECT_EQ(BlockWidthBits(block), 160);
   EXPECT_EQ(BlockHeight(block), 10);
   EXPECT_EQ(block[4], 3);
   EXPECT_EQ(block[4 + 10], 0);  // x 320 is beyond the screen
-  RestoreScreenBlock(state_, 315, 197, block);  // runs off two edges, writes what fits
+  RestoreScreenBlock(state_.Canvas(), 315, 197, block);  // runs off two edges, writes what fits
 
   BlockImage broken = {0x00, 0x0A, 200, 0, 1, 2};  // promises 320 x 200, holds 2 pixels
-  RestoreScreenBlock(state_, 0, 0, broken);
+  RestoreScreenBlock(state_.Canvas(), 0, 0, broken);
   EXPECT_EQ(ScreenPixel(0, 0), 3);
 }
 
 TEST_F(DrawTest, ScreenRectanglesOutlineAndFill) {
-  OutlineScreenRect(state_, 79, 49, 240, 150, 15);
-  FillScreenRect(state_, 80, 50, 239, 149, 2);
+  OutlineScreenRect(state_.Canvas(), 79, 49, 240, 150, 15);
+  FillScreenRect(state_.Canvas(), 80, 50, 239, 149, 2);
   int outline = 0, fill = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
@@ -264,13 +264,14 @@ TEST_F(DrawTest, ScreenRectanglesOutlineAndFill) {
   EXPECT_EQ(fill, 160 * 100);
   EXPECT_EQ(ScreenPixel(79, 49), 15);
   EXPECT_EQ(ScreenPixel(240, 150), 15);
-  FillScreenRect(state_, -10, -10, 400, 400, 6);  // clipped, never outside the frame buffer
+  FillScreenRect(state_.Canvas(), -10, -10, 400, 400,
+                 6);  // clipped, never outside the frame buffer
   EXPECT_EQ(ScreenPixel(319, 199), 6);
 }
 
 TEST_F(DrawTest, TextOnScreenFollowsTheBufferRules) {
-  DrawTextOnScreen(state_, 312, 192, "Ab", 1, 0);
-  DrawText(state_, 312, 192, "Ab", 1, 0);
+  shell::DrawTextOnScreen(state_.machine, state_.tables, 312, 192, "Ab", 1, 0);
+  DrawText(state_.Canvas(), 312, 192, "Ab", 1, 0);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) ASSERT_EQ(ScreenPixel(x, y), BufferPixel(x, y)) << x << "," << y;
   for (int y = 192; y < 200; ++y) EXPECT_EQ(ScreenPixel(319, y), 0);

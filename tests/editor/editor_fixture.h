@@ -1,85 +1,24 @@
-// A ProgramState on an emulated PC in the VGA 320x200 mode, with the glyph
-// and angle tables built as start-up builds them, an empty (transparent) cursor picture,
-// and DOS files in a fresh temporary directory. Steps queued with Then() run
-// one per idle key read, as a script's do; when they run out the program ends
-// (ProgramEnd{0}).
+// The screen fixture with the editor's off-screen frame and the buffer under
+// the preview window made as start-up makes them.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <string>
-#include <string_view>
 
-#include "common/test_machine.h"
+#include "common/screen_fixture.h"
 #include "editor/draw.h"
-#include "platform/emulated_pc.h"
-#include "platform/host.h"
-#include "platform/program_end.h"
-#include "shell/console.h"
-#include "shell/program_state.h"
-#include "shell/tables.h"
 
 namespace editor_test {
 
-class StepHost final : public platform::Host {
- public:
-  void Pump() override {}
-  void Idle() override {
-    if (steps.empty()) throw platform::ProgramEnd{0};
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    step();
-  }
-  std::deque<std::function<void()>> steps;
-};
-
-class EditorFixture : public ::testing::Test {
+class EditorFixture : public test_support::ScreenFixture {
  protected:
   EditorFixture() {
-    machine_.SetGraphicsMode();
-    shell::BuildGlyphTable(state_.tables, state_.machine);
-    shell::BuildAngleTables(state_.tables);
-    shell::ClearScreen(state_.machine);
-    state_.cursorImage.fill(0);
-    editor::ClearScreenBuffer(state_);
+    editor::ClearScreenBuffer(state_.Canvas());
     state_.previewSaveBuffer.assign(editor::kPreviewSaveBufferBytes, 0);
   }
 
-  // Steps for the idle key reads; the host is attached by the first one.
-  void Then(std::function<void()> step) {
-    pc_.SetHost(&host_);
-    host_.steps.push_back(std::move(step));
-  }
-  void ThenType(std::string_view text) {
-    Then([this, t = std::string(text)] {
-      for (const char c : t) pc_.PushKey(static_cast<std::uint8_t>(c));
-    });
-  }
-  void ThenKey(std::uint8_t code) { Then([this, code] { pc_.PushKey(code); }); }
-  void ThenExtended(std::uint8_t scan) { Then([this, scan] { pc_.PushExtendedKey(scan); }); }
-  void ThenClick(int x, int y) {
-    Then([this, x, y] {
-      pc_.SetMouseScreenPosition(x, y);
-      pc_.Click();
-    });
-  }
-  void ThenMouse(int x, int y) { Then([this, x, y] { pc_.SetMouseScreenPosition(x, y); }); }
-
-  // Runs `body` until it returns or the steps run out.
-  template <typename Body>
-  void RunUntilStepsEnd(Body&& body) {
-    try {
-      body();
-    } catch (const platform::ProgramEnd&) {
-    }
-  }
-
-  std::uint8_t BufferPixel(int x, int y) { return editor::ScreenBufferPixel(state_.screenBuffer, x, y); }
-  std::uint8_t ScreenPixel(int x, int y) const {
-    return pc_.FrameBuffer()[static_cast<std::size_t>(320 * y + x)];
+  std::uint8_t BufferPixel(int x, int y) {
+    return editor::ScreenBufferPixel(state_.screenBuffer, x, y);
   }
   void FillBuffer(std::uint8_t colour) {
     for (int y = 0; y < 200; ++y)
@@ -88,33 +27,16 @@ class EditorFixture : public ::testing::Test {
   // The character the font draws at cell (x, y) of the buffer (or of the
   // visible screen) in colour fg, or -1 when the cell matches no character.
   int CharacterAt(int x, int y, std::uint8_t fg, bool onScreen = false) {
-    auto pixel = [&](int px, int py) { return onScreen ? ScreenPixel(px, py) : BufferPixel(px, py); };
-    for (int c = 33; c <= 127; ++c) {
-      bool same = true;
-      for (int r = 0; r < 8 && same; ++r)
-        for (int k = 0; k < 8 && same; ++k)
-          same = (pixel(x + k, y + r) == fg) == (state_.tables.Glyph(c, k, r) != 0);
-      if (same) return c;
-    }
-    bool blank = true;
-    for (int r = 0; r < 8; ++r)
-      for (int k = 0; k < 8; ++k) blank = blank && pixel(x + k, y + r) != fg;
-    return blank ? ' ' : -1;
+    return CharacterIn([&](int px, int py) { return Pixel(px, py, onScreen); }, x, y, fg);
   }
   std::string TextAt(int x, int y, int count, std::uint8_t fg, bool onScreen = false) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-      const int c = CharacterAt(x + 8 * i, y, fg, onScreen);
-      text.push_back(c < 0 ? '?' : static_cast<char>(c));
-    }
-    return text;
+    return TextIn([&](int px, int py) { return Pixel(px, py, onScreen); }, x, y, count, fg);
   }
-  std::string ScreenTextAt(int x, int y, int count, std::uint8_t fg) { return TextAt(x, y, count, fg, true); }
 
-  test_support::TestMachine machine_;
-  platform::EmulatedPc& pc_ = machine_.pc;
-  shell::ProgramState& state_ = machine_.state;
-  StepHost host_;
+ private:
+  std::uint8_t Pixel(int x, int y, bool onScreen) {
+    return onScreen ? ScreenPixel(x, y) : BufferPixel(x, y);
+  }
 };
 
 }  // namespace editor_test

@@ -14,7 +14,7 @@ namespace {
 class EditorScreenTest : public editor_test::EditorFixture {
  protected:
   void Draw(int mx, int my) {
-    ClearScreenBuffer(state_);
+    ClearScreenBuffer(state_.Canvas());
     DrawEditorScreen(state_, mx, my);
   }
   int CountIn(std::uint8_t c, int x1, int y1, int x2, int y2) {

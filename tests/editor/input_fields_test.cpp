@@ -74,7 +74,8 @@ TEST_F(InputFieldTest, TextFieldKeys) {
   };
   for (const auto& c : cases) {
     Queue(c.keys);
-    EXPECT_EQ(EditTextField(state_, 162, 34, "", 15, 0), c.result) << "result " << c.result;
+    EXPECT_EQ(EditTextField(state_.Canvas(), 162, 34, "", 15, 0), c.result)
+        << "result " << c.result;
     EXPECT_TRUE(pc_.KeyQueueEmpty());
   }
 }
@@ -100,7 +101,7 @@ TEST_F(InputFieldTest, NumberFieldKeys) {
   };
   for (const auto& c : cases) {
     Queue(c.keys);
-    EXPECT_EQ(EditNumberField(state_, 50, 10, "", 15), c.value) << "value " << c.value;
+    EXPECT_EQ(EditNumberField(state_.Canvas(), 50, 10, "", 15), c.value) << "value " << c.value;
   }
 }
 
@@ -108,7 +109,7 @@ TEST_F(InputFieldTest, DrawsPromptTextAndCursorLineAndShowsTheBuffer) {
   FillBuffer(4);
   // Type "abc", then Left: the cursor stands under the c.
   Queue(Text("abc") + X(kLeft));
-  EditTextField(state_, 16, 100, "Name:", 15, 9);
+  EditTextField(state_.Canvas(), 16, 100, "Name:", 15, 9);
   EXPECT_EQ(TextAt(16, 100, 5, 15), "Name:");
   EXPECT_EQ(BufferPixel(16, 100), 9);  // the prompt is drawn on bg
   const int fx = 16 + 8 * 5;
@@ -127,14 +128,14 @@ TEST_F(InputFieldTest, DrawsPromptTextAndCursorLineAndShowsTheBuffer) {
 
 TEST_F(InputFieldTest, BlanksWipeWhatADeletionUncovers) {
   Queue(Text("abcd") + X(kHome) + X(kDelete) + X(kDelete));
-  EditTextField(state_, 0, 0, "", 15, 0);
+  EditTextField(state_.Canvas(), 0, 0, "", 15, 0);
   EXPECT_EQ(TextAt(0, 0, 4, 15), "cd  ");
 }
 
 TEST_F(InputFieldTest, NumberPromptIsDrawnOnBlack) {
   FillBuffer(4);
   Queue(Text("7"));
-  EditNumberField(state_, 0, 0, "N", 15);
+  EditNumberField(state_.Canvas(), 0, 0, "N", 15);
   EXPECT_EQ(TextAt(0, 0, 2, 15), "N7");
   EXPECT_EQ(BufferPixel(7, 0), 0);
 }
@@ -142,9 +143,9 @@ TEST_F(InputFieldTest, NumberPromptIsDrawnOnBlack) {
 TEST_F(InputFieldTest, LongTextIsKeptPastTheEdgeOfTheScreen) {
   const std::string longText(400, '9');
   Queue(Text(longText));
-  EXPECT_EQ(EditTextField(state_, 0, 0, "", 15, 0), longText);
+  EXPECT_EQ(EditTextField(state_.Canvas(), 0, 0, "", 15, 0), longText);
   Queue(Text(longText));
-  EXPECT_EQ(EditNumberField(state_, 0, 0, "", 15), 32767);
+  EXPECT_EQ(EditNumberField(state_.Canvas(), 0, 0, "", 15), 32767);
 }
 
 TEST_F(InputFieldTest, WaitsForKeysThroughTheIdleReadAndIgnoresEsc) {
@@ -152,7 +153,7 @@ TEST_F(InputFieldTest, WaitsForKeysThroughTheIdleReadAndIgnoresEsc) {
   ThenKey(27);
   Then([] {});
   ThenKey(13);
-  EXPECT_EQ(EditTextField(state_, 0, 0, "", 15, 0), "ab");
+  EXPECT_EQ(EditTextField(state_.Canvas(), 0, 0, "", 15, 0), "ab");
   EXPECT_TRUE(host_.steps.empty());
 }
 

@@ -42,7 +42,7 @@ TEST_F(MouseTest, ClickIsSeenByOneStatusRead) {
 TEST_F(MouseTest, InitClearsTheScreenAndResetsTheDriver) {
   shell::WriteFrameBuffer(state_.machine, 0, 7);
   shell::WriteFrameBuffer(state_.machine, 63999, 7);
-  MouseInit(state_);
+  state_.mousePresent = MouseInit(state_.machine);
   EXPECT_EQ(ScreenPixel(0, 0), 0);
   EXPECT_EQ(ScreenPixel(319, 199), 0);
   EXPECT_EQ(state_.mousePresent, -1);
@@ -50,7 +50,7 @@ TEST_F(MouseTest, InitClearsTheScreenAndResetsTheDriver) {
 
 TEST_F(MouseTest, WithoutADriverResetSaysSoAndNoButtonIsPressed) {
   pc_.SetMouseInstalled(false);
-  MouseInit(state_);
+  state_.mousePresent = MouseInit(state_.machine);
   EXPECT_EQ(state_.mousePresent, 0);
   pc_.SetMouseButtons(true, true);
   const MouseState s = MouseStatus(state_.machine);

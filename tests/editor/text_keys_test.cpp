@@ -69,7 +69,8 @@ class TextKeysTest : public editor_test::EditorFixture {
     state_.editorState = {static_cast<std::int16_t>(c.start.top), static_cast<std::int16_t>(c.start.left),
                           static_cast<std::int16_t>(c.start.line), static_cast<std::int16_t>(c.start.column),
                           static_cast<std::int16_t>(c.insert)};
-    for (const shell::Key& k : c.keys) EXPECT_FALSE(ApplyEditorKey(state_, k)) << c.name;
+    for (const shell::Key& k : c.keys)
+      EXPECT_FALSE(ApplyEditorKey(state_.sceneText, state_.editorState, k)) << c.name;
     const EditorState& es = state_.editorState;
     EXPECT_EQ(Describe(state_.sceneText), Describe(MakeText(c.after))) << c.name;
     EXPECT_EQ((View{es.TopLine, es.LeftColumn, es.CursorLine, es.CursorColumn}), c.end) << c.name;
@@ -183,11 +184,11 @@ TEST_F(TextKeysTest, EnterSplitsTheLine) {
 }
 
 TEST_F(TextKeysTest, EscLeavesAndInsertToggles) {
-  EXPECT_TRUE(ApplyEditorKey(state_, Chr(27)));
+  EXPECT_TRUE(ApplyEditorKey(state_.sceneText, state_.editorState, Chr(27)));
   state_.editorState.InsertMode = 0;
-  ApplyEditorKey(state_, Ext(kInsert));
+  ApplyEditorKey(state_.sceneText, state_.editorState, Ext(kInsert));
   EXPECT_EQ(state_.editorState.InsertMode, 1);
-  ApplyEditorKey(state_, Ext(kInsert));
+  ApplyEditorKey(state_.sceneText, state_.editorState, Ext(kInsert));
   EXPECT_EQ(state_.editorState.InsertMode, 0);
 }
 

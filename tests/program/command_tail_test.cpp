@@ -1,9 +1,9 @@
 // The command tail: the scene file name and the run mode.
 #include <gtest/gtest.h>
 
-#include "shell/startup.h"
+#include "program/startup.h"
 
-namespace shell {
+namespace program {
 namespace {
 
 TEST(CommandTail, NameAndMode) {
@@ -44,4 +44,4 @@ TEST(CommandTail, OnlyAsciiLettersChangeCase) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace program

@@ -1,7 +1,7 @@
 // The host options and the command tail left after them.
-#include <gtest/gtest.h>
+#include "frontend/common/host_options.h"
 
-#include "frontend/headless/host_options.h"
+#include <gtest/gtest.h>
 
 namespace frontend {
 namespace {

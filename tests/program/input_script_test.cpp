@@ -1,4 +1,6 @@
 // Input scripts: parsing every step, the errors, and replaying on the PC.
+#include "frontend/common/input_script.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include "common/png_image.h"
 #include "common/test_machine.h"
 #include "frontend/headless/headless_host.h"
-#include "frontend/headless/input_script.h"
 #include "platform/program_end.h"
 
 namespace frontend {

@@ -1,9 +1,10 @@
 // The PNG writer: 8-bit RGB that reads back as written.
+#include "frontend/common/png_writer.h"
+
 #include <gtest/gtest.h>
 
 #include "common/png_image.h"
 #include "common/test_machine.h"
-#include "frontend/headless/png_writer.h"
 
 namespace frontend {
 namespace {

@@ -1,5 +1,7 @@
 // Start-up and the two run modes on the emulated PC: the order of the steps as
 // the machine sees it, the end through text mode, and the fatal ends.
+#include "program/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,9 +11,8 @@
 #include "common/test_machine.h"
 #include "platform/vga_palette.h"
 #include "scene/bsv_format.h"
-#include "shell/startup.h"
 
-namespace shell {
+namespace program {
 namespace {
 
 // A front end for tests: each wait for input runs the next action.
@@ -152,4 +153,4 @@ TEST_F(StartupTest, AMissingFixedImageEndsStartUpWithStatus1) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace program

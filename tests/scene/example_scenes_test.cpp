@@ -83,9 +83,9 @@ TEST(ExampleScenes, BuildOneRecordPerBlock) {
 
     test_support::TestMachine m;
     fs::copy_file(path, m.Dir() / name);
-    LoadScene(m.state, name);
+    LoadScene(m.state.machine.files, m.state.sceneText, m.state.sceneFileName, name);
     ASSERT_EQ(m.state.sceneFileName, name);
-    BuildScene(m.state);
+    BuildScene(m.state.sceneText, m.state.scene, m.state.machine.files);
     const Scene& s = m.state.scene;
     const ObjectCounts& n = s.counts;
     EXPECT_EQ(n.sphereCount, headers["sphere"]) << name;

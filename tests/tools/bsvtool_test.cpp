@@ -10,7 +10,7 @@
 #include "common/png_image.h"
 #include "common/run_process.h"
 #include "common/test_machine.h"
-#include "frontend/headless/png_writer.h"
+#include "frontend/common/png_writer.h"
 #include "scene/bsv_format.h"
 #include "scene/image_file.h"
 #include "scene/scene.h"

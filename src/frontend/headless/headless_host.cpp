@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "frontend/headless/png_writer.h"
+#include "frontend/common/png_writer.h"
 #include "platform/program_end.h"
 
 namespace frontend {
@@ -11,6 +11,13 @@ namespace frontend {
 HeadlessHost::HeadlessHost(platform::EmulatedPc& pc, Script script,
                            std::optional<std::filesystem::path> screenshot)
     : pc_(pc), runner_(std::move(script)), screenshot_(std::move(screenshot)) {}
+
+std::unique_ptr<FrontEnd> HeadlessHost::Open(platform::EmulatedPc& pc, std::optional<Script> script,
+                                             std::optional<std::filesystem::path> screenshot,
+                                             std::string&) {
+  return std::make_unique<HeadlessHost>(pc, std::move(script).value_or(Script{}),
+                                        std::move(screenshot));
+}
 
 void HeadlessHost::Idle() {
   if (!runner_.Done()) {

@@ -4,23 +4,29 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 
-#include "frontend/headless/input_script.h"
+#include "frontend/common/front_end.h"
+#include "frontend/common/input_script.h"
 #include "platform/emulated_pc.h"
-#include "platform/host.h"
 
 namespace frontend {
 
-class HeadlessHost final : public platform::Host {
+class HeadlessHost final : public FrontEnd {
  public:
+  // Never fails; no script is an empty one.
+  static std::unique_ptr<FrontEnd> Open(platform::EmulatedPc& pc, std::optional<Script> script,
+                                        std::optional<std::filesystem::path> screenshot,
+                                        std::string& error);
   HeadlessHost(platform::EmulatedPc& pc, Script script,
                std::optional<std::filesystem::path> screenshot);
   void Pump() override {}
   // The next script step; with none left, the final screenshot and the end of
   // the program (status 0, or 2 when the screenshot cannot be saved).
   void Idle() override;
-  bool ScreenshotSaved() const { return screenshotSaved_; }
+  bool ScreenshotSaved() const override { return screenshotSaved_; }
 
  private:
   platform::EmulatedPc& pc_;

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "frontend/headless/png_writer.h"
+#include "frontend/common/png_writer.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 
@@ -192,9 +192,9 @@ struct WindowHost::Impl {
   }
 };
 
-std::unique_ptr<WindowHost> WindowHost::Open(platform::EmulatedPc& pc, std::optional<Script> script,
-                                             std::optional<std::filesystem::path> screenshot,
-                                             std::string& error) {
+std::unique_ptr<FrontEnd> WindowHost::Open(platform::EmulatedPc& pc, std::optional<Script> script,
+                                           std::optional<std::filesystem::path> screenshot,
+                                           std::string& error) {
   // Without a display server SDL may still find a driver that draws nowhere
   // (off-screen); a user who means such a driver names it in SDL_VIDEODRIVER.
   const auto unset = [](const char* name) {
@@ -227,7 +227,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(platform::EmulatedPc& pc, std::opti
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   impl->Present();
-  return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
+  return std::unique_ptr<FrontEnd>(new WindowHost(std::move(impl)));
 }
 
 WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -8,20 +8,20 @@
 #include <optional>
 #include <string>
 
-#include "frontend/headless/input_script.h"
+#include "frontend/common/front_end.h"
+#include "frontend/common/input_script.h"
 #include "platform/emulated_pc.h"
-#include "platform/host.h"
 
 namespace frontend {
 
-class WindowHost final : public platform::Host {
+class WindowHost final : public FrontEnd {
  public:
   // Opens the window, or returns nullptr with `error` saying why (no display).
   // A script is replayed one step per idle frame; when it has run out the
   // window stays for the user, and `screenshot`, if given, is saved then.
-  static std::unique_ptr<WindowHost> Open(platform::EmulatedPc& pc, std::optional<Script> script,
-                                          std::optional<std::filesystem::path> screenshot,
-                                          std::string& error);
+  static std::unique_ptr<FrontEnd> Open(platform::EmulatedPc& pc, std::optional<Script> script,
+                                        std::optional<std::filesystem::path> screenshot,
+                                        std::string& error);
   ~WindowHost() override;
 
   // Presents and pumps events, at most about 60 times a second.
@@ -29,7 +29,7 @@ class WindowHost final : public platform::Host {
   // Presents, pumps events, takes a script step and sleeps until the next
   // frame. Closing the window ends the program (status 0).
   void Idle() override;
-  bool ScreenshotSaved() const;
+  bool ScreenshotSaved() const override;
 
   struct Impl;
 

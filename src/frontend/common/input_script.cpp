@@ -2,7 +2,7 @@
 // at the start of a line makes it a comment, and after the arguments of key,
 // mouse, click and screenshot a word starting with `#` begins a comment. The
 // text of `type` is the rest of the line as it stands, `#` included.
-#include "frontend/headless/input_script.h"
+#include "frontend/common/input_script.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/headless/png_writer.h"
+#include "frontend/common/png_writer.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 
@@ -24,20 +24,28 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"enter", 13, false},           {"esc", 27, false},
-    {"backspace", 8, false},        {"tab", 9, false},
-    {"space", ' ', false},          {"up", platform::scan::kUp, true},
-    {"down", platform::scan::kDown, true},     {"left", platform::scan::kLeft, true},
-    {"right", platform::scan::kRight, true},   {"home", platform::scan::kHome, true},
-    {"end", platform::scan::kEnd, true},       {"pgup", platform::scan::kPgUp, true},
-    {"pgdn", platform::scan::kPgDn, true},     {"insert", platform::scan::kInsert, true},
+    {"enter", 13, false},
+    {"esc", 27, false},
+    {"backspace", 8, false},
+    {"tab", 9, false},
+    {"space", ' ', false},
+    {"up", platform::scan::kUp, true},
+    {"down", platform::scan::kDown, true},
+    {"left", platform::scan::kLeft, true},
+    {"right", platform::scan::kRight, true},
+    {"home", platform::scan::kHome, true},
+    {"end", platform::scan::kEnd, true},
+    {"pgup", platform::scan::kPgUp, true},
+    {"pgdn", platform::scan::kPgDn, true},
+    {"insert", platform::scan::kInsert, true},
     {"delete", platform::scan::kDelete, true},
 };
 
 std::string Lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  });
   return out;
 }
 
@@ -77,7 +85,8 @@ std::string ParseLine(std::string_view line, ScriptStep& step) {
   const std::size_t wordEnd = std::find_if(line.begin(), line.end(), IsBlank) - line.begin();
   const std::string word = Lower(line.substr(0, wordEnd));
   // The rest after the one blank that ends the step's word.
-  const std::string_view rest = wordEnd < line.size() ? line.substr(wordEnd + 1) : std::string_view{};
+  const std::string_view rest =
+      wordEnd < line.size() ? line.substr(wordEnd + 1) : std::string_view{};
 
   if (word == "type") {
     if (rest.empty()) return "type needs the text to type";
@@ -99,7 +108,8 @@ std::string ParseLine(std::string_view line, ScriptStep& step) {
     const std::string name = Lower(args[0]);
     for (const KeyName& k : kKeyNames) {
       if (k.name != name) continue;
-      step.keys = k.extended ? std::vector<std::uint8_t>{0, k.code} : std::vector<std::uint8_t>{k.code};
+      step.keys =
+          k.extended ? std::vector<std::uint8_t>{0, k.code} : std::vector<std::uint8_t>{k.code};
       return {};
     }
     return "unknown key \"" + std::string(args[0]) +

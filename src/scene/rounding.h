@@ -1,4 +1,4 @@
-// The guarded float-to-integer conversions of the tracer. Every conversion
+// The guarded float-to-integer conversions of the scene values and the tracer. Every conversion
 // goes through here, so NaN and values beyond the target type give a defined
 // integer instead of undefined behaviour.
 #pragma once
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace tracer {
+namespace scene {
 
 // Nearest integer, halves to the even neighbour (the default rounding mode);
 // NaN gives 0 and values beyond the 32-bit range give its nearest end.
@@ -35,4 +35,4 @@ inline int LowBits(float integral, int mask) {
   return static_cast<std::int32_t>(integral) & mask;
 }
 
-}  // namespace tracer
+}  // namespace scene

@@ -2,34 +2,26 @@
 // always followed: buffers and camera, the VGA mode and its grey ramp, the
 // tables, the mouse, the fixed images, the scene named on the command line,
 // then the batch render or the editor, and text mode at the end.
-#include "shell/startup.h"
+#include "program/startup.h"
 
 #include "display/palette.h"
 #include "display/render.h"
-#include "display/vesa.h"
 #include "editor/draw.h"
 #include "editor/editor_loop.h"
 #include "editor/mouse.h"
 #include "platform/program_end.h"
 #include "scene/image_file.h"
 #include "scene/scene_load.h"
-#include "scene/scene_reader.h"
 #include "shell/console.h"
 
-namespace shell {
+namespace program {
 namespace {
 
-void BatchRender(ProgramState& state) {
-  display::InitVesaDisplay(state);  // ends the program when there is no VESA mode
-  scene::BuildScene(state);
-  display::RenderPicture(state);
-}
-
-void StartAndRun(ProgramState& state) {
+void StartAndRun(shell::ProgramState& state) {
   platform::Machine& m = state.machine;
 
   // 1. The off-screen editor frame and the buffer under the preview window.
-  editor::ClearScreenBuffer(state);
+  editor::ClearScreenBuffer(state.Canvas());
   state.previewSaveBuffer.assign(editor::kPreviewSaveBufferBytes, 0);
   // 2. The camera at the origin, looking along +z.
   state.camera = scene::Camera{};
@@ -39,33 +31,35 @@ void StartAndRun(ProgramState& state) {
   state.screen.ScreenMaxX = static_cast<std::int16_t>(state.screen.ScreenWidth - 1);
   state.screen.ScreenMaxY = static_cast<std::int16_t>(state.screen.ScreenHeight - 1);
   // 4, 5. The VGA mode, then the grey ramp over the top 64 colours.
-  SetGraphicsMode(m);
+  shell::SetGraphicsMode(m);
   display::SetPaletteRamp(m, 192, 0, 0, 0, 255, 63, 63, 63);
   // 6. The glyphs are captured from the visible screen, so after the mode set.
-  BuildGlyphTable(state.tables, m);
-  BuildAngleTables(state.tables);
+  shell::BuildGlyphTable(state.tables, m);
+  shell::BuildAngleTables(state.tables);
   // 7. The mouse; this also clears the screen of the captured glyphs.
-  editor::MouseInit(state);
+  // Whether a driver answered is not acted on: with none, the status reads
+  // report no button, and the editor stays usable from the keyboard.
+  state.mousePresent = editor::MouseInit(m);
   // 8. The fixed images; a missing one ends the program here.
   scene::LoadImageFile(m.files, "rtmouse.bsv", scene::ImageBytes(state.cursorImage));
   scene::LoadImageFile(m.files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
   // 9, 10. The scene named on the command line, in both modes; then the mode.
   const CommandLine line = ReadCommandTail(state.commandTail);
-  scene::LoadScene(state, line.sceneFileName);
+  scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, line.sceneFileName);
   // 11, 12.
   if (line.batch) {
-    BatchRender(state);
+    display::RenderScene(state);  // ends the program when there is no VESA mode
   } else {
     editor::RunEditor(state);
   }
   // 13.
-  SetTextMode(m);
-  EndProgram(m);
+  shell::SetTextMode(m);
+  shell::EndProgram(m);
 }
 
 }  // namespace
 
-int RunProgram(ProgramState& state) {
+int RunProgram(shell::ProgramState& state) {
   try {
     StartAndRun(state);
   } catch (const platform::ProgramEnd& end) {
@@ -74,4 +68,4 @@ int RunProgram(ProgramState& state) {
   return 0;
 }
 
-}  // namespace shell
+}  // namespace program

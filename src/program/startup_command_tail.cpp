@@ -1,10 +1,10 @@
 // The command tail: the scene file name and the run mode.
 #include <algorithm>
 
+#include "program/startup.h"
 #include "scene/next_word.h"
-#include "shell/startup.h"
 
-namespace shell {
+namespace program {
 namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -30,4 +30,4 @@ CommandLine ReadCommandTail(std::string_view tail) {
   return line;
 }
 
-}  // namespace shell
+}  // namespace program

@@ -1,6 +1,6 @@
 // PNG output through libpng. libpng reports errors by longjmp, so the function
 // that calls it holds nothing that needs a destructor across those calls.
-#include "frontend/headless/png_writer.h"
+#include "frontend/common/png_writer.h"
 
 #include <png.h>
 

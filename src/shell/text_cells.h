@@ -1,26 +1,24 @@
 // The rule by which text is drawn, shared by the off-screen ScreenBuffer and the
 // visible screen: 8x8 cells from the GlyphTable, 8 pixels apart, opaque, never
 // in the last row (199) or the last column (319).
-//
-// Header-only so that scene saving, which sits below the editor, can put its
-// overwrite question on the screen with the same rule.
+// Scene saving puts its overwrite question on the screen with the same rule.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/machine.h"
 #include "shell/console.h"
-#include "shell/program_state.h"
 #include "shell/tables.h"
 
-namespace editor {
+namespace shell {
 
 constexpr int kTextMaxX = 318;
 constexpr int kTextMaxY = 198;
 
 // Calls plot(px, py, colour) for every pixel the text paints.
 template <typename Plot>
-void ForEachTextPixel(const shell::LookupTables& tables, int x, int y, std::string_view text,
+void ForEachTextPixel(const LookupTables& tables, int x, int y, std::string_view text,
                       std::uint8_t fg, std::uint8_t bg, Plot&& plot) {
   int cellX = x;
   for (const char ch : text) {
@@ -28,7 +26,7 @@ void ForEachTextPixel(const shell::LookupTables& tables, int x, int y, std::stri
     int c = static_cast<unsigned char>(ch);
     if (c == 0) c = ' ';
     // Codes outside 32..127 have no glyph: the cell is skipped, not painted.
-    if (c >= shell::kFirstGlyph && c <= shell::kLastGlyph) {
+    if (c >= kFirstGlyph && c <= kLastGlyph) {
       for (int r = 0; r < 8; ++r) {
         const int py = y + r;
         if (py < 0 || py > kTextMaxY) continue;
@@ -44,11 +42,11 @@ void ForEachTextPixel(const shell::LookupTables& tables, int x, int y, std::stri
 }
 
 // Text straight onto the visible 320x200 screen, by the frame-buffer bytes.
-inline void DrawTextOnScreen(shell::ProgramState& state, int x, int y, std::string_view text,
-                             std::uint8_t fg, std::uint8_t bg) {
-  ForEachTextPixel(state.tables, x, y, text, fg, bg, [&](int px, int py, std::uint8_t colour) {
-    shell::WriteFrameBuffer(state.machine, static_cast<std::uint16_t>(320 * py + px), colour);
+inline void DrawTextOnScreen(platform::Machine& m, const LookupTables& tables, int x, int y,
+                             std::string_view text, std::uint8_t fg, std::uint8_t bg) {
+  ForEachTextPixel(tables, x, y, text, fg, bg, [&](int px, int py, std::uint8_t colour) {
+    WriteFrameBuffer(m, static_cast<std::uint16_t>(320 * py + px), colour);
   });
 }
 
-}  // namespace editor
+}  // namespace shell

@@ -7,7 +7,7 @@
 
 #include "shell/program_state.h"
 
-namespace shell {
+namespace program {
 
 // What the command tail asks for.
 struct CommandLine {
@@ -23,6 +23,6 @@ CommandLine ReadCommandTail(std::string_view tail);
 // returns the exit status: 0 after the normal end through text mode, or the
 // status of an end from anywhere (a fatal file or display error, a closed
 // window, a script that has run out).
-int RunProgram(ProgramState& state);
+int RunProgram(shell::ProgramState& state);
 
-}  // namespace shell
+}  // namespace program

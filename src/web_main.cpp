@@ -1,6 +1,8 @@
-// Entry point in the web page: the page passes the words of the command tail
-// (from its address: the scene and "nogui"); the DOS current directory is the
-// page's kept folder and the data folder comes with the page.
+// Entry point of the web page, beside main.cpp: the browser build has no
+// headless front end (its PNG writer needs libpng) and no host options. The
+// page passes the words of the command tail (from its address: the scene and
+// "nogui"); the DOS current directory is the page's kept folder and the data
+// folder comes with the page.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,8 +12,8 @@
 #include "frontend/web/web_host.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "program/startup.h"
 #include "shell/program_state.h"
-#include "shell/startup.h"
 
 // The page's side (web_library.js).
 extern "C" void retroray_program_ended(int status);
@@ -42,7 +44,7 @@ int Run(const std::string& commandTail) {
   state.threads = Threads();
   frontend::WebHost host(pc);
   pc.SetHost(&host);
-  const int status = shell::RunProgram(state);
+  const int status = program::RunProgram(state);
   pc.SetHost(nullptr);
   return status;
 }

@@ -1,5 +1,5 @@
 // Reading the host options.
-#include "frontend/headless/host_options.h"
+#include "frontend/common/host_options.h"
 
 #include <charconv>
 
@@ -39,7 +39,9 @@ HostOptionsParse ParseHostOptions(const std::vector<std::string>& args) {
       const std::string* v = value(arg, error);
       if (!v) return {std::nullopt, error};
       if (v->empty()) return {std::nullopt, arg + " needs a value"};
-      (arg == "--script" ? options.script : arg == "--screenshot" ? options.screenshot : options.dir) = *v;
+      (arg == "--script"       ? options.script
+       : arg == "--screenshot" ? options.screenshot
+                               : options.dir) = *v;
     } else if (arg == "--threads") {
       const std::string* v = value(arg, error);
       if (!v) return {std::nullopt, error};

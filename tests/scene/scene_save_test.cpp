@@ -1,18 +1,19 @@
 // Scene saving: the file written, the overwrite question, and saves the host
 // refuses.
+#include "scene/scene_save.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "editor/editor_fixture.h"
+#include "common/screen_fixture.h"
 #include "scene/scene_load.h"
-#include "scene/scene_save.h"
 
-namespace editor {
+namespace scene {
 namespace {
 
-class SceneSaveTest : public editor_test::EditorFixture {
+class SceneSaveTest : public test_support::ScreenFixture {
  protected:
   SceneSaveTest() {
     state_.sceneText.SetLine(0, "sphere   ");
@@ -26,6 +27,12 @@ class SceneSaveTest : public editor_test::EditorFixture {
     for (int i = 3; i < 255; ++i) file += "\r\n";
     return file + "end\r\n";
   }
+  void Save(std::string_view name) {
+    SaveScene(state_.machine, state_.tables, state_.sceneText, state_.sceneFileName, name);
+  }
+  void Load(std::string_view name) {
+    LoadScene(state_.machine.files, state_.sceneText, state_.sceneFileName, name);
+  }
   bool QuestionShown() {
     return ScreenTextAt(162, 26, 12, 1) == "File exists." &&
            ScreenTextAt(162, 34, 16, 1) == "Overwrite? (y/n)";
@@ -33,7 +40,7 @@ class SceneSaveTest : public editor_test::EditorFixture {
 };
 
 TEST_F(SceneSaveTest, NewNameIsWrittenAtOnceWith256Lines) {
-  scene::SaveScene(state_, "NEW.SCN");
+  Save("NEW.SCN");
   EXPECT_EQ(machine_.ReadFile("NEW.SCN"), ExpectedFile());
   EXPECT_EQ(state_.sceneFileName, "NEW.SCN");
   EXPECT_FALSE(QuestionShown());
@@ -41,19 +48,21 @@ TEST_F(SceneSaveTest, NewNameIsWrittenAtOnceWith256Lines) {
 
 TEST_F(SceneSaveTest, BlankTextGives256EmptyLines) {
   state_.sceneText.Clear();
-  scene::SaveScene(state_, "blank.scn");
+  Save("blank.scn");
   std::string expected;
   for (int i = 0; i < 256; ++i) expected += "\r\n";
   EXPECT_EQ(machine_.ReadFile("blank.scn"), expected);
 }
 
 TEST_F(SceneSaveTest, SaveThenLoadGivesTheSameText) {
-  for (int i = 0; i < 256; ++i) state_.sceneText.SetLine(i, std::string(static_cast<std::size_t>(i % 81), static_cast<char>('a' + i % 26)));
-  const scene::SceneText before = state_.sceneText;
-  scene::SaveScene(state_, "round.scn");
+  for (int i = 0; i < 256; ++i)
+    state_.sceneText.SetLine(
+        i, std::string(static_cast<std::size_t>(i % 81), static_cast<char>('a' + i % 26)));
+  const SceneText before = state_.sceneText;
+  Save("round.scn");
   state_.sceneText.Clear();
   state_.sceneFileName.clear();
-  scene::LoadScene(state_, "ROUND.SCN");
+  Load("ROUND.SCN");
   EXPECT_EQ(state_.sceneText.lines, before.lines);
 }
 
@@ -68,7 +77,7 @@ TEST_F(SceneSaveTest, FileWithContentAsksAndNKeepsIt) {
     pc_.PushKey(13);
   });
   ThenKey('n');
-  scene::SaveScene(state_, "old.scn");
+  Save("old.scn");
   EXPECT_TRUE(asked);
   EXPECT_TRUE(host_.steps.empty());
   EXPECT_EQ(machine_.ReadFile("OLD.SCN"), "keep me\r\n");
@@ -82,7 +91,7 @@ TEST_F(SceneSaveTest, FileWithContentIsReplacedAfterY) {
     machine_.WriteFile("OLD.SCN", "replace me\r\n");
     ThenKey('x');
     ThenKey(yes);
-    scene::SaveScene(state_, "OLD.SCN");
+    Save("OLD.SCN");
     EXPECT_TRUE(host_.steps.empty());
     EXPECT_EQ(machine_.ReadFile("OLD.SCN"), ExpectedFile());
     EXPECT_EQ(state_.sceneFileName, "OLD.SCN");
@@ -92,13 +101,13 @@ TEST_F(SceneSaveTest, FileWithContentIsReplacedAfterY) {
 TEST_F(SceneSaveTest, CapitalNDeclines) {
   machine_.WriteFile("OLD.SCN", "keep me\r\n");
   ThenKey('N');
-  scene::SaveScene(state_, "OLD.SCN");
+  Save("OLD.SCN");
   EXPECT_EQ(machine_.ReadFile("OLD.SCN"), "keep me\r\n");
 }
 
 TEST_F(SceneSaveTest, EmptyFileIsWrittenWithoutAsking) {
   machine_.WriteFile("EMPTY.SCN", "");
-  scene::SaveScene(state_, "EMPTY.SCN");
+  Save("EMPTY.SCN");
   EXPECT_EQ(machine_.ReadFile("EMPTY.SCN"), ExpectedFile());
   EXPECT_FALSE(QuestionShown());
 }
@@ -106,37 +115,38 @@ TEST_F(SceneSaveTest, EmptyFileIsWrittenWithoutAsking) {
 TEST_F(SceneSaveTest, EmptyNameWritesToTheCurrentFileWithoutAsking) {
   machine_.WriteFile("CUR.SCN", "old content\r\n");
   state_.sceneFileName = "CUR.SCN";
-  scene::SaveScene(state_, "");
+  Save("");
   EXPECT_EQ(machine_.ReadFile("CUR.SCN"), ExpectedFile());
   EXPECT_FALSE(QuestionShown());
 }
 
 TEST_F(SceneSaveTest, EmptyNameWithNoCurrentFileDoesNothing) {
-  scene::SaveScene(state_, "");
+  Save("");
   EXPECT_TRUE(std::filesystem::is_empty(machine_.Dir()));
   EXPECT_TRUE(state_.sceneFileName.empty());
 }
 
 TEST_F(SceneSaveTest, LongNamesAreWrittenButDoNotLoadBack) {
-  scene::SaveScene(state_, "longername.scn");
+  Save("longername.scn");
   EXPECT_EQ(machine_.ReadFile("longername.scn"), ExpectedFile());
   EXPECT_EQ(state_.sceneFileName, "longername.scn");
   state_.sceneText.Clear();
-  scene::LoadScene(state_, "longername.scn");
+  Load("longername.scn");
   EXPECT_EQ(state_.sceneText.Line(0).substr(0, 6), "      ");
 }
 
 TEST_F(SceneSaveTest, RefusedSaveIsToldAndKeepsTextAndName) {
   std::filesystem::create_directory(machine_.Dir() / "SUB");
   state_.sceneFileName = "FIRST.SCN";
-  const scene::SceneText before = state_.sceneText;
+  const SceneText before = state_.sceneText;
   for (const char* name : {"SUB", "bad*name.scn"}) {
     bool told = false;
     Then([&] {
-      told = ScreenTextAt(162, 26, 10, 1) == "Not saved." && ScreenTextAt(162, 34, 11, 1) == "Press a key";
+      told = ScreenTextAt(162, 26, 10, 1) == "Not saved." &&
+             ScreenTextAt(162, 34, 11, 1) == "Press a key";
       pc_.PushKey(' ');
     });
-    scene::SaveScene(state_, name);
+    Save(name);
     EXPECT_TRUE(told) << name;
     EXPECT_TRUE(host_.steps.empty()) << name;
     EXPECT_EQ(state_.sceneFileName, "FIRST.SCN") << name;
@@ -146,4 +156,4 @@ TEST_F(SceneSaveTest, RefusedSaveIsToldAndKeepsTextAndName) {
 }
 
 }  // namespace
-}  // namespace editor
+}  // namespace scene
