@@ -287,6 +287,22 @@ describe('the page\'s own files and messages', () => {
     await page.close();
   });
 
+  test('a missing texture ends the program with the file layer\'s message', async () => {
+    const bad = path.join(work, 'badtex.scn');
+    fs.writeFileSync(bad, 'sphere\nposition 0 0 10\nradius 2\ntexture nosuch\nend\n');
+    const { page } = await openPage(false, '');
+    await waitForInput(page, 320);
+    await (await page.$('#open-file')).uploadFile(bad);
+    await page.waitForFunction(() => Module.kept &&
+      Module.FS.readdir('/dos').includes('badtex.scn'), { timeout: kTimeout, polling: 50 });
+    await page.goto(page.url() + '?scene=badtex.scn&nogui');
+    await page.waitForFunction(() => window.Module && Module.ended !== null, { timeout: kTimeout });
+    assert.equal(await page.evaluate(() => Module.ended), 1);
+    assert.match(await page.$eval('#output', (o) => o.textContent), /File not found: nosuch\.bsv/);
+    assert.match(await page.$eval('#message', (m) => m.textContent), /status 1/);
+    await page.close();
+  });
+
   test('a file that is not a scene or an image is refused', async () => {
     const other = path.join(work, 'notes.txt');
     fs.writeFileSync(other, 'not a scene\n');

@@ -154,8 +154,16 @@
   // The right button belongs to the program.
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
+  // What the program prints (its messages in text mode, a fatal file error)
+  // shows under the screen.
   const print = (text) => {
     output.textContent += `${text}\n`;
+  };
+  const printErr = (text) => {
+    console.error(text);
+    // The runtime warns once that the page's thread may wait on the workers;
+    // the program's thread does so, briefly, for each block it shows.
+    if (!text.startsWith('Blocking on the main thread')) print(text);
   };
 
   window.Module = {
@@ -166,7 +174,7 @@
     kept: false,     // nothing left to write to IndexedDB
     ended: null,     // the exit status once the program has ended
     print,
-    printErr: (text) => console.error(text),
+    printErr,
     preRun: [openFolder],
     onFilesChanged(savedPath) {
       if (savedPath) {
