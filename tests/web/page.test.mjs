@@ -242,7 +242,22 @@ describe('editor session', () => {
     await settle(page);
     await assertCanvasShows(page, saved.image, 'editor after the save');
     await page.waitForFunction(() => Module.kept, { timeout: kTimeout, polling: 50 });
-    assert.equal(await page.$eval('#download-saved', (b) => b.disabled), false);
+
+    // The two download buttons give the saved file and the screen as it is.
+    const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const downloaded = async (name) => {
+      const file = path.join(downloads, name);
+      for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+      return fs.readFileSync(file);
+    };
+    assert.equal(await page.$eval('#download-saved', (b) => b.textContent), 'Download KEPT.SCN');
+    await page.click('#download-saved');
+    assert.deepEqual(await downloaded('KEPT.SCN'), fs.readFileSync(path.join(saved.dir, 'KEPT.SCN')));
+    await page.click('#download-screenshot');
+    const shot = readPng(await downloaded('retroray.png'));
+    assertSamePicture(shot, saved.image, 'downloaded screenshot');
     assert.deepEqual(problems, []);
 
     // A reload starts the program again on the kept folder.
@@ -284,6 +299,23 @@ describe('the page\'s own files and messages', () => {
     await settle(page);
     await assertCanvasShows(page, expected, 'editor after loading the opened file');
     assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a file dropped on the page lands in the current folder and is kept', async () => {
+    const { page } = await openPage(false, '');
+    await waitForInput(page, 320);
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['sphere\r\nend\r\n'], 'dropped.scn'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+    });
+    await page.waitForFunction(() => Module.kept &&
+      Module.FS.readdir('/dos').includes('dropped.scn'), { timeout: kTimeout, polling: 50 });
+    await page.reload();
+    await waitForInput(page, 320);
+    const text = await page.evaluate(() => Module.FS.readFile('/dos/dropped.scn', { encoding: 'utf8' }));
+    assert.equal(text, 'sphere\r\nend\r\n');
     await page.close();
   });
 
