@@ -175,7 +175,7 @@ for (const isolated of [true, false]) {
   describe(isolated ? 'isolated page (web workers)' : 'page without isolation (one thread)', () => {
     test('the page runs the build it should, and a key after the render ends the program',
          async () => {
-      const { page } = await openPage(isolated, '?scene=glass.scn&nogui');
+      const { page, problems } = await openPage(isolated, '?scene=glass.scn&nogui');
       await waitForInput(page, 640);
       const state = await page.evaluate(() => ({ isolated: crossOriginIsolated,
                                                  threads: Module.threads }));
@@ -185,6 +185,7 @@ for (const isolated of [true, false]) {
       assert.equal(await page.evaluate(() => Module.ended), 0);
       assert.match(await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)),
                    /has ended/);
+      assert.deepEqual(problems, []);
       await page.close();
     });
 

@@ -16,8 +16,15 @@ mergeInto(LibraryManager.library, {
   },
 
   // width x height RGBA pixels into the canvas, which takes the mode's size.
+  // Text mode (0 x 0, the program's end) leaves the canvas black.
   retroray_show_frame: function(rgba, width, height) {
     var canvas = Module.canvas;
+    if (width === 0 || height === 0) {
+      var blank = canvas.getContext('2d');
+      blank.fillStyle = '#000';
+      blank.fillRect(0, 0, canvas.width, canvas.height);
+      return;
+    }
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
