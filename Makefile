@@ -6,7 +6,9 @@ PACKAGES := cmake g++ make libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
 
 WEB ?= build-web
 WEB_PACKAGES := emscripten node-acorn python3
-WEB_TEST_PACKAGES := chromium nodejs npm
+# node and npm may come from elsewhere than Debian (a node package that
+# carries its own npm conflicts with Debian's npm): installed only when missing.
+WEB_TEST_PACKAGES := chromium $(if $(shell command -v node),,nodejs) $(if $(shell command -v npm),,npm)
 export NODE_PATH ?= /usr/share/nodejs
 
 .PHONY: all deps build run test sanitize fuzz web serve clean
