@@ -34,7 +34,10 @@ std::string* MemoryDosFiles::OpenFile() {
 
 bool MemoryDosFiles::OpenForBytes(std::string_view name) {
   std::string key = Key(name);
-  files_.try_emplace(key);  // a missing file now exists, empty
+  if (files_.find(key) == files_.end()) {  // a missing file is not created
+    CloseFile();
+    return false;
+  }
   Open(std::move(key), Mode::kBytes);
   return true;
 }
@@ -111,11 +114,12 @@ std::size_t MemoryDosFiles::ReadBytes(std::span<std::uint8_t> dest) {
   return n;
 }
 
-void MemoryDosFiles::CloseFile() {
+bool MemoryDosFiles::CloseFile() {
   mode_ = Mode::kNone;
   openKey_.clear();
   servingFallback_ = false;
   pos_ = 0;
+  return true;
 }
 
 }  // namespace fuzz

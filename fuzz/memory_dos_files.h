@@ -37,7 +37,7 @@ class MemoryDosFiles final : public platform::DosFiles {
   bool WriteLine(std::string_view text) override;
   void OpenForReadingBytes(std::string_view name) override;
   std::size_t ReadBytes(std::span<std::uint8_t> dest) override;
-  void CloseFile() override;
+  bool CloseFile() override;
 
  private:
   enum class Mode { kNone, kBytes, kReadLines, kWriteLines, kReadBytes };

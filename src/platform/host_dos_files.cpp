@@ -1,15 +1,24 @@
 // DOS files on the host file system. A DOS name is a path relative to the DOS
 // current directory (or from the root when it starts with a separator); `\` and
 // `/` both separate its parts. Names are only ever opened: nothing in them is
-// expanded, globbed or handed to a shell.
+// expanded, globbed or handed to a shell. Names are taken as typed, as on the
+// PC: "..", a path from the root and symbolic links go where they point. What
+// a name reaches is only ever an ordinary file: a folder, FIFO, device or
+// socket is never read, written or deleted, and counts as no file.
 #include "platform/host_dos_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <limits>
 #include <system_error>
 #include <utility>
 
+#include "platform/host_ordinary_file.h"
 #include "platform/program_end.h"
 
 namespace platform {
@@ -46,6 +55,12 @@ bool Exists(const fs::path& p) {
 bool IsDirectory(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
+}
+
+// The name itself is an ordinary file: not a link, whatever it points to.
+bool IsOrdinaryEntry(const fs::path& p) {
+  struct stat st {};
+  return lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The entry of `dir` whose name equals `part` without regard to case. When the
@@ -109,56 +124,81 @@ constexpr std::size_t kMaxLineLength = 32767;
 HostDosFiles::HostDosFiles(fs::path currentDir, fs::path dataDir)
     : currentDir_(std::move(currentDir)), dataDir_(std::move(dataDir)) {}
 
-HostDosFiles::~HostDosFiles() { CloseFile(); }
+// A save still open here was never finished: it is dropped, the old file kept.
+HostDosFiles::~HostDosFiles() { Drop(); }
 
 std::optional<fs::path> HostDosFiles::HostPath(std::string_view name) const {
   return Resolve(currentDir_, name);
 }
 
-bool HostDosFiles::Open(const fs::path& path, const char* fopenMode, Mode mode) {
+// Opening a file closes the one before. A save that was never closed is
+// dropped rather than put in place: its lines may be incomplete.
+void HostDosFiles::Drop() {
+  if (mode_ == Mode::kWriteLines) {
+    replacement_.Abandon();
+    file_ = nullptr;
+    mode_ = Mode::kNone;
+  }
   CloseFile();
-  // A directory is never a file: fopen would accept it for reading and then
-  // fail on every read.
-  if (IsDirectory(path)) return false;
-  file_ = std::fopen(path.c_str(), fopenMode);
-  if (file_ == nullptr) return false;
+}
+
+// 0 when the file is open, else the reason as an errno value.
+int HostDosFiles::OpenStream(const fs::path& path, Mode mode) {
+  Drop();
+  const OrdinaryFile opened = OpenOrdinaryFile(path, O_RDONLY);
+  if (opened.fd < 0) return opened.error;
+  file_ = fdopen(opened.fd, "rb");
+  if (file_ == nullptr) {
+    const int error = errno;
+    close(opened.fd);
+    return error;
+  }
+  fd_ = opened.fd;
   mode_ = mode;
+  return 0;
+}
+
+// Only looks: a missing file is not created (the callers take it as no file),
+// so a load or save that goes no further leaves no file behind. A file that
+// cannot be read still has its size told, so that a save asks before it
+// replaces a write-only file with content.
+bool HostDosFiles::OpenForBytes(std::string_view name) {
+  Drop();
+  const auto path = HostPath(name);
+  if (!path) return false;
+  if (OpenStream(*path, Mode::kBytes) == 0) return true;
+  const OrdinaryFile sizeOnly = OpenOrdinaryFile(*path, O_PATH);
+  if (sizeOnly.fd < 0) return false;
+  fd_ = sizeOnly.fd;
+  mode_ = Mode::kBytes;
   return true;
 }
 
-bool HostDosFiles::OpenForBytes(std::string_view name) {
-  const auto path = HostPath(name);
-  if (!path) return false;
-  if (!Exists(*path)) {
-    if (!Open(*path, "wb", Mode::kBytes)) return false;
-    CloseFile();
-  }
-  // Byte access for reading and writing; a read-only file still opens for reading.
-  return Open(*path, "r+b", Mode::kBytes) || Open(*path, "rb", Mode::kBytes);
-}
-
 std::uint32_t HostDosFiles::FileSize() {
-  if (file_ == nullptr) return 0;
-  const long here = std::ftell(file_);
-  if (here < 0 || std::fseek(file_, 0, SEEK_END) != 0) return 0;
-  const long size = std::ftell(file_);
-  std::fseek(file_, here, SEEK_SET);
-  if (size < 0) return 0;
+  struct stat st {};
+  if (fd_ < 0 || mode_ == Mode::kWriteLines || fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
   // The DOS length field is 32 bits; a larger host file reports the largest length.
   constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
-  return static_cast<unsigned long>(size) > kMax ? kMax : static_cast<std::uint32_t>(size);
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  return size > kMax ? kMax : static_cast<std::uint32_t>(size);
 }
 
+// Only an ordinary file is deleted. A symbolic link is left alone, and so is
+// the file it points to: the empty file a load deletes is one in the folder
+// named, never one reached through a link.
 void HostDosFiles::DeleteFile(std::string_view name) {
   const auto path = HostPath(name);
-  if (!path || IsDirectory(*path)) return;
-  std::error_code ec;
-  fs::remove(*path, ec);  // a file that is already gone is what was asked for
+  if (!path || !IsOrdinaryEntry(*path)) return;
+  if (unlink(path->c_str()) != 0) {
+    // Already gone is what was asked for; a file the folder will not let go
+    // of stays, as the load that asked goes on without it either way.
+  }
 }
 
 bool HostDosFiles::OpenForReading(std::string_view name) {
+  Drop();
   const auto path = HostPath(name);
-  return path && Open(*path, "rb", Mode::kReadLines);
+  return path && OpenStream(*path, Mode::kReadLines) == 0;
 }
 
 // A line ends at CR LF, at LF alone or at CR alone, so files written by other
@@ -186,9 +226,15 @@ bool HostDosFiles::AtEnd() {
   return false;
 }
 
+// The lines go to a new file beside the old one, which CloseFile puts in its
+// place; until then the old file is as it was.
 bool HostDosFiles::OpenForWriting(std::string_view name) {
+  Drop();
   const auto path = HostPath(name);
-  return path && Open(*path, "wb", Mode::kWriteLines);
+  if (!path || !replacement_.Begin(*path)) return false;
+  file_ = replacement_.Stream();
+  mode_ = Mode::kWriteLines;
+  return true;
 }
 
 bool HostDosFiles::WriteLine(std::string_view text) {
@@ -198,17 +244,19 @@ bool HostDosFiles::WriteLine(std::string_view text) {
 }
 
 void HostDosFiles::OpenForReadingBytes(std::string_view name) {
-  CloseFile();
+  Drop();
   auto path = HostPath(name);
   if (!path) FatalFileError("Bad file name", name);
-  // The fixed images and the shipped textures come with the program.
-  if (!Exists(*path) && !HasDirectoryPart(name)) {
-    if (auto shipped = Resolve(dataDir_, name); shipped && Exists(*shipped)) path = shipped;
+  // The fixed images and the shipped textures come with the program. A name
+  // that is no ordinary file here counts as not found, here and there.
+  if (!IsOrdinaryFile(*path) && !HasDirectoryPart(name)) {
+    if (auto shipped = Resolve(dataDir_, name); shipped && IsOrdinaryFile(*shipped)) path = shipped;
   }
-  if (!Exists(*path)) {
+  const int error = OpenStream(*path, Mode::kReadBytes);
+  if (error == ENOENT || error == ENOTDIR) {
     FatalFileError(IsDirectory(path->parent_path()) ? "File not found" : "Path not found", name);
   }
-  if (!Open(*path, "rb", Mode::kReadBytes)) FatalFileError("Access denied", name);
+  if (error != 0) FatalFileError("Access denied", name);
 }
 
 std::size_t HostDosFiles::ReadBytes(std::span<std::uint8_t> dest) {
@@ -216,10 +264,19 @@ std::size_t HostDosFiles::ReadBytes(std::span<std::uint8_t> dest) {
   return std::fread(dest.data(), 1, dest.size(), file_);
 }
 
-void HostDosFiles::CloseFile() {
-  if (file_ != nullptr) std::fclose(file_);
+bool HostDosFiles::CloseFile() {
+  bool done = true;
+  if (mode_ == Mode::kWriteLines) {
+    done = replacement_.Commit();
+  } else if (file_ != nullptr) {
+    std::fclose(file_);
+  } else if (fd_ >= 0) {
+    close(fd_);
+  }
   file_ = nullptr;
+  fd_ = -1;
   mode_ = Mode::kNone;
+  return done;
 }
 
 }  // namespace platform

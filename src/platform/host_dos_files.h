@@ -1,6 +1,6 @@
 // DOS files on the host: a host directory stands for the DOS current directory,
-// names match without regard to case, text lines are written with CR LF, and at
-// most one file is open at a time.
+// names match without regard to case, text lines are written with CR LF, at
+// most one file is open at a time, and only ordinary files are ever opened.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/dos_files.h"
+#include "platform/host_file_replacement.h"
 
 namespace platform {
 
@@ -35,7 +36,7 @@ class HostDosFiles final : public DosFiles {
   bool WriteLine(std::string_view text) override;
   void OpenForReadingBytes(std::string_view name) override;
   std::size_t ReadBytes(std::span<std::uint8_t> dest) override;
-  void CloseFile() override;
+  bool CloseFile() override;
 
   // The host path a DOS name stands for in the current directory (each part
   // matched without regard to case; parts that match nothing kept as given),
@@ -45,12 +46,17 @@ class HostDosFiles final : public DosFiles {
  private:
   enum class Mode { kNone, kBytes, kReadLines, kWriteLines, kReadBytes };
 
-  bool Open(const std::filesystem::path& path, const char* fopenMode, Mode mode);
+  int OpenStream(const std::filesystem::path& path, Mode mode);
+  void Drop();
 
   std::filesystem::path currentDir_;
   std::filesystem::path dataDir_;
+  // The open file: a descriptor, with a stream over it for reading, or the
+  // stream of a save under way (which owns its own descriptor).
+  int fd_ = -1;
   std::FILE* file_ = nullptr;
   Mode mode_ = Mode::kNone;
+  FileReplacement replacement_;
 };
 
 }  // namespace platform

@@ -6,8 +6,8 @@ namespace scene {
 void LoadScene(platform::DosFiles& files, SceneText& text, std::string& sceneFileName,
                std::string_view name) {
   if (name.empty() || name.size() > kMaxFileNameLength) return;
-  // Opening for bytes creates a missing file, so a missing file and an empty
-  // one look the same here and both are deleted: neither is left behind.
+  // A missing file, or a name that is no ordinary file, does not open: nothing
+  // happens and nothing is left behind. An empty file is deleted.
   if (!files.OpenForBytes(name)) return;
   const std::uint32_t size = files.FileSize();
   files.CloseFile();
@@ -15,9 +15,11 @@ void LoadScene(platform::DosFiles& files, SceneText& text, std::string& sceneFil
     files.DeleteFile(name);
     return;
   }
+  // Opened before anything changes: a file with content that cannot be read
+  // (no read permission) leaves the text and the name as they were.
+  if (!files.OpenForReading(name)) return;
   sceneFileName = std::string(name);
   text.Clear();
-  if (!files.OpenForReading(name)) return;
   // A file with more lines than the text holds loads its first 256 lines.
   for (int i = 0; i < kSceneLines && !files.AtEnd(); ++i) {
     text.SetLine(i, files.ReadLine());

@@ -15,8 +15,8 @@ constexpr int kMessageY1 = 26;
 constexpr int kMessageY2 = 34;
 constexpr std::uint8_t kMessageColour = 1;
 
-// True when the file exists and holds at least one byte. Opening for bytes
-// creates a missing file; it is about to be written anyway.
+// True when the file exists and holds at least one byte, whether this user
+// may read it or not.
 bool HasContent(platform::DosFiles& files, std::string_view name) {
   if (!files.OpenForBytes(name)) return false;
   const bool content = files.FileSize() > 0;
@@ -42,8 +42,10 @@ bool WriteSceneFile(platform::DosFiles& files, const SceneText& text, std::strin
   for (int i = 0; i < kSceneLines && written; ++i) {
     written = files.WriteLine(TrimmedLine(text.Line(i)));
   }
-  files.CloseFile();
-  return written;
+  // Closing puts the new file in place; a write that failed, here or at the
+  // close, leaves the old file as it was.
+  const bool closed = files.CloseFile();
+  return written && closed;
 }
 
 // A refused write (a read-only folder, a name the host cannot use, a full

@@ -2,6 +2,9 @@
 // data-folder fallback and the fatal errors of image reads.
 #include "platform/host_dos_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -111,9 +114,11 @@ TEST_F(HostDosFilesTest, PrefersTheExactNameAndChoosesDeterministically) {
 
 TEST_F(HostDosFilesTest, NewFilesTakeTheNameAsGiven) {
   HostDosFiles files(Cur(), Data());
-  ASSERT_TRUE(files.OpenForBytes("New.Scn"));
-  EXPECT_EQ(files.FileSize(), 0u);
-  files.CloseFile();
+  // Looking at a missing file makes none.
+  EXPECT_FALSE(files.OpenForBytes("New.Scn"));
+  EXPECT_FALSE(fs::exists(Cur() / "New.Scn"));
+  ASSERT_TRUE(files.OpenForWriting("New.Scn"));
+  EXPECT_TRUE(files.CloseFile());
   EXPECT_TRUE(fs::is_regular_file(Cur() / "New.Scn"));
   // An existing file of another case is opened, not created next to it.
   ASSERT_TRUE(files.OpenForWriting("NEW.SCN"));
@@ -199,7 +204,7 @@ TEST_F(HostDosFilesTest, UnreadableImagesEndTheProgramWithAMessage) {
       {"missing.bsv", "File not found: missing.bsv\n"},
       {"nodir/x.bsv", "Path not found: nodir/x.bsv\n"},
       {"sub/shipped.bsv", "Path not found: sub/shipped.bsv\n"},  // only plain names fall back
-      {"adir", "Access denied: adir\n"},
+      {"adir", "File not found: adir\n"},  // a folder is no file
       {"a*.bsv", "Bad file name: a*.bsv\n"},
   };
   for (const auto& c : cases) {
@@ -229,6 +234,67 @@ TEST_F(HostDosFilesTest, OpeningAnotherFileClosesTheFirst) {
   EXPECT_TRUE(files.AtEnd());
   EXPECT_EQ(files.ReadLine(), "");
   EXPECT_FALSE(files.WriteLine("x"));
+}
+
+// A save makes a new file and renames it over the old one: the result must
+// still look like the old file, and a new one like any file the user makes.
+TEST_F(HostDosFilesTest, ASaveKeepsTheOldFilesPermissionsAndOwner) {
+  struct Case {
+    const char* name;
+    int oldMode;  // -1: no old file
+    mode_t mask;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {"keep.scn", 0640, 022, 0640},
+      {"exec.scn", 0754, 077, 0754},
+      {"new1.scn", -1, 022, 0644},
+      {"new2.scn", -1, 077, 0600},
+  };
+  for (const Case& c : cases) {
+    if (c.oldMode >= 0) {
+      Write(Cur() / c.name, "old");
+      fs::permissions(Cur() / c.name, fs::perms(c.oldMode));
+    }
+    const mode_t before = umask(c.mask);
+    HostDosFiles files(Cur(), Data());
+    ASSERT_TRUE(files.OpenForWriting(c.name)) << c.name;
+    EXPECT_TRUE(files.WriteLine("new")) << c.name;
+    EXPECT_TRUE(files.CloseFile()) << c.name;
+    umask(before);
+    struct stat st {};
+    ASSERT_EQ(stat((Cur() / c.name).c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name;
+    EXPECT_EQ(Read(Cur() / c.name), "new\r\n") << c.name;
+  }
+  // Only root may hand a file to another owner, so only root can show that
+  // the owner is kept.
+  if (geteuid() != 0) return;
+  Write(Cur() / "theirs.scn", "old");
+  ASSERT_EQ(chown((Cur() / "theirs.scn").c_str(), 65534, 65534), 0);
+  HostDosFiles files(Cur(), Data());
+  ASSERT_TRUE(files.OpenForWriting("theirs.scn"));
+  EXPECT_TRUE(files.CloseFile());
+  struct stat st {};
+  ASSERT_EQ(stat((Cur() / "theirs.scn").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+}
+
+// Lines written but never closed may be incomplete: another open, or the end
+// of the file layer, drops them, and the old file stays.
+TEST_F(HostDosFilesTest, AnUnfinishedSaveIsDroppedAndTheOldFileKept) {
+  Write(Cur() / "a.scn", "old\r\n");
+  {
+    HostDosFiles files(Cur(), Data());
+    ASSERT_TRUE(files.OpenForWriting("a.scn"));
+    EXPECT_TRUE(files.WriteLine("new"));
+    EXPECT_EQ(ReadAllLines(files, "a.scn"), std::vector<std::string>{"old"});
+    ASSERT_TRUE(files.OpenForWriting("a.scn"));
+    EXPECT_TRUE(files.WriteLine("newer"));
+  }
+  EXPECT_EQ(Read(Cur() / "a.scn"), "old\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Cur()), fs::directory_iterator()), 1);
 }
 
 TEST_F(HostDosFilesTest, AVeryLongLineKeepsItsStartAndTheNextLineFollows) {

@@ -128,6 +128,7 @@ TEST(EndToEnd, TheDirOptionIsTheDosCurrentDirectory) {
 TEST(EndToEnd, UsageErrorsEndWithStatus2AndAClearLine) {
   test_support::TestMachine m;
   m.WriteFile("bad.txt", "key Enter\nwiggle\n");
+  std::filesystem::create_directory(m.Dir() / "steps");
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -135,6 +136,7 @@ TEST(EndToEnd, UsageErrorsEndWithStatus2AndAClearLine) {
   const Case cases[] = {
       {{"--headless", "--script", "bad.txt"}, "retroray: bad.txt:2: unknown step \"wiggle\""},
       {{"--headless", "--script", "none.txt"}, "retroray: none.txt: cannot read the script"},
+      {{"--headless", "--script", "steps"}, "retroray: steps: cannot read the script"},  // a folder
       {{"--headless", "--dir", "nowhere"}, "retroray: nowhere: not a directory"},
       {{"--frobnicate"}, "retroray: unknown option --frobnicate"},
       {{}, "retroray: no display available"},

@@ -1,9 +1,12 @@
 // Input scripts: parsing every step, the errors, and replaying on the PC.
 #include "frontend/common/input_script.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "common/png_image.h"
 #include "common/test_machine.h"
@@ -111,6 +114,23 @@ TEST(InputScript, FileErrorsStartWithTheFileName) {
   const ScriptParse missing = LoadScript(m.Dir() / "none.txt");
   EXPECT_FALSE(missing.script);
   EXPECT_EQ(missing.error, (m.Dir() / "none.txt").string() + ": cannot read the script");
+  std::filesystem::create_directory(m.Dir() / "steps");
+  const ScriptParse folder = LoadScript(m.Dir() / "steps");
+  EXPECT_FALSE(folder.script);
+  EXPECT_EQ(folder.error, (m.Dir() / "steps").string() + ": cannot read the script");
+}
+
+// A script may come through a pipe (a shell's process substitution gives a
+// FIFO): it is read to the end the writer makes.
+TEST(InputScript, AScriptPipedInIsReadToItsEnd) {
+  test_support::TestMachine m;
+  const std::filesystem::path fifo = m.Dir() / "steps.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo) << "key Enter\nclick 1 2\n"; });
+  const ScriptParse parse = LoadScript(fifo);
+  writer.join();
+  ASSERT_TRUE(parse.script) << parse.error;
+  EXPECT_EQ(parse.script->steps.size(), 2u);
 }
 
 TEST(ScriptRunner, EachStepActsOnThePc) {

@@ -4,11 +4,13 @@
 // text of `type` is the rest of the line as it stands, `#` included.
 #include "frontend/common/input_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "frontend/common/png_writer.h"
 #include "platform/keyboard.h"
@@ -138,6 +140,28 @@ std::string ParseLine(std::string_view line, ScriptStep& step) {
          "\" (type, key, mouse, click, screenshot)";
 }
 
+// The file's bytes, or nothing when any read fails. A folder opens like a
+// file but cannot be read (EISDIR), so it is refused here and not taken for
+// an empty script; a FIFO (a script piped in) is read to its end.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
 }  // namespace
 
 ScriptParse ParseScript(std::string_view text) {
@@ -162,11 +186,9 @@ ScriptParse ParseScript(std::string_view text) {
 }
 
 ScriptParse LoadScript(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {std::nullopt, path.string() + ": cannot read the script"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  ScriptParse parse = ParseScript(text.str());
+  const std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) return {std::nullopt, path.string() + ": cannot read the script"};
+  ScriptParse parse = ParseScript(*text);
   if (!parse.script) {
     // "line 3: ..." becomes "run.txt:3: ..."
     parse.error = path.string() + ":" + parse.error.substr(5);
