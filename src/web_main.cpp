@@ -3,6 +3,8 @@
 // page passes the words of the command tail (from its address: the scene and
 // "nogui"); the DOS current directory is the page's kept folder and the data
 // folder comes with the page.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -52,6 +54,10 @@ int Run(const std::string& commandTail) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The WebAssembly runtime starts with the file-creation mask 0777, which
+  // would leave every file the program saves without read permission; a
+  // process on a PC's system starts with 022.
+  umask(022);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

@@ -1,5 +1,5 @@
-// What the page hears of the program's files: a closed written file is a save,
-// anything else that may have changed the folder only asks for it to be kept.
+// What the page hears of the program's files: a written file closed whole is a
+// save; a deletion only asks for the folder to be kept.
 #include "frontend/web/saved_files.h"
 
 #include <optional>
@@ -11,10 +11,21 @@ void retroray_files_changed(const char* savedPath);
 
 namespace frontend {
 
+// Opening another file drops what was being written (the file layer keeps the
+// old file), so no save is reported for it.
 bool SavedFiles::OpenForBytes(std::string_view name) {
-  // Opening for bytes creates a missing file.
-  changed_ = files_.OpenForBytes(name);
-  return changed_;
+  writing_.clear();
+  return files_.OpenForBytes(name);
+}
+
+bool SavedFiles::OpenForReading(std::string_view name) {
+  writing_.clear();
+  return files_.OpenForReading(name);
+}
+
+void SavedFiles::OpenForReadingBytes(std::string_view name) {
+  writing_.clear();
+  files_.OpenForReadingBytes(name);
 }
 
 void SavedFiles::DeleteFile(std::string_view name) {
@@ -23,11 +34,11 @@ void SavedFiles::DeleteFile(std::string_view name) {
 }
 
 bool SavedFiles::OpenForWriting(std::string_view name) {
+  writing_.clear();
   const bool open = files_.OpenForWriting(name);
   if (open) {
     const std::optional<std::filesystem::path> path = files_.HostPath(name);
-    written_ = path ? path->string() : std::string();
-    changed_ = true;
+    if (path) writing_ = path->string();
     writeFailed_ = false;
   }
   return open;
@@ -39,14 +50,15 @@ bool SavedFiles::WriteLine(std::string_view text) {
   return written;
 }
 
-void SavedFiles::CloseFile() {
-  files_.CloseFile();
-  if (!changed_) return;
-  changed_ = false;
-  // A file whose writing failed is no save to offer ("Not saved." is shown).
-  const bool saved = !written_.empty() && !writeFailed_;
-  retroray_files_changed(saved ? written_.c_str() : nullptr);
-  written_.clear();
+bool SavedFiles::CloseFile() {
+  const bool closed = files_.CloseFile();
+  if (writing_.empty()) return closed;
+  // A file not written whole is no save to offer ("Not saved." is shown, the
+  // old file stays); the folder is kept either way.
+  const bool saved = closed && !writeFailed_;
+  retroray_files_changed(saved ? writing_.c_str() : nullptr);
+  writing_.clear();
+  return closed;
 }
 
 }  // namespace frontend

@@ -21,19 +21,18 @@ class SavedFiles final : public platform::DosFiles {
   bool OpenForBytes(std::string_view name) override;
   std::uint32_t FileSize() override { return files_.FileSize(); }
   void DeleteFile(std::string_view name) override;
-  bool OpenForReading(std::string_view name) override { return files_.OpenForReading(name); }
+  bool OpenForReading(std::string_view name) override;
   std::string ReadLine() override { return files_.ReadLine(); }
   bool AtEnd() override { return files_.AtEnd(); }
   bool OpenForWriting(std::string_view name) override;
   bool WriteLine(std::string_view text) override;
-  void OpenForReadingBytes(std::string_view name) override { files_.OpenForReadingBytes(name); }
+  void OpenForReadingBytes(std::string_view name) override;
   std::size_t ReadBytes(std::span<std::uint8_t> dest) override { return files_.ReadBytes(dest); }
-  void CloseFile() override;
+  bool CloseFile() override;
 
  private:
   platform::HostDosFiles& files_;
-  std::string written_;   // host path of the file open for writing lines
-  bool changed_ = false;  // the open file may have been created
+  std::string writing_;  // host path of the file open for writing lines, if any
   bool writeFailed_ = false;
 };
 
