@@ -30,15 +30,16 @@ int Fail(const std::string& message) {
   return kUsageError;
 }
 
-// `data` beside the executable in the build tree, else the installed
-// `<prefix>/share/retroray` beside its `bin`.
+// `data` beside the executable in the build tree, else the installed data
+// folder, found from the executable's `bin` by the path the build installs it
+// at (RETRORAY_DATA_FROM_BIN, `../share/retroray`).
 std::filesystem::path DataFolder(const char* argv0) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) exe = std::filesystem::absolute(argv0, ec);
   const std::filesystem::path dir = exe.parent_path();
   if (std::filesystem::is_directory(dir / "data", ec)) return dir / "data";
-  return dir.parent_path() / "share" / "retroray";
+  return (dir / RETRORAY_DATA_FROM_BIN).lexically_normal();
 }
 
 int DefaultThreads() {

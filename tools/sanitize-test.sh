@@ -4,6 +4,8 @@
 # float-to-integer conversions) in build-asan, then runs the whole test suite
 # there, the fuzz corpus included. The suite runs in well under a minute on two
 # cores even so (the renders use every core), so no test is left out.
+# The build's output goes to stderr, so that stdout holds only the suite's
+# one line (tools/run-suite.sh).
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -11,10 +13,9 @@ BUILD=${ASAN_BUILD:-build-asan}
 JOBS=${JOBS:-$(nproc)}
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRETRORAY_SANITIZE=ON \
-  -DRETRORAY_BENCH=OFF
-cmake --build "$BUILD" -j "$JOBS"
+  -DRETRORAY_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$JOBS" >&2
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd "$BUILD"
-ctest --output-on-failure -j "$JOBS"
+./tools/run-suite.sh "$BUILD"

@@ -106,7 +106,7 @@ void RunEditor(shell::ProgramState& state) {
     ShowScreenBuffer(state.Canvas());
     // The button acts as a level: every cycle it is down acts again.
     if (mouse.left != 0) ActOnMouse(state, mouse);
-    if (const auto key = shell::ReadKey(state.machine)) {
+    if (const auto key = shell::ReadEditorCycleKey(state.machine)) {
       if (ApplyEditorKey(state.sceneText, state.editorState, *key)) return;
     }
   }

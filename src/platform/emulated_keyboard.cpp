@@ -31,4 +31,15 @@ std::optional<std::uint8_t> EmulatedPc::PollKeyIdle() {
   return key;
 }
 
+std::optional<std::uint8_t> EmulatedPc::PollKeyEditorCycle() {
+  ++editorCycleReads_;
+  // Cleared again however the read ends (a host may end the program in it).
+  struct AtCycle {
+    bool& flag;
+    explicit AtCycle(bool& f) : flag(f) { flag = true; }
+    ~AtCycle() { flag = false; }
+  } atCycle(atEditorCycleRead_);
+  return PollKeyIdle();
+}
+
 }  // namespace platform

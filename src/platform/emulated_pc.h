@@ -98,6 +98,7 @@ class EmulatedPc final : public Video,
   // --- Keyboard ---
   std::optional<std::uint8_t> PollKey() override;
   std::optional<std::uint8_t> PollKeyIdle() override;
+  std::optional<std::uint8_t> PollKeyEditorCycle() override;
 
   // --- Mouse driver (interrupt 0x33) ---
   void Interrupt33(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx,
@@ -115,6 +116,10 @@ class EmulatedPc final : public Video,
   void PushExtendedKey(std::uint8_t scanCode);
   bool KeyQueueEmpty() const { return keys_.empty(); }
   const std::deque<std::uint8_t>& KeyQueue() const { return keys_; }
+  // How many editor cycle reads have begun, and whether the front end's turn
+  // in progress is one (for the script runner's screenshots).
+  std::uint64_t EditorCycleReads() const { return editorCycleReads_; }
+  bool AtEditorCycleRead() const { return atEditorCycleRead_; }
   // Driver coordinates, clamped to 0..639 and 0..199.
   void SetMouseDriverPosition(int x, int y);
   // Pixels of the 320x200 screen: the driver counts two positions per pixel.
@@ -187,6 +192,8 @@ class EmulatedPc final : public Video,
   std::vector<std::string> printedLines_;
   bool echoLines_ = true;
   std::deque<std::uint8_t> keys_;
+  std::uint64_t editorCycleReads_ = 0;
+  bool atEditorCycleRead_ = false;
   bool mouseInstalled_ = true;
   int mouseX_ = 320, mouseY_ = 100;
   bool leftHeld_ = false, rightHeld_ = false, pendingClick_ = false;

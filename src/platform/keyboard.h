@@ -23,6 +23,10 @@ class Keyboard {
   // first lets the front end run when the queue is empty: the window presents
   // the screen and paces the loop, a script takes its next step.
   virtual std::optional<std::uint8_t> PollKeyIdle() = 0;
+  // The editor's read at the end of each cycle, after the cycle has shown its
+  // frame: PollKeyIdle, and the front end can tell this wait from the others
+  // (a script's screenshot right after a field closed waits for the next frame).
+  virtual std::optional<std::uint8_t> PollKeyEditorCycle() = 0;
 };
 
 }  // namespace platform

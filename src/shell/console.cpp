@@ -39,6 +39,12 @@ std::optional<Key> ReadKey(platform::Machine& m) {
   return CompleteKey(m, *first);
 }
 
+std::optional<Key> ReadEditorCycleKey(platform::Machine& m) {
+  const auto first = m.keyboard.PollKeyEditorCycle();
+  if (!first) return std::nullopt;
+  return CompleteKey(m, *first);
+}
+
 Key WaitForWholeKey(platform::Machine& m) { return CompleteKey(m, WaitForKey(m)); }
 
 void SetGraphicsMode(platform::Machine& m) {

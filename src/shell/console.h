@@ -33,6 +33,8 @@ constexpr std::uint8_t kBackspaceKey = 8;
 std::optional<Key> PollWholeKey(platform::Machine& m);
 // The read of a loop that waits for input (PollKeyIdle): no key gives nothing.
 std::optional<Key> ReadKey(platform::Machine& m);
+// ReadKey for the editor's read at the end of each cycle (PollKeyEditorCycle).
+std::optional<Key> ReadEditorCycleKey(platform::Machine& m);
 // Waits (idle) until a key comes and takes it whole.
 Key WaitForWholeKey(platform::Machine& m);
 // VGA 320x200 with 256 colours: all pixels 0, the standard palette loaded.

@@ -165,6 +165,79 @@ TEST_F(EditorSession, RenderAndBackToTheEditor) {
   EXPECT_EQ(back->TextAt(0, 55, 6, 15), "sphere");  // the Up key was not typed as "H"
 }
 
+// A screenshot right after the key that closes a field, the overwrite
+// question, a preview or a render shows the editor as it is next drawn, the
+// same picture as with one more step (a mouse move to where the mouse is)
+// before it; also the final screenshot of --screenshot.
+TEST_F(EditorSession, ScreenshotAfterAClosingKeyShowsTheEditorDrawnAgain) {
+  machine_.WriteFile("BALL.SCN", SceneFile());
+  machine_.WriteFile("NEW.SCN", "plane\r\nnormal 0 1 0\r\nend\r\n");
+  struct Case {
+    std::string name;
+    std::string steps;  // ends with the mouse at `mouse`
+    std::string mouse;
+  };
+  const Case cases[] = {
+      {"camera field", "click 5 12\ntype 77\nkey Enter\n", "5 12"},
+      {"load", "click 170 12\ntype new.scn\nkey Enter\n", "170 12"},
+      {"overwrite question", "click 170 20\ntype ball.scn\nkey Enter\nkey y\n", "170 20"},
+      {"preview", "click 200 190\nkey Enter\n", "200 190"},
+      {"render", "click 20 190\nkey Enter\n", "20 190"},
+  };
+  for (const Case& c : cases) {
+    const test_support::ProcessResult run =
+        Run(c.steps + ShotStep("now.png") + ShotStep("again.png") + "mouse " + c.mouse + "\n" +
+                ShotStep("later.png") + "key Esc\n",
+            {"ball.scn"});
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.output;
+    const test_support::ProcessResult final =
+        Run(c.steps, {"ball.scn"}, {"--screenshot", Path("final.png").string()});
+    ASSERT_EQ(final.status, 0) << c.name << ": " << final.output;
+    const std::string later = machine_.ReadFile("later.png");
+    ASSERT_FALSE(later.empty()) << c.name;
+    EXPECT_EQ(machine_.ReadFile("now.png"), later) << c.name;
+    EXPECT_EQ(machine_.ReadFile("again.png"), later) << c.name;
+    EXPECT_EQ(machine_.ReadFile("final.png"), later) << c.name;
+    const auto shot = Shot("now.png");
+    ASSERT_TRUE(shot) << c.name;
+    ASSERT_EQ(shot->Width(), 320) << c.name;
+    EXPECT_EQ(shot->TextAt(0, 0, 6, 15), "Camera") << c.name;
+    // No field, question or preview frame is left on the screen.
+    EXPECT_EQ(shot->Count(14, 0, 0, 319, 199), 0) << c.name;
+    EXPECT_EQ(shot->Count(1, 162, 26, 319, 41), 0) << c.name;
+    EXPECT_FALSE(shot->Is(79, 49, 15) && shot->Is(240, 150, 15)) << c.name;
+    // The line under the mouse is light blue; the mouse cursor covers "Xc".
+    if (c.name == "camera field") {
+      EXPECT_EQ(shot->TextAt(18, 10, 6, 9), "am: 77") << c.name;
+    } else if (c.name == "load") {
+      EXPECT_EQ(shot->TextAt(0, 55, 6, 15), "plane ") << c.name;
+    }
+  }
+}
+
+// At every other wait the screenshot shows that wait: the open field with
+// what was typed, the question, the finished preview and render.
+TEST_F(EditorSession, ScreenshotAtAWaitShowsTheWait) {
+  machine_.WriteFile("BALL.SCN", SceneFile());
+  const std::string script = "click 5 12\ntype 77\n" + ShotStep("field.png") + "key Enter\n" +
+                             "click 170 20\ntype ball.scn\nkey Enter\n" + ShotStep("ask.png") +
+                             "key n\nclick 200 190\n" + ShotStep("preview.png") +
+                             "key Enter\nclick 20 190\n" + ShotStep("render.png") + "key Esc\n";
+  const test_support::ProcessResult run = Run(script, {"ball.scn"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto field = Shot("field.png"), ask = Shot("ask.png"), preview = Shot("preview.png");
+  ASSERT_TRUE(field && ask && preview);
+  EXPECT_EQ(field->TextAt(18, 10, 4, 9), "am: ");
+  EXPECT_EQ(field->TextAt(50, 10, 2, 15), "77");
+  EXPECT_EQ(field->Count(14, 66, 17, 73, 17), 8) << "the field cursor after the typed text";
+  EXPECT_EQ(ask->TextAt(162, 34, 16, 1), "Overwrite? (y/n)");
+  EXPECT_TRUE(preview->Is(79, 49, 15));
+  EXPECT_TRUE(preview->Is(240, 150, 15));
+  const auto render = test_support::ReadPng(Path("render.png"));
+  ASSERT_TRUE(render);
+  EXPECT_EQ(render->width, 640);
+}
+
 // The edits that move text between lines, through the keys and clicks of a
 // script, then "Save" with an empty name, which writes the file loaded at
 // start without asking.
@@ -215,16 +288,19 @@ TEST_F(EditorSession, WindowSession) {
             "click 200 190\n" + ShotStep("preview.png") + "key Enter\n"
             "click 20 190\n" + ShotStep("render.png") + "key Enter\n"
             "click 170 20\ntype red.scn\nkey Enter\n"
-            "click 170 12\ntype ball.scn\nkey Enter\n" +
+            "click 170 12\ntype ball.scn\nkey Enter\n" + ShotStep("original.png") +
             "click 170 12\ntype red.scn\nkey Enter\nmouse 0 194\n" + ShotStep("loaded.png") + "key Esc\n";
   const test_support::ProcessResult run = RunInWindow(script, {"ball.scn"});
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string saved = machine_.ReadFile("red.scn");
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 256);
   EXPECT_NE(saved.find("\r\ncolor 31 8 8\r\n"), std::string::npos);
-  const auto preview = Shot("preview.png"), loaded = Shot("loaded.png");
+  const auto preview = Shot("preview.png"), loaded = Shot("loaded.png"), original = Shot("original.png");
   const auto render = test_support::ReadPng(Path("render.png"));
-  ASSERT_TRUE(preview && loaded && render);
+  ASSERT_TRUE(preview && loaded && render && original);
+  // Right after the Enter that loads it, the screenshot shows the file loaded.
+  EXPECT_EQ(original->TextAt(0, 55 + 3 * 8, 15, 15), "color 31 63 31 ");
+  EXPECT_EQ(original->Count(14, 0, 0, 319, 199), 0) << "no field left open";
   EXPECT_TRUE(preview->Is(79, 49, 15));
   EXPECT_EQ(render->width, 640);
   EXPECT_EQ(loaded->TextAt(0, 55 + 3 * 8, 13, 15), "color 31 8 8 ");

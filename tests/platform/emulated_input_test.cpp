@@ -14,9 +14,10 @@ class CountingHost final : public Host {
   void Pump() override { ++pumps; }
   void Idle() override {
     ++idles;
+    idlesAtEditorCycle += pc_.AtEditorCycleRead() ? 1 : 0;
     if (keyOnIdle) pc_.PushKey(*keyOnIdle);
   }
-  int pumps = 0, idles = 0;
+  int pumps = 0, idles = 0, idlesAtEditorCycle = 0;
   std::optional<std::uint8_t> keyOnIdle;
 
  private:
@@ -54,6 +55,20 @@ TEST(EmulatedKeyboard, PollKeyIdleHandsAnEmptyWaitToTheHost) {
   EXPECT_EQ(pc.PollKeyIdle(), 'y');  // a waiting key: no idle turn, only a pump
   EXPECT_EQ(host.idles, 1);
   EXPECT_EQ(host.pumps, 1);
+}
+
+TEST(EmulatedKeyboard, EditorCycleReadsAreCountedAndToldToTheHost) {
+  EmulatedPc pc;
+  CountingHost host(pc);
+  pc.SetHost(&host);
+  EXPECT_EQ(pc.PollKeyEditorCycle(), std::nullopt);
+  EXPECT_EQ(pc.PollKeyIdle(), std::nullopt);
+  pc.PushKey('k');
+  EXPECT_EQ(pc.PollKeyEditorCycle(), 'k');  // a waiting key: counted, no idle turn
+  EXPECT_EQ(pc.EditorCycleReads(), 2u);
+  EXPECT_EQ(host.idles, 2);
+  EXPECT_EQ(host.idlesAtEditorCycle, 1);
+  EXPECT_FALSE(pc.AtEditorCycleRead());
 }
 
 std::uint16_t Status(EmulatedPc& pc, std::uint16_t& cx, std::uint16_t& dx) {

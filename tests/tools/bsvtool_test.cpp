@@ -232,8 +232,10 @@ TEST(BsvTool, BadInputFailsWithAMessage) {
   };
   const Case cases[] = {
       {{}, 2, "usage"},
-      {{"frobnicate"}, 2, "usage"},
+      {{"frobnicate"}, 2, "unknown command \"frobnicate\" (see --help)"},
+      {{"--frobnicate"}, 2, "unknown command \"--frobnicate\" (see --help)"},
       {{"topng", (d / "x.bsv").string()}, 2, "usage"},
+      {{"thumbnail", (d / "notpng.png").string(), (d / "o.png").string()}, 1, "not a PNG"},
       {{"topng", (d / "missing.bsv").string(), (d / "o.png").string()}, 1, "cannot open"},
       {{"topng", (d / "short.bsv").string(), (d / "o.png").string()}, 1, "too short"},
       {{"topng", (d / "odd.bsv").string(), (d / "o.png").string()}, 1, "data length 100"},
@@ -250,6 +252,65 @@ TEST(BsvTool, BadInputFailsWithAMessage) {
     EXPECT_NE(r.errors.find(c.message), std::string::npos) << row << ": " << r.errors;
   }
   EXPECT_FALSE(fs::exists(d / "o.bsv"));
+  EXPECT_FALSE(fs::exists(d / "o.png"));
+}
+
+TEST(BsvTool, HelpAndVersionGoToStandardOutput) {
+  TestMachine m;
+  const RunResult help = RunTool(m.Dir(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("bsvtool thumbnail IN.png OUT.png"), std::string::npos) << help.output;
+  const RunResult version = RunTool(m.Dir(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("bsvtool ") + RETRORAY_VERSION + "\n");
+  EXPECT_EQ(version.errors, "");
+}
+
+TEST(BsvTool, ThumbnailsAverageBlocksOfFour) {
+  TestMachine m;
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{1, 1}, Case{6, 5}, Case{640, 480}}) {
+    // Each pixel's red is its column, green its row, blue 0 or 255 by the
+    // parity of x + y; a 4x4 block then averages to a known value.
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c.width) * c.height * 3);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * c.width + x) * 3];
+        p[0] = static_cast<std::uint8_t>(x % 256);
+        p[1] = static_cast<std::uint8_t>(y % 256);
+        p[2] = (x + y) % 2 == 0 ? 255 : 0;
+      }
+    }
+    std::string error;
+    ASSERT_TRUE(frontend::WritePng(m.Dir() / "in.png", c.width, c.height, rgb, error)) << error;
+    const RunResult r = RunTool(m.Dir(), {"thumbnail", (m.Dir() / "in.png").string(),
+                                          (m.Dir() / "small.png").string()});
+    const std::string row = std::to_string(c.width) + "x" + std::to_string(c.height);
+    ASSERT_EQ(r.status, 0) << row << ": " << r.errors;
+    const auto small = test_support::ReadPng(m.Dir() / "small.png");
+    ASSERT_TRUE(small) << row;
+    ASSERT_EQ(small->width, (c.width + 3) / 4) << row;
+    ASSERT_EQ(small->height, (c.height + 3) / 4) << row;
+    for (int ty = 0; ty < small->height; ++ty) {
+      for (int tx = 0; tx < small->width; ++tx) {
+        // The mean of the block's pixels that lie inside the picture, rounded.
+        int sum[3] = {0, 0, 0}, n = 0;
+        for (int y = 4 * ty; y < std::min(c.height, 4 * ty + 4); ++y) {
+          for (int x = 4 * tx; x < std::min(c.width, 4 * tx + 4); ++x) {
+            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * c.width + x) * 3];
+            for (int k = 0; k < 3; ++k) sum[k] += p[k];
+            ++n;
+          }
+        }
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_EQ(small->At(tx, ty)[k], (sum[k] + n / 2) / n)
+              << row << " at " << tx << "," << ty << " channel " << k;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

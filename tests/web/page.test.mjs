@@ -36,7 +36,8 @@ function nativeRun(name, args, script, from = scenesDir) {
   const options = ['--headless', '--dir', dir];
   if (script) {
     // A screenshot step shows the screen as a person sees it after the last
-    // step, also when that step closed a field (the editor has drawn again).
+    // step, also when that step closed a field (held until the editor has
+    // drawn again).
     fs.writeFileSync(path.join(dir, 'session.txt'), [...script, `screenshot ${shot}`].join('\n') + '\n');
     options.push('--script', path.join(dir, 'session.txt'));
   } else {
@@ -206,11 +207,8 @@ describe('editor session', () => {
   // Zcam set to -5, then Render; back in the editor the first line is typed
   // over and the scene saved as KEPT.SCN.
   const renderSteps = ['click 40 29', 'type -5', 'key Enter', 'click 40 190'];
-  // The last step moves the mouse nowhere: one more editor cycle, so the
-  // screenshot shows the editor drawn again after the file field closed, as
-  // the page does by then.
   const saveSteps = ['key Enter', 'click 4 60', 'key Down', 'key End', 'key Home', 'type kept x',
-                     'key Backspace', 'click 240 21', 'type KEPT.SCN', 'key Enter', 'mouse 240 21'];
+                     'key Backspace', 'click 240 21', 'type KEPT.SCN', 'key Enter'];
 
   test('keys and clicks give the native session\'s render and saved file, kept across a reload',
        { timeout: 3 * kTimeout }, async () => {
@@ -284,8 +282,8 @@ describe('the page\'s own files and messages', () => {
       .replace(/sphere/i, 'nothing'), 'latin1');
     const ownDir = fs.mkdtempSync(path.join(work, 'own-'));
     fs.copyFileSync(own, path.join(ownDir, 'mine.scn'));
-    const expected = nativeRun('load', [], ['click 240 13', 'type mine.scn', 'key Enter',
-                                            'mouse 240 13'], ownDir).image;
+    const expected = nativeRun('load', [], ['click 240 13', 'type mine.scn', 'key Enter'],
+                               ownDir).image;
 
     const { page, problems } = await openPage(false, '');
     await waitForInput(page, 320);

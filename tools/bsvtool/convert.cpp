@@ -150,4 +150,33 @@ std::vector<std::int16_t> ToTexture(const Picture& rgba) {
   return texels;
 }
 
+Picture ToThumbnail(const Picture& rgba) {
+  if (rgba.channels != 4 || rgba.width <= 0 || rgba.height <= 0) {
+    throw std::runtime_error("empty picture");
+  }
+  constexpr int kShrink = 4;
+  Picture p = Blank((rgba.width + kShrink - 1) / kShrink, (rgba.height + kShrink - 1) / kShrink);
+  for (int ty = 0; ty < p.height; ++ty) {
+    for (int tx = 0; tx < p.width; ++tx) {
+      // Integer sums: a block of 16 pixels of 255 x 255 stays far below 2^31.
+      std::array<long, 3> sum = {0, 0, 0};
+      long weight = 0;
+      for (int y = ty * kShrink; y < std::min(rgba.height, (ty + 1) * kShrink); ++y) {
+        for (int x = tx * kShrink; x < std::min(rgba.width, (tx + 1) * kShrink); ++x) {
+          const std::uint8_t* px = &rgba.data[(static_cast<std::size_t>(y) * rgba.width + x) * 4];
+          for (int c = 0; c < 3; ++c) sum[static_cast<std::size_t>(c)] += long{px[c]} * px[3];
+          weight += px[3];
+        }
+      }
+      if (weight == 0) continue;  // wholly transparent: black
+      const std::size_t at = (static_cast<std::size_t>(ty) * p.width + tx) * 3;
+      for (int c = 0; c < 3; ++c) {
+        p.data[at + static_cast<std::size_t>(c)] =
+            Byte(static_cast<int>((sum[static_cast<std::size_t>(c)] + weight / 2) / weight));
+      }
+    }
+  }
+  return p;
+}
+
 }  // namespace bsvtool

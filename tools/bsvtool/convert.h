@@ -23,4 +23,9 @@ Picture ToPicture(const BsvImage& image);
 // picture column x gives u, row y gives v.
 std::vector<std::int16_t> ToTexture(const Picture& rgba);
 
+// The picture at a quarter of its width and height (rounded up), as RGB: each
+// pixel the alpha-weighted mean of the 4x4 block it covers, black where that
+// block is wholly transparent. For the small pictures of a gallery.
+Picture ToThumbnail(const Picture& rgba);
+
 }  // namespace bsvtool

@@ -2,9 +2,12 @@
 //   bsvtool makedata DIR              cursor, bump map and textures into DIR
 //   bsvtool topng FILE.bsv OUT.png    a picture of a texture, bump map or cursor
 //   bsvtool texture IN.png OUT.bsv    any PNG as a 64x64 texture
+//   bsvtool thumbnail IN.png OUT.png  any PNG at a quarter of its size
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +23,15 @@ constexpr std::string_view kUsage =
     "usage: bsvtool makedata DIR\n"
     "       bsvtool topng FILE.bsv OUT.png\n"
     "       bsvtool texture IN.png OUT.bsv\n"
+    "       bsvtool thumbnail IN.png OUT.png\n"
+    "       bsvtool --help | --version\n"
     "\n"
     "makedata  writes rtmouse.bsv, raybump.bsv and the shipped textures into DIR\n"
     "topng     draws a texture, bump map or cursor as an enlarged PNG picture\n"
-    "texture   scales any PNG to 64x64 (area averaging) and writes it as a texture\n";
+    "texture   scales any PNG to 64x64 (area averaging) and writes it as a texture\n"
+    "thumbnail scales any PNG to a quarter of its width and height (area averaging)\n";
+
+constexpr std::string_view kCommands[] = {"makedata", "topng", "texture", "thumbnail"};
 
 void MakeData(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
@@ -42,6 +50,15 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "bsvtool " << RETRORAY_VERSION << '\n';
+    return 0;
+  }
+  if (!args.empty() && std::find(std::begin(kCommands), std::end(kCommands), args[0]) ==
+                           std::end(kCommands)) {
+    std::cerr << "bsvtool: unknown command \"" << args[0] << "\" (see --help)\n";
+    return 2;
+  }
   try {
     if (args.size() == 2 && args[0] == "makedata") {
       MakeData(std::filesystem::path(args[1]));
@@ -55,6 +72,11 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "texture") {
       bsvtool::WriteBsv(std::filesystem::path(args[2]),
                         bsvtool::ToTexture(bsvtool::ReadPng(std::filesystem::path(args[1]))));
+      return 0;
+    }
+    if (args.size() == 3 && args[0] == "thumbnail") {
+      bsvtool::WritePng(std::filesystem::path(args[2]),
+                        bsvtool::ToThumbnail(bsvtool::ReadPng(std::filesystem::path(args[1]))));
       return 0;
     }
   } catch (const std::exception& e) {

@@ -196,8 +196,18 @@ ScriptParse LoadScript(const std::filesystem::path& path) {
   return parse;
 }
 
+bool ScriptRunner::ScreenshotHeld(const platform::EmulatedPc& pc) const {
+  // The cycle read now under way is counted; one more than at the last step
+  // means no cycle has begun (and so none has drawn) since.
+  return pc.AtEditorCycleRead() && !lastStepAtCycleRead_ &&
+         pc.EditorCycleReads() == cycleReadsAtLastStep_ + 1;
+}
+
 void ScriptRunner::Step(platform::EmulatedPc& pc) {
   if (Done()) return;
+  if (script_.steps[next_].kind == ScriptStep::Kind::kScreenshot && ScreenshotHeld(pc)) return;
+  lastStepAtCycleRead_ = pc.AtEditorCycleRead();
+  cycleReadsAtLastStep_ = pc.EditorCycleReads();
   const ScriptStep& step = script_.steps[next_++];
   switch (step.kind) {
     case ScriptStep::Kind::kKeys:

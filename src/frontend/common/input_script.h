@@ -36,17 +36,35 @@ ScriptParse ParseScript(std::string_view text);
 ScriptParse LoadScript(const std::filesystem::path& path);
 
 // Replays a script on the emulated PC, one step per call.
+//
+// A screenshot shows the screen as a person would see it once every step
+// before it has taken effect. The editor shows its frame at the start of a
+// cycle and reads a key at its end; a field, a question or the wait after a
+// render or preview that a step closes returns into that end, so the screen
+// still shows the field (or the question, or the picture). Such a screenshot
+// is held to the next cycle's read, after the editor has drawn its frame. At
+// every other wait the screen is up to date and the screenshot is taken there.
 class ScriptRunner {
  public:
   explicit ScriptRunner(Script script) : script_(std::move(script)) {}
   bool Done() const { return next_ >= script_.steps.size(); }
-  // Takes the next step. A screenshot that cannot be saved prints why to
-  // stderr and ends the program with status 2.
+  // Takes the next step, or nothing when it is a screenshot held to the next
+  // cycle. A screenshot that cannot be saved prints why to stderr and ends
+  // the program with status 2.
   void Step(platform::EmulatedPc& pc);
+  // Whether a screenshot taken now would miss what the last step did: this is
+  // the editor's cycle read, the last step was taken at another wait, and no
+  // editor cycle has shown its frame since. Also holds the final screenshot.
+  bool ScreenshotHeld(const platform::EmulatedPc& pc) const;
 
  private:
   Script script_;
   std::size_t next_ = 0;
+  // Where the last step was taken: at an editor cycle read (also before the
+  // first step: start-up leaves nothing undrawn) or at another wait, and how
+  // many editor cycle reads had begun by then.
+  bool lastStepAtCycleRead_ = true;
+  std::uint64_t cycleReadsAtLastStep_ = 0;
 };
 
 }  // namespace frontend

@@ -25,6 +25,7 @@ void HeadlessHost::Idle() {
     return;
   }
   if (screenshot_) {
+    if (runner_.ScreenshotHeld(pc_)) return;
     std::string error;
     if (!SaveScreenshot(pc_, *screenshot_, error)) {
       std::fprintf(stderr, "retroray: screenshot not saved: %s\n", error.c_str());

@@ -250,7 +250,7 @@ void WindowHost::Idle() {
   w.Present();
   if (w.runner && !w.runner->Done()) {
     w.runner->Step(w.pc);
-  } else if (w.screenshot && !w.screenshotSaved) {
+  } else if (w.screenshot && !w.screenshotSaved && !(w.runner && w.runner->ScreenshotHeld(w.pc))) {
     std::string error;
     if (SaveScreenshot(w.pc, *w.screenshot, error)) {
       w.screenshotSaved = true;
