@@ -115,11 +115,12 @@
   // name, replacing a file whose name differs only in case.
   async function placeFiles(files) {
     const placed = [];
+    const refused = [];
     for (const file of files) {
       const name = file.name;
       if (!/^[^/\\]+\.(scn|bsv)$/i.test(name)) {
-        show(`${name}: only .scn scenes and .bsv images can be opened.`, true);
-        return;
+        refused.push(name);
+        continue;
       }
       const data = new Uint8Array(await file.arrayBuffer());
       const old = findInFolder(name);
@@ -127,13 +128,16 @@
       Module.FS.writeFile(`${kDosDir}/${name}`, data);
       placed.push(name);
     }
-    if (placed.length === 0) return;
-    keepFiles();
+    if (placed.length > 0) keepFiles();
     const long = placed.filter((n) => n.length > 12);
-    show(`${placed.join(', ')} now in the current folder: Load a scene by its name.` +
-         (long.length ? ` ${long.join(', ')}: longer than a DOS name (8 characters, a point` +
-                        ' and 3 more), so the program cannot open it; rename it first.' : ''),
-         long.length > 0);
+    const notes = [];
+    if (placed.length) notes.push(`${placed.join(', ')} now in the current folder: Load a scene by its name.`);
+    if (long.length) {
+      notes.push(`${long.join(', ')}: longer than a DOS name (8 characters, a point and 3 more), ` +
+                 'so the program cannot open it; rename it first.');
+    }
+    if (refused.length) notes.push(`${refused.join(', ')}: only .scn scenes and .bsv images can be opened.`);
+    show(notes.join(' '), long.length > 0 || refused.length > 0);
   }
   openInput.addEventListener('change', () => {
     placeFiles(Array.from(openInput.files));
