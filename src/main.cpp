@@ -1,5 +1,8 @@
 // Entry point: reads the host options, sets up the emulated PC with its DOS
 // files and the chosen front end, runs the program and returns its status.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -12,9 +15,12 @@
 #include "frontend/common/front_end.h"
 #include "frontend/common/host_options.h"
 #include "frontend/common/input_script.h"
+#include "frontend/common/png_writer.h"
+#include "frontend/common/progress_line.h"
 #include "frontend/headless/headless_host.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "program/scene_diagnostics.h"
 #include "program/startup.h"
 #include "shell/program_state.h"
 #ifdef RETRORAY_WITH_SDL
@@ -58,6 +64,71 @@ frontend::OpenFrontEnd ChooseFrontEnd(const frontend::HostOptions& options) {
 #endif
 }
 
+bool StderrIsTerminal() { return isatty(fileno(stderr)) == 1; }
+
+// --check: every file, the worst status of them.
+int RunChecks(const frontend::HostOptions& options, const std::filesystem::path& dataDir) {
+  int status = 0;
+  for (const std::string& file : options.arguments) {
+    status = std::max(status, program::CheckSceneFile(options.quiet ? nullptr : stderr, file,
+                                                      options.dir.value_or(""), dataDir));
+  }
+  return status;
+}
+
+// The state of a run over the emulated PC: the command tail, threads and
+// camera of the options, and the scene warnings (unless quiet) wired to
+// standard error.
+void Prepare(shell::ProgramState& state, const frontend::HostOptions& options,
+             std::optional<program::SceneDiagnostics>& diagnostics,
+             const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
+  state.commandTail = options.commandTail;
+  state.threads = options.threads.value_or(DefaultThreads());
+  state.startCamera = options.camera.value_or(scene::Camera{});
+  if (options.quiet) return;
+  diagnostics.emplace(stderr, dir, dataDir);
+  diagnostics->ReportStartScene(program::ReadCommandTail(state.commandTail).sceneFileName);
+  state.sceneBuilt = [&diagnostics](const scene::SceneText& text, std::string_view name) {
+    diagnostics->ReportText(text, name);
+  };
+}
+
+// --export: the scene's picture straight into the PNG, row by row. A picture
+// that could not be finished leaves no file behind.
+int RunExport(const frontend::HostOptions& options, const std::filesystem::path& dir,
+              const std::filesystem::path& dataDir) {
+  if (program::ReadCommandTail(options.commandTail).sceneFileName.empty()) {
+    return Fail("--export needs a scene file");
+  }
+  platform::EmulatedPc pc;
+  platform::HostDosFiles files(dir, dataDir);
+  shell::ProgramState state(pc.Connect(files));
+  std::optional<program::SceneDiagnostics> diagnostics;
+  Prepare(state, options, diagnostics, dir, dataDir);
+
+  const std::filesystem::path& path = *options.exportFile;
+  std::string error;
+  std::unique_ptr<frontend::PngRowWriter> png =
+      frontend::PngRowWriter::Create(path, options.exportWidth, options.exportHeight, error);
+  if (!png) return Fail(error);
+  frontend::ProgressLine progress(stderr, !options.quiet && StderrIsTerminal(), "exporting");
+  const double rows = options.exportHeight;
+  const int status = program::RunExport(
+      state, {options.exportWidth, options.exportHeight, options.samples},
+      [&](int y, std::span<const std::uint8_t> rgb) {
+        if (!png->WriteRow(rgb)) return false;
+        progress.Update((y + 1) / rows);
+        return true;
+      });
+  progress.Finish();
+  if (status == 0 && png->Finish(error)) return 0;
+  png.reset();
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (status == 1) return status;  // the file layer has said why
+  return Fail(error.empty() ? path.string() + ": cannot write the file" : error);
+}
+
 // Runs the program; a screenshot that was asked for and never taken (the
 // program ended before it waited for input) turns a clean end into a failure.
 int Run(const frontend::HostOptions& options, std::optional<frontend::Script> script,
@@ -67,8 +138,18 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
   platform::EmulatedPc pc;
   platform::HostDosFiles files(dir, dataDir);
   shell::ProgramState state(pc.Connect(files));
-  state.commandTail = options.commandTail;
-  state.threads = options.threads.value_or(DefaultThreads());
+  std::optional<program::SceneDiagnostics> diagnostics;
+  Prepare(state, options, diagnostics, dir, dataDir);
+  // A headless render is otherwise silent while it runs.
+  frontend::ProgressLine progress(stderr, options.headless && !options.quiet && StderrIsTerminal(),
+                                  "rendering");
+  state.renderProgress = [&progress](std::int64_t traced, std::int64_t total, bool finished) {
+    if (finished) {
+      progress.Finish();
+    } else {
+      progress.Update(static_cast<double>(traced) / static_cast<double>(total));
+    }
+  };
 
   std::string error;
   const std::unique_ptr<frontend::FrontEnd> host =
@@ -77,6 +158,7 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
   pc.SetHost(host.get());
   const int status = program::RunProgram(state);
   pc.SetHost(nullptr);
+  progress.Finish();
   if (options.screenshot && !host->ScreenshotSaved() && status == 0) {
     return Fail("no screenshot saved: the program ended before it waited for input");
   }
@@ -99,6 +181,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (options.check) return RunChecks(options, DataFolder(argv[0]));
+
   std::optional<frontend::Script> script;
   if (options.script) {
     frontend::ScriptParse loaded = frontend::LoadScript(*options.script);
@@ -110,6 +194,7 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(dir, ec)) return Fail(dir.string() + ": not a directory");
 
   try {
+    if (options.exportFile) return RunExport(options, dir, DataFolder(argv[0]));
     return Run(options, std::move(script), dir, DataFolder(argv[0]));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "retroray: %s\n", e.what());

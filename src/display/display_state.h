@@ -15,6 +15,13 @@ struct ScreenSize {
   std::int16_t ScreenMaxY = 199;
 };
 
+// The sizes of a picture traced without the screen (--export): at least two
+// columns and rows, since the camera spreads its rays from one edge to the
+// other, and at most samples x samples rays per pixel.
+constexpr int kMinPictureSide = 2;
+constexpr int kMaxPictureSide = 16384;
+constexpr int kMaxSamples = 16;
+
 struct VesaState {
   std::int16_t CurrentBank = 0;  // the 64 KB piece of video memory the window shows
   std::int16_t BankFactor = 1;   // bank number -> window position for the BIOS

@@ -52,6 +52,8 @@ class PassRenderer {
         work_(state.threads > 1 ? std::make_unique<OrderedWork>(state.threads) : nullptr) {}
 
   PassStats Pass(std::int16_t blockSize);
+  // Camera rays traced by all passes so far.
+  std::int64_t Traced() const { return traced_; }
 
  private:
   void TraceAhead(int blockSize, int columns, int rows, const PassSteps& steps);
@@ -61,6 +63,7 @@ class PassRenderer {
   CameraBasis basis_;
   std::vector<tracer::RayColor> colours_;  // per block, in the order of the pass
   std::vector<float> columnU_, rowV_;
+  std::int64_t traced_ = 0;
   std::unique_ptr<OrderedWork> work_;  // last: its helpers stop before the buffers go
 };
 
@@ -93,6 +96,7 @@ PassStats PassRenderer::Pass(std::int16_t blockSize) {
           colour = TraceCameraRay(in_, state_.camera, basis_, u, v);
         }
         ++stats.tracedBlocks;
+        ++traced_;
       } else {
         colour = ReadPixel565(state_.Screen(), static_cast<std::int16_t>(x),
                               static_cast<std::int16_t>(y));
@@ -107,6 +111,10 @@ PassStats PassRenderer::Pass(std::int16_t blockSize) {
       u += steps.du;
     }
     v += steps.dv;
+    if (state_.renderProgress) {
+      // Every pixel is traced once over the passes.
+      state_.renderProgress(traced_, std::int64_t{s.ScreenWidth} * s.ScreenHeight, false);
+    }
   }
   if (work_) work_->End();
   return stats;
@@ -159,6 +167,7 @@ PassSteps PassStepsFor(const ScreenSize& s, int blockSize) {
 
 void RenderScene(shell::ProgramState& state) {
   InitVesaDisplay(state.Screen());
+  shell::AnnounceSceneBuild(state);
   scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   RenderPicture(state);
 }
@@ -177,13 +186,16 @@ void RenderPicture(shell::ProgramState& state) {
 
 std::int64_t RenderPasses(shell::ProgramState& state) {
   PassRenderer renderer(state);
-  std::int64_t traced = 0;
   std::int16_t blockSize = 64;
   do {
     blockSize = static_cast<std::int16_t>(blockSize / 2);
-    traced += renderer.Pass(blockSize).tracedBlocks;
+    renderer.Pass(blockSize);
   } while (blockSize > 1);
-  return traced;
+  if (state.renderProgress) {
+    state.renderProgress(renderer.Traced(),
+                         std::int64_t{state.screen.ScreenWidth} * state.screen.ScreenHeight, true);
+  }
+  return renderer.Traced();
 }
 
 PassStats RenderPass(shell::ProgramState& state, std::int16_t blockSize) {

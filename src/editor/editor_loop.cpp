@@ -27,6 +27,7 @@ constexpr int kCameraFieldX = 50;
 // The preview window and the frame around it; the screen under both is saved
 // first and put back once a key closes the preview.
 void Preview(shell::ProgramState& state) {
+  shell::AnnounceSceneBuild(state);
   scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   SaveScreenBlock(state.Canvas(), 79, 49, 240, 150, state.previewSaveBuffer);
   OutlineScreenRect(state.Canvas(), 79, 49, 240, 150, kWhite);

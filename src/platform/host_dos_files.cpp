@@ -109,8 +109,10 @@ bool HasDirectoryPart(std::string_view name) {
   return name.find_first_of("/\\") != std::string_view::npos;
 }
 
-[[noreturn]] void FatalFileError(std::string_view message, std::string_view name) {
+[[noreturn]] void FatalFileError(std::string_view message, std::string_view name,
+                                 std::string_view lookedIn = {}) {
   std::cerr << message << ": " << name << '\n';
+  if (!lookedIn.empty()) std::cerr << "looked in: " << lookedIn << '\n';
   throw ProgramEnd{1};
 }
 
@@ -243,18 +245,34 @@ bool HostDosFiles::WriteLine(std::string_view text) {
          std::fwrite("\r\n", 1, 2, file_) == 2;
 }
 
-void HostDosFiles::OpenForReadingBytes(std::string_view name) {
-  Drop();
+std::optional<fs::path> HostDosFiles::ReadBytesPath(std::string_view name) const {
   auto path = HostPath(name);
-  if (!path) FatalFileError("Bad file name", name);
+  if (!path) return std::nullopt;
   // The fixed images and the shipped textures come with the program. A name
   // that is no ordinary file here counts as not found, here and there.
   if (!IsOrdinaryFile(*path) && !HasDirectoryPart(name)) {
     if (auto shipped = Resolve(dataDir_, name); shipped && IsOrdinaryFile(*shipped)) path = shipped;
   }
+  return path;
+}
+
+bool HostDosFiles::CanReadBytes(std::string_view name) const {
+  const auto path = ReadBytesPath(name);
+  return path && IsOrdinaryFile(*path);
+}
+
+void HostDosFiles::OpenForReadingBytes(std::string_view name) {
+  Drop();
+  const auto path = ReadBytesPath(name);
+  if (!path) FatalFileError("Bad file name", name);
   const int error = OpenStream(*path, Mode::kReadBytes);
   if (error == ENOENT || error == ENOTDIR) {
-    FatalFileError(IsDirectory(path->parent_path()) ? "File not found" : "Path not found", name);
+    // The message stays as the program has always given it; the folders it
+    // was looked for in follow on a line of their own.
+    std::string where = fs::absolute(currentDir_).lexically_normal().string();
+    if (!HasDirectoryPart(name)) where += ", " + fs::absolute(dataDir_).lexically_normal().string();
+    FatalFileError(IsDirectory(path->parent_path()) ? "File not found" : "Path not found", name,
+                   where);
   }
   if (error != 0) FatalFileError("Access denied", name);
 }

@@ -42,11 +42,16 @@ class HostDosFiles final : public DosFiles {
   // matched without regard to case; parts that match nothing kept as given),
   // or nothing for a name that is not a valid DOS name.
   std::optional<std::filesystem::path> HostPath(std::string_view name) const;
+  // Whether OpenForReadingBytes would find a file of that name (in the current
+  // directory, or for a plain name in the data folder).
+  bool CanReadBytes(std::string_view name) const;
 
  private:
   enum class Mode { kNone, kBytes, kReadLines, kWriteLines, kReadBytes };
 
   int OpenStream(const std::filesystem::path& path, Mode mode);
+  // The file OpenForReadingBytes opens for `name`, which may not exist.
+  std::optional<std::filesystem::path> ReadBytesPath(std::string_view name) const;
   void Drop();
 
   std::filesystem::path currentDir_;

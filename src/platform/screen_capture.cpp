@@ -1,14 +1,8 @@
-// The screen as 8-bit RGB. Both expansions repeat the top bits into the new low
-// bits, so full intensity stays full and every value can be recovered exactly.
+// The screen as 8-bit RGB, each channel widened exactly.
 #include "platform/emulated_pc.h"
+#include "platform/rgb_expansion.h"
 
 namespace platform {
-namespace {
-
-constexpr std::uint8_t Expand6(unsigned c) { return static_cast<std::uint8_t>((c << 2) | (c >> 4)); }
-constexpr std::uint8_t Expand5(unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); }
-
-}  // namespace
 
 ScreenImage EmulatedPc::CaptureScreen() const {
   ScreenImage image;

@@ -23,8 +23,8 @@ void StartAndRun(shell::ProgramState& state) {
   // 1. The off-screen editor frame and the buffer under the preview window.
   editor::ClearScreenBuffer(state.Canvas());
   state.previewSaveBuffer.assign(editor::kPreviewSaveBufferBytes, 0);
-  // 2. The camera at the origin, looking along +z.
-  state.camera = scene::Camera{};
+  // 2. The camera at the origin, looking along +z, unless the host gave another.
+  state.camera = state.startCamera;
   // 3. The screen size of the VGA mode.
   state.screen.ScreenWidth = 320;
   state.screen.ScreenHeight = 200;

@@ -2,6 +2,9 @@
 // tail, and the end through text mode.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,5 +27,21 @@ CommandLine ReadCommandTail(std::string_view tail);
 // status of an end from anywhere (a fatal file or display error, a closed
 // window, a script that has run out).
 int RunProgram(shell::ProgramState& state);
+
+// A picture of the scene for the host: its size and rays per pixel (samples
+// x samples).
+struct PictureRequest {
+  int width = 640;
+  int height = 480;
+  int samples = 1;
+};
+// Takes row y of the picture (width * 3 bytes of RGB); false stops the export.
+using PictureRowSink = std::function<bool(int y, std::span<const std::uint8_t> rgb)>;
+
+// Loads the scene named by state.commandTail and hands its picture, row by
+// row from the top, to `sink`, with no screen mode set. Returns 0 when every
+// row was taken, 1 after a fatal file error (the message printed), 2 when the
+// sink stopped it.
+int RunExport(shell::ProgramState& state, const PictureRequest& request, const PictureRowSink& sink);
 
 }  // namespace program

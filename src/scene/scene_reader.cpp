@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "scene/next_word.h"
+#include "scene/scene_keywords.h"
 #include "scene/texture.h"
 #include "scene/value_reader.h"
 
@@ -21,13 +22,13 @@ namespace {
 // distinct, so a line matches at most one kind.
 template <typename Visit>
 void ForEachKind(Visit&& visit) {
-  visit("sphere", &ObjectCounts::sphereCount, &Scene::spheres);
-  visit("plane", &ObjectCounts::planeCount, &Scene::planes);
-  visit("triangle", &ObjectCounts::triangleCount, &Scene::triangles);
-  visit("box", &ObjectCounts::boxCount, &Scene::boxes);
-  visit("light", &ObjectCounts::lightCount, &Scene::lights);
-  visit("cone", &ObjectCounts::coneCount, &Scene::cones);
-  visit("cylinder", &ObjectCounts::cylinderCount, &Scene::cylinders);
+  visit(ObjectKeyword(ObjectKind::kSphere), &ObjectCounts::sphereCount, &Scene::spheres);
+  visit(ObjectKeyword(ObjectKind::kPlane), &ObjectCounts::planeCount, &Scene::planes);
+  visit(ObjectKeyword(ObjectKind::kTriangle), &ObjectCounts::triangleCount, &Scene::triangles);
+  visit(ObjectKeyword(ObjectKind::kBox), &ObjectCounts::boxCount, &Scene::boxes);
+  visit(ObjectKeyword(ObjectKind::kLight), &ObjectCounts::lightCount, &Scene::lights);
+  visit(ObjectKeyword(ObjectKind::kCone), &ObjectCounts::coneCount, &Scene::cones);
+  visit(ObjectKeyword(ObjectKind::kCylinder), &ObjectCounts::cylinderCount, &Scene::cylinders);
 }
 
 // What a block needs besides its record: the texture table and its running count.
@@ -157,23 +158,7 @@ void CloseRecord(Cone&) {}
 void CloseRecord(Cylinder&) {}
 void CloseRecord(Light&) {}
 
-// The unit normal of e2 x e1 and the plane constant, in single precision in
-// the order the tracer expects. Corners on one line (or so far out that the
-// length is not finite) give the normal (0, 0, 0) and d 0 instead of NaN: the
-// tracer meets a triangle only on a ray with D . n < 0, so it is never hit.
-void CloseRecord(Triangle& t) {
-  const Vec3 e1{t.p2.x - t.p1.x, t.p2.y - t.p1.y, t.p2.z - t.p1.z};
-  const Vec3 e2{t.p3.x - t.p1.x, t.p3.y - t.p1.y, t.p3.z - t.p1.z};
-  const Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
-  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(length > 0.0f) || !std::isfinite(length)) {
-    t.normal = Vec3{};
-    t.d = 0.0f;
-    return;
-  }
-  t.normal = Vec3{n.x / length, n.y / length, n.z / length};
-  t.d = t.normal.x * t.p1.x + t.normal.y * t.p1.y + t.normal.z * t.p1.z;
-}
+void CloseRecord(Triangle& t) { DeriveTrianglePlane(t); }
 
 // Reads the block that starts at line `i` into the next record of `table`,
 // leaving `i` after its "end". A block still open when the text ends stops
@@ -205,6 +190,24 @@ void Recreate(std::vector<Record>& table, std::int16_t count) {
 }
 
 }  // namespace
+
+// The unit normal of e2 x e1 and the plane constant, in single precision in
+// the order the tracer expects. Corners on one line (or so far out that the
+// length is not finite) give the normal (0, 0, 0) and d 0 instead of NaN: the
+// tracer meets a triangle only on a ray with D . n < 0, so it is never hit.
+void DeriveTrianglePlane(Triangle& t) {
+  const Vec3 e1{t.p2.x - t.p1.x, t.p2.y - t.p1.y, t.p2.z - t.p1.z};
+  const Vec3 e2{t.p3.x - t.p1.x, t.p3.y - t.p1.y, t.p3.z - t.p1.z};
+  const Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
+  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(length > 0.0f) || !std::isfinite(length)) {
+    t.normal = Vec3{};
+    t.d = 0.0f;
+    return;
+  }
+  t.normal = Vec3{n.x / length, n.y / length, n.z / length};
+  t.d = t.normal.x * t.p1.x + t.normal.y * t.p1.y + t.normal.z * t.p1.z;
+}
 
 std::string NormalizeLine(std::string_view line) {
   const std::size_t first = line.find_first_not_of(' ');

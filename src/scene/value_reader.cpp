@@ -84,50 +84,56 @@ bool MatchNumber(std::string_view word, NumberText& number) {
 }
 
 #if defined(__cpp_lib_to_chars)
-// from_chars reads "5." and ".5" as the digits they hold, like the matcher.
+// from_chars reads "5." and ".5" as the digits they hold, like the matcher. Out
+// of range it leaves the value alone; `large` tells an overflow from an
+// underflow.
 template <typename T>
-bool ConvertDigits(std::string_view digits, T& value) {
-  const char* first = digits.data();
-  const auto result = std::from_chars(first, first + digits.size(), value,
-                                      std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) value = std::numeric_limits<T>::infinity();
-  return result.ec == std::errc{} || result.ec == std::errc::result_out_of_range;
+T ConvertDigits(const NumberText& number) {
+  T value{0};
+  const char* first = number.unsignedText.data();
+  const char* last = first + number.unsignedText.size();
+  const auto result = std::from_chars(first, last, value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    return number.large ? std::numeric_limits<T>::infinity() : T{0};
+  }
+  return result.ec == std::errc{} ? value : T{0};
 }
 #else
 // A standard library without floating-point from_chars (the WebAssembly
-// build's): strtod and strtof round correctly too, and the matched text holds
-// only digits, a point and an exponent, which they read in every locale the
-// program runs in (it never sets one). An overflow gives infinity, an
-// underflow 0 or a subnormal, as from_chars does.
+// build's): strtof and strtod round correctly too, out of range as well (an
+// overflow gives infinity, an underflow zero or a subnormal), and the matched
+// text holds only digits, a point and an exponent, which they read alike in
+// every locale the program runs in (it never sets one).
 template <typename T>
-bool ConvertDigits(std::string_view digits, T& value) {
-  const std::string text(digits);
+T ConvertDigits(const NumberText& number) {
+  const std::string text(number.unsignedText);
   if constexpr (std::is_same_v<T, float>) {
-    value = std::strtof(text.c_str(), nullptr);
+    return std::strtof(text.c_str(), nullptr);
   } else {
-    value = std::strtod(text.c_str(), nullptr);
+    return std::strtod(text.c_str(), nullptr);
   }
-  return true;
 }
 #endif
 
-// The matched number converted to T. A value beyond T's range is held at its
-// largest finite value and one too small for it becomes 0: a scene value is
-// always a finite number.
+// The matched number converted to T and rounded as IEEE arithmetic rounds: a
+// value beyond T's range becomes an infinity of its sign, one below half the
+// smallest subnormal becomes a zero of its sign, and subnormals are kept.
 template <typename T>
 T Convert(std::string_view word) {
   NumberText number;
   if (!MatchNumber(word, number)) return T{0};
-  T value{0};
-  if (!ConvertDigits(number.unsignedText, value)) {
-    value = T{0};
-  } else if (!std::isfinite(value)) {
-    value = number.large ? std::numeric_limits<T>::max() : T{0};
-  }
+  const T value = ConvertDigits<T>(number);
   return number.negative ? -value : value;
 }
 
 }  // namespace
+
+std::size_t NumberLength(std::string_view word) {
+  NumberText number;
+  if (!MatchNumber(word, number)) return 0;
+  return static_cast<std::size_t>(number.unsignedText.data() + number.unsignedText.size() -
+                                  word.data());
+}
 
 double ReadNumber(std::string_view word) { return Convert<double>(word); }
 
@@ -135,7 +141,7 @@ float ReadFloat(std::string_view word) { return Convert<float>(word); }
 
 std::int16_t ReadInteger(std::string_view word) {
   // Rounded first (halves to even), then held within the 16-bit range rather
-  // than wrapped.
+  // than wrapped; an infinity is held at the end of its sign.
   return scene::RoundToInt16(ReadNumber(word));
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "display/display_state.h"
 #include "editor/editor_state.h"
@@ -43,6 +45,24 @@ struct ProgramState {
   // Counts the rays of a render with one thread (benchmarks); a render on
   // several threads leaves it alone.
   tracer::RayTally* rayTally = nullptr;
+
+  // Set by the front end, never read by the program itself.
+  // The camera start-up begins with: the origin looking along +z unless the
+  // host was given another.
+  scene::Camera startCamera;
+  // Told the text before every scene build (the batch render, each editor
+  // render and preview), with the name of the current scene file; the front
+  // end reports on it.
+  std::function<void(const scene::SceneText& text, std::string_view sceneFileName)> sceneBuilt;
+  // Told how many of a full render's camera rays are traced, after every block
+  // row and once more when the render's passes end (then traced may fall
+  // short of total, when keys cut passes short).
+  std::function<void(std::int64_t traced, std::int64_t total, bool finished)> renderProgress;
 };
+
+// Before a scene build: the front end, when it listens, is told the text.
+inline void AnnounceSceneBuild(const ProgramState& state) {
+  if (state.sceneBuilt) state.sceneBuilt(state.sceneText, state.sceneFileName);
+}
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "scene/rounding.h"
+#include "shell/exact_math.h"
 
 namespace tracer {
 
@@ -15,14 +16,16 @@ int AngleIndex(float angle) { return scene::LowBits(std::nearbyint(angle), 255);
 // bump grid at the poles depend on these values.
 //
 // The quotient p / q is single like all tracer arithmetic; the arc tangent
-// and its scaling to BinaryAngle units are evaluated in double and rounded
-// to single once, at the end.
+// (correctly rounded) and its scaling to BinaryAngle units are evaluated in
+// double and rounded to single once, at the end.
 float BinaryAngleOf(float p, float q) {
   if (q == 0) return p > 0 ? 63.0f : 191.0f;
   const float ratio = p / q;
-  const double angle = std::atan(static_cast<double>(ratio)) * 128.0 / static_cast<double>(kPi);
-  if (q > 0) return static_cast<float>(angle);
-  return static_cast<float>(angle + 128.0);
+  return shell::exact::AtanThen(static_cast<double>(ratio), [q](double arcTangent) {
+    const double angle = arcTangent * 128.0 / static_cast<double>(kPi);
+    if (q > 0) return static_cast<float>(angle);
+    return static_cast<float>(angle + 128.0);
+  });
 }
 
 Angles DirectionToAngles(const shell::LookupTables& tables, Vec3 normal) {

@@ -3,9 +3,9 @@
 #include "tracer/trace.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "scene/rounding.h"
+#include "shell/exact_math.h"
 #include "tracer/intersect.h"
 #include "tracer/object_tables.h"
 #include "tracer/surface.h"
@@ -22,12 +22,14 @@ constexpr std::int32_t kMaxRedBlue = 31;
 constexpr std::int32_t kMaxGreen = 63;
 
 // The highlight of one light: s = D.R with R the light direction mirrored
-// about the normal, raised to the exponent. The power is evaluated in double
-// and rounded once. With s = 0 there is no highlight at all: this also covers
-// an exponent of zero or below, whose power of 0 is 1 or infinite.
+// about the normal, raised to the exponent. The power is evaluated in double,
+// correctly rounded, and rounded to single. With s = 0 there is no highlight
+// at all: this also covers an exponent of zero or below, whose power of 0 is
+// 1 or infinite.
 float SpecularPower(float s, float exponent) {
   if (s == 0) return 0;
-  return static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(exponent)));
+  return shell::exact::PowThen(static_cast<double>(s), static_cast<double>(exponent),
+                               [](double power) { return static_cast<float>(power); });
 }
 
 // Diffuse and specular sums of every light at the point, in table order.

@@ -198,13 +198,18 @@ TEST_F(HostDosFilesTest, UnreadableImagesEndTheProgramWithAMessage) {
   Write(Data() / "shipped.bsv", "x");
   struct Case {
     const char* name;
-    const char* message;
+    std::string message;
   };
+  // A missing file's message is followed by the folders it was looked for in.
+  const std::string cur = fs::absolute(Cur()).lexically_normal().string();
+  const std::string data = fs::absolute(Data()).lexically_normal().string();
   const Case cases[] = {
-      {"missing.bsv", "File not found: missing.bsv\n"},
-      {"nodir/x.bsv", "Path not found: nodir/x.bsv\n"},
-      {"sub/shipped.bsv", "Path not found: sub/shipped.bsv\n"},  // only plain names fall back
-      {"adir", "File not found: adir\n"},  // a folder is no file
+      {"missing.bsv", "File not found: missing.bsv\nlooked in: " + cur + ", " + data + "\n"},
+      {"nodir/x.bsv", "Path not found: nodir/x.bsv\nlooked in: " + cur + "\n"},
+      // only plain names fall back
+      {"sub/shipped.bsv", "Path not found: sub/shipped.bsv\nlooked in: " + cur + "\n"},
+      // a folder is no file
+      {"adir", "File not found: adir\nlooked in: " + cur + ", " + data + "\n"},
       {"a*.bsv", "Bad file name: a*.bsv\n"},
   };
   for (const auto& c : cases) {

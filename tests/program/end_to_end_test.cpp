@@ -167,7 +167,11 @@ TEST(EndToEnd, AMissingCursorImageEndsWithStatus1AndItsName) {
   std::filesystem::copy_file(RETRORAY_EXECUTABLE, copy);
   const RunResult run = RunProcess(copy, {"--headless"}, m.Dir());
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("File not found: rtmouse.bsv"), std::string::npos) << run.output;
+  // The message as it has always been, then where the file was looked for:
+  // the current directory and the data folder an installed program has.
+  const auto where = [](const std::filesystem::path& p) { return std::filesystem::absolute(p).lexically_normal().string(); };
+  EXPECT_EQ(run.output, "File not found: rtmouse.bsv\nlooked in: " + where(m.Dir()) + ", " +
+                            where(m.Dir() / "share" / "retroray") + "\n");
 }
 
 }  // namespace

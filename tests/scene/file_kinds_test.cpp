@@ -81,7 +81,7 @@ struct KindCase {
   Setup setup;         // runs in the child, as the user of the row
   const char* name;    // the DOS name the user types
   bool asUser;         // where root would ignore the permissions
-  const char* report;  // what the child sees
+  std::string report;  // what the child sees
   // What the folder holds afterwards, read by the test itself: each entry's
   // kind and, for files, what they hold ("file:old", "file:new").
   std::vector<std::pair<const char*, const char*>> after;
@@ -256,16 +256,22 @@ TEST_F(FileKindsTest, TexturesAreReadOnlyFromOrdinaryFiles) {
     bytes[bsv::kHeaderSize] = 7;
     Write(p, bytes);
   };
+  // A missing texture's message, then the folders it was looked for in.
+  const auto missing = [this](const char* file) {
+    return std::string("ended 1: File not found: ") + file + "\nlooked in: " +
+           fs::absolute(machine_.Dir()).lexically_normal().string() + ", " +
+           fs::absolute(machine_.DataDir()).lexically_normal().string() + "\n";
+  };
   const std::vector<KindCase> cases = {
       {"an ordinary file", [&](const fs::path& d) { texture(d / "img.bsv"); return ""; }, "img", false, "texel 7",
        {}},
       {"a folder", [](const fs::path& d) { fs::create_directory(d / "dir.bsv"); return ""; }, "dir", false,
-       "ended 1: File not found: dir.bsv\n", {{"dir.bsv", "folder"}}},
+       missing("dir.bsv"), {{"dir.bsv", "folder"}}},
       {"a FIFO", [](const fs::path& d) { return MakeFifo(d / "pipe.bsv") ? "" : "skip: no FIFO"; }, "pipe", false,
-       "ended 1: File not found: pipe.bsv\n", {{"pipe.bsv", "fifo"}}},
+       missing("pipe.bsv"), {{"pipe.bsv", "fifo"}}},
       {"a device node",
        [](const fs::path& d) { return MakeDevice(d / "dev.bsv") ? "" : "skip: mknod not permitted"; }, "dev", false,
-       "ended 1: File not found: dev.bsv\n", {{"dev.bsv", "device"}}},
+       missing("dev.bsv"), {{"dev.bsv", "device"}}},
       {"a link to a file",
        [&](const fs::path& d) {
          texture(d / "real.bsv");
@@ -273,7 +279,7 @@ TEST_F(FileKindsTest, TexturesAreReadOnlyFromOrdinaryFiles) {
        },
        "alias", false, "texel 7", {{"alias.bsv", "link"}}},
       {"a dangling link", [](const fs::path& d) { return Link(d / "lost.bsv", "gone.bsv"); }, "lost", false,
-       "ended 1: File not found: lost.bsv\n", {{"lost.bsv", "link"}}},
+       missing("lost.bsv"), {{"lost.bsv", "link"}}},
       {"a file this user may not read",
        [&](const fs::path& d) {
          texture(d / "secret.bsv");

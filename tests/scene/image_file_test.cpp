@@ -13,6 +13,7 @@
 namespace scene {
 namespace {
 
+using testing::LookedIn;
 using testing::SceneFolder;
 
 TEST(LoadImageFile, CopiesTheDataAfterTheHeader) {
@@ -92,7 +93,8 @@ TEST(LoadImageFile, AMissingFileEndsTheProgram) {
   } catch (const platform::ProgramEnd& end) {
     status = end.status;
   }
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "File not found: raybump.bsv\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "File not found: raybump.bsv\nlooked in: " + LookedIn(folder) + "\n");
   EXPECT_EQ(status, 1);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ struct SceneFolder : test_support::TestMachine {
     WriteBsv(name, bsv::kTextureLength, v);
   }
 };
+
+// The second line of a missing file's message: the current directory, then the
+// data folder.
+inline std::string LookedIn(const SceneFolder& folder) {
+  return std::filesystem::absolute(folder.Dir()).lexically_normal().string() + ", " +
+         std::filesystem::absolute(folder.DataDir()).lexically_normal().string();
+}
 
 inline SceneText TextOf(const std::vector<std::string>& lines) {
   SceneText text;

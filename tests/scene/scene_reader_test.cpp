@@ -12,6 +12,7 @@
 namespace scene {
 namespace {
 
+using testing::LookedIn;
 using testing::SceneFolder;
 using testing::TextOf;
 
@@ -391,7 +392,8 @@ TEST(BuildScene, AMissingTextureEndsTheProgram) {
   } catch (const platform::ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
   }
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "File not found: granite.bsv\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "File not found: granite.bsv\nlooked in: " + LookedIn(folder) + "\n");
 }
 
 TEST(CountObjects, CountsFirstWordsEverywhere) {

@@ -45,17 +45,48 @@ TEST(ReadNumber, ReadsTheLongestNumberAtTheStart) {
   for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.word), c.value) << "word=" << c.word;
 }
 
-TEST(ReadNumber, HugeAndTinyValuesStayFinite) {
-  EXPECT_EQ(ReadNumber("1e999"), std::numeric_limits<double>::max());
-  EXPECT_EQ(ReadNumber("-1e999"), -std::numeric_limits<double>::max());
+TEST(ReadNumber, HugeAndTinyValuesRoundAsIeeeArithmeticDoes) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(ReadNumber("1e999"), kInf);
+  EXPECT_EQ(ReadNumber("-1e999"), -kInf);
   EXPECT_EQ(ReadNumber("1e-999"), 0.0);
   EXPECT_EQ(ReadNumber("0.0001e-400"), 0.0);
-  EXPECT_EQ(ReadNumber("1e99999999999999999999"), std::numeric_limits<double>::max());
-  EXPECT_EQ(ReadNumber(std::string(400, '9')), std::numeric_limits<double>::max());
-  EXPECT_EQ(ReadFloat("1e39"), std::numeric_limits<float>::max());
-  EXPECT_EQ(ReadFloat("-1e39"), -std::numeric_limits<float>::max());
-  EXPECT_EQ(ReadFloat("1e-60"), 0.0f);
-  EXPECT_EQ(ReadFloat("0e999"), 0.0f);
+  EXPECT_EQ(ReadNumber("1e99999999999999999999"), kInf);
+  EXPECT_EQ(ReadNumber(std::string(400, '9')), kInf);
+}
+
+TEST(ReadFloat, BeyondTheRangeIsInfiniteAndBelowItZeroWithSubnormalsKept) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kMax = std::numeric_limits<float>::max();
+  constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+  struct Case {
+    const char* word;
+    float value;
+  };
+  const Case cases[] = {
+      {"1e39", kInf},           {"-1e39", -kInf},         {"1e999", kInf},
+      {"3.4028235e38", kMax},   {"3.40282356e38", kMax},  {"3.4028236e38", kInf},
+      {"1e-40", 1e-40f},        {"1.4e-45", kTiny},       {"-1.4e-45", -kTiny},
+      {"7.1e-46", kTiny},       {"7e-46", 0.0f},          {"1e-60", 0.0f},
+      {"0e999", 0.0f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadFloat(c.word), c.value) << "word=" << c.word;
+  // Zeros keep their sign.
+  EXPECT_TRUE(std::signbit(ReadFloat("-1e-60")));
+  EXPECT_FALSE(std::signbit(ReadFloat("1e-60")));
+  // An infinity reads into an integer field as the end of the range.
+  EXPECT_EQ(ReadInteger("1e999"), 32767);
+  EXPECT_EQ(ReadInteger("-1e999"), -32768);
+}
+
+TEST(NumberLength, ThePartOfTheWordThatIsRead) {
+  struct Case {
+    const char* word;
+    std::size_t length;
+  };
+  const Case cases[] = {{"12", 2},  {"-2.5e3", 6}, {"1,5", 1}, {"1e", 1},  {"abc", 0},
+                        {"", 0},    {"-", 0},      {".5", 2},  {"5.", 2},  {"3x", 1}};
+  for (const Case& c : cases) EXPECT_EQ(NumberLength(c.word), c.length) << "word=" << c.word;
 }
 
 TEST(ReadFloat, RoundsOnceToSinglePrecision) {

@@ -2,8 +2,11 @@
 // its 63/191 verticals, and directions to azimuth/elevation and back.
 #include "tracer/angles.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,41 @@ TEST(BinaryAngleOf, StaysBetweenMinusSixtyFourAndOneNinetyTwo) {
       EXPECT_GT(angle, 64 - 1e-3) << "p=" << p << " q=" << q;
     }
   }
+}
+
+// The angle as this C library's arc tangent gives it, rounded as the
+// program rounds it; the program's own arc tangent must agree on every one
+// (and so give the same table index).
+float LibraryBinaryAngle(float p, float q) {
+  const double angle = std::atan(static_cast<double>(p / q)) * 128.0 / static_cast<double>(kPi);
+  return q > 0 ? static_cast<float>(angle) : static_cast<float>(angle + 128.0);
+}
+
+TEST(BinaryAngleOf, EqualsTheLibraryArcTangentAsTheProgramRoundsIt) {
+  std::mt19937_64 random(21);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  int compared = 0;
+  for (int k = 0; k < 3000000; ++k) {
+    float p = 0, q = 0;
+    if (k % 3 == 2) {
+      // Coordinates of any size and sign, from random bit patterns.
+      p = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+      q = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+      if (!std::isfinite(p) || !std::isfinite(q) || q == 0) continue;
+    } else {
+      p = unit(random);
+      q = unit(random);
+      if (q == 0) continue;
+    }
+    const float got = BinaryAngleOf(p, q);
+    const float expected = LibraryBinaryAngle(p, q);
+    ++compared;
+    if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(expected) &&
+        !(std::isnan(got) && std::isnan(expected))) {
+      FAIL() << std::hexfloat << "p=" << p << " q=" << q << ": " << got << ", library " << expected;
+    }
+  }
+  EXPECT_GT(compared, 2900000);
 }
 
 TEST_F(AngleTest, DirectionToAnglesOfTheAxes) {

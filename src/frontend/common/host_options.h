@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/scene.h"
+
 namespace frontend {
 
 struct HostOptions {
@@ -14,9 +16,22 @@ struct HostOptions {
   std::optional<std::filesystem::path> screenshot;
   std::optional<std::filesystem::path> dir;  // the DOS current directory
   std::optional<int> threads;
+  // The camera start-up begins with, in place of the origin looking along +z.
+  std::optional<scene::Camera> camera;
+  // Check the scene files named by the remaining arguments, and end.
+  bool check = false;
+  // Render the scene into this PNG, without the emulated screen, and end.
+  std::optional<std::filesystem::path> exportFile;
+  int exportWidth = 640;
+  int exportHeight = 480;
+  int samples = 1;  // samples x samples rays per pixel
+  // No scene warnings and no progress line.
+  bool quiet = false;
   bool help = false;
   bool version = false;
-  // The remaining arguments joined with single blanks: the DOS command tail.
+  // The remaining arguments, as given, and joined with single blanks: the
+  // DOS command tail.
+  std::vector<std::string> arguments;
   std::string commandTail;
 };
 

@@ -1,0 +1,51 @@
+// The picture of the scene at any size and with several rays per pixel,
+// traced straight into 8-bit RGB rows without the screen. At 640x480 with one
+// ray per pixel it is the full render's picture pixel for pixel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "display/camera.h"
+#include "display/display_state.h"
+#include "scene/scene.h"
+#include "tracer/trace.h"
+
+namespace display {
+
+class PictureRows {
+ public:
+  // `samples` x `samples` rays per pixel. Width and height lie in
+  // kMinPictureSide..kMaxPictureSide and samples in 1..kMaxSamples.
+  PictureRows(const tracer::TraceInputs& in, const shell::LookupTables& tables,
+              const scene::Camera& camera, int width, int height, int samples);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Row y as width * 3 bytes of red, green, blue. May run on many threads at once.
+  void Row(int y, std::span<std::uint8_t> rgb) const;
+
+ private:
+  // The screen coordinates of the ray of pixel (x, y).
+  float U(int x, int y) const;
+  float V(int x, int y) const;
+
+  const tracer::TraceInputs in_;
+  scene::Camera camera_;
+  CameraBasis basis_;
+  int width_, height_, samples_;
+  // Per pass (block sizes 32, 16, ... 1), u of every block column and v of
+  // every block row, reached by the pass's own additions.
+  std::vector<std::vector<float>> columnU_, rowV_;
+  // Sub-pixel offsets, in steps of u and v, of the sample rays.
+  std::vector<float> offsetU_, offsetV_;
+};
+
+// Computes every row of `picture` on `threads` threads and hands them to
+// `sink` in order, on the calling thread; stops early when the sink returns false.
+void RenderPictureRows(const PictureRows& picture, int threads,
+                       const std::function<bool(int y, std::span<const std::uint8_t> rgb)>& sink);
+
+}  // namespace display

@@ -1,0 +1,77 @@
+// The progress line: carriage return and redraw, blanks to clear.
+#include "frontend/common/progress_line.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace frontend {
+namespace {
+
+// Work shorter than this shows no line at all.
+constexpr double kShowAfter = 1.0;
+constexpr double kRedrawEvery = 0.1;
+
+std::string Duration(double seconds) {
+  // Rounded to whole seconds; "m:ss", or "h:mm:ss" from an hour on.
+  const long total = std::lround(std::clamp(seconds, 0.0, 359999.0));
+  char text[32];
+  if (total >= 3600) {
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ProgressText(std::string_view what, double fraction, double elapsedSeconds) {
+  const double done = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+  char percent[8];
+  std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100));
+  std::string text = std::string(what) + " " + percent + "  " + Duration(elapsedSeconds) + " elapsed";
+  // Below a hundredth done the rate says little.
+  if (done >= 0.01) text += ", " + Duration(elapsedSeconds * (1 - done) / done) + " left";
+  return text;
+}
+
+ProgressLine::Clock ProgressLine::SteadyClock() {
+  return [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+}
+
+ProgressLine::ProgressLine(std::FILE* out, bool enabled, std::string what, Clock clock)
+    : out_(out), enabled_(enabled), what_(std::move(what)), clock_(std::move(clock)) {}
+
+void ProgressLine::Start() {
+  Finish();
+  start_ = clock_();
+  lastShown_ = -1;
+  started_ = true;
+}
+
+void ProgressLine::Update(double fraction) {
+  if (!enabled_) return;
+  if (!started_) Start();
+  const double now = clock_();
+  if (now - start_ < kShowAfter || (lastShown_ >= 0 && now - lastShown_ < kRedrawEvery)) return;
+  lastShown_ = now;
+  const std::string text = ProgressText(what_, fraction, now - start_);
+  // Blanks over what is left of a longer earlier line.
+  const std::string padding(shownWidth_ > text.size() ? shownWidth_ - text.size() : 0, ' ');
+  std::fprintf(out_, "\r%s%s", text.c_str(), padding.c_str());
+  std::fflush(out_);
+  shownWidth_ = text.size();
+}
+
+void ProgressLine::Finish() {
+  started_ = false;
+  if (shownWidth_ == 0) return;
+  std::fprintf(out_, "\r%s\r", std::string(shownWidth_, ' ').c_str());
+  std::fflush(out_);
+  shownWidth_ = 0;
+}
+
+}  // namespace frontend

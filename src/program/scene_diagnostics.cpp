@@ -1,0 +1,134 @@
+// Scene warnings on standard error. The lines of a file are read through the
+// DOS file layer, as LoadScene reads them, so that the checker sees the text
+// the program would hold.
+#include "program/scene_diagnostics.h"
+
+#include <optional>
+#include <vector>
+
+#include "scene/scene_check.h"
+#include "scene/scene_load.h"
+
+namespace program {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file as the checker takes it, or nothing when it cannot be opened. The
+// lines past 256 are only looked at, never kept, so a file of any length
+// reads in little memory.
+std::optional<scene::SceneFileLines> ReadSceneFile(platform::DosFiles& files, std::string_view name) {
+  if (!files.OpenForReading(name)) return std::nullopt;
+  scene::SceneFileLines file;
+  for (int number = 1; !files.AtEnd(); ++number) {
+    std::string line = files.ReadLine();
+    if (number <= scene::kSceneLines) {
+      file.lines.push_back(std::move(line));
+    } else if (line.find_first_not_of(' ') != std::string::npos) {
+      file.lastTextLine = number;
+    }
+  }
+  files.CloseFile();
+  return file;
+}
+
+scene::SceneText TextOf(const std::vector<std::string>& lines) {
+  scene::SceneText text;
+  for (std::size_t i = 0; i < lines.size() && i < scene::kSceneLines; ++i) {
+    text.SetLine(static_cast<int>(i), lines[i]);
+  }
+  return text;
+}
+
+void Print(std::FILE* out, std::string_view label, const std::vector<scene::SceneWarning>& warnings) {
+  for (const scene::SceneWarning& w : warnings) {
+    std::fprintf(out, "%s\n", scene::FormatWarning(label, w).c_str());
+  }
+}
+
+// FNV-1a over the 256 lines.
+std::uint64_t HashText(const scene::SceneText& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const scene::SceneLine& line : text.lines) {
+    for (const char c : line) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+}  // namespace
+
+int CheckSceneFile(std::FILE* out, const fs::path& file, const fs::path& textureDir,
+                   const fs::path& dataDir) {
+  const std::string label = file.string();
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  platform::HostDosFiles sceneFiles(folder, dataDir);
+  const std::string name = file.filename().string();
+  std::error_code ec;
+  const bool isFile = fs::is_regular_file(file, ec);
+  const auto lines = isFile ? ReadSceneFile(sceneFiles, name) : std::nullopt;
+  if (!lines) {
+    std::fprintf(stderr, "%s: error: cannot read the file\n", label.c_str());
+    return 2;
+  }
+  platform::HostDosFiles textureFiles(textureDir.empty() ? folder : textureDir, dataDir);
+  int status = 0;
+  if (name.size() > scene::kMaxFileNameLength) {
+    if (out) std::fprintf(out, "%s: warning: a file name longer than %zu characters is not loaded\n",
+                 label.c_str(), scene::kMaxFileNameLength);
+    status = 1;
+  }
+  if (lines->lines.empty()) {
+    if (out) std::fprintf(out, "%s: warning: the file is empty: nothing is loaded\n", label.c_str());
+    return 1;
+  }
+  const auto warnings = scene::CheckSceneLines(
+      *lines, [&](std::string_view fileName) { return textureFiles.CanReadBytes(fileName); });
+  if (out) Print(out, label, warnings);
+  return warnings.empty() ? status : 1;
+}
+
+std::string SceneDiagnostics::Label(std::string_view dosName) const {
+  if (dosName.empty()) return "scene text";
+  const auto path = files_.HostPath(dosName);
+  if (!path) return std::string(dosName);
+  std::error_code ec;
+  const fs::path relative = fs::proximate(*path, ec);
+  return (ec || relative.empty() ? *path : relative).string();
+}
+
+bool SceneDiagnostics::FirstTime(const scene::SceneText& text) {
+  return reported_.insert(HashText(text)).second;
+}
+
+void SceneDiagnostics::ReportStartScene(std::string_view name) {
+  if (name.empty()) return;
+  const std::string label = Label(name);
+  if (name.size() > scene::kMaxFileNameLength) {
+    std::fprintf(out_, "%s: warning: a scene file name longer than %zu characters is not loaded: "
+                       "the scene is empty\n",
+                 label.c_str(), scene::kMaxFileNameLength);
+    return;
+  }
+  const auto lines = ReadSceneFile(files_, name);
+  if (!lines || lines->lines.empty()) {
+    std::fprintf(out_, "%s: warning: scene file %s: the scene is empty\n", label.c_str(),
+                 lines ? "is empty" : "not found");
+    return;
+  }
+  FirstTime(TextOf(lines->lines));
+  Print(out_, label, scene::CheckSceneLines(*lines, [&](std::string_view fileName) {
+          return files_.CanReadBytes(fileName);
+        }));
+}
+
+void SceneDiagnostics::ReportText(const scene::SceneText& text, std::string_view sceneFileName) {
+  if (!FirstTime(text)) return;
+  Print(out_, Label(sceneFileName), scene::CheckSceneText(text, [&](std::string_view fileName) {
+          return files_.CanReadBytes(fileName);
+        }));
+}
+
+}  // namespace program

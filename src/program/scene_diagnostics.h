@@ -1,0 +1,56 @@
+// The scene warnings as a person at a terminal gets them: the checker's
+// findings on standard error, GCC style ("glass.scn:12: warning: ..."), for
+// --check and for the texts the program builds.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/host_dos_files.h"
+#include "scene/scene_text.h"
+
+namespace program {
+
+// --check of one scene file, a host path. Textures are looked for in
+// `textureDir` (the file's own folder when empty), then in the data folder.
+// Warnings go to `out` (none when it is null), a file that cannot be read is
+// said on standard error. Returns 0 when there is nothing to say, 1 after
+// warnings, 2 when the file cannot be read.
+int CheckSceneFile(std::FILE* out, const std::filesystem::path& file,
+                   const std::filesystem::path& textureDir, const std::filesystem::path& dataDir);
+
+// The warnings of a run, each distinct text reported once.
+class SceneDiagnostics {
+ public:
+  // Over the run's DOS current directory and data folder: names resolve as the
+  // program resolves them and textures are looked for as a render looks for
+  // them (through a file layer of its own, so the program's open file is never
+  // disturbed).
+  SceneDiagnostics(std::FILE* out, const std::filesystem::path& dir,
+                   const std::filesystem::path& dataDir)
+      : out_(out), files_(dir, dataDir) {}
+
+  // The scene file named on the command line, before start-up loads it: a
+  // name it will not load, a file it will not find, and the file's own
+  // warnings (lines cut or not read, then its text).
+  void ReportStartScene(std::string_view name);
+  // A text about to be built, under the name of the scene file it came from.
+  void ReportText(const scene::SceneText& text, std::string_view sceneFileName);
+
+ private:
+  // The file as a person would name it: the host path, relative to the working
+  // directory where that is shorter.
+  std::string Label(std::string_view dosName) const;
+  // True the first time this text is seen.
+  bool FirstTime(const scene::SceneText& text);
+
+  std::FILE* out_;
+  platform::HostDosFiles files_;
+  std::set<std::uint64_t> reported_;
+};
+
+}  // namespace program

@@ -1,0 +1,437 @@
+// The scene checker. It walks the text as ParseScene does (headers on lines
+// 0..254, blocks up to the first "end", lines normalised and split with the
+// reader's own NormalizeLine, NextWord and number reader) and keeps, for every
+// line, the first thing worth saying about it. The count pass matters only
+// where it disagrees with the parse pass: lines that start with an object
+// keyword without opening a block, and "texture" lines outside blocks.
+#include "scene/scene_check.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <set>
+
+#include "scene/float_text.h"
+#include "scene/next_word.h"
+#include "scene/scene.h"
+#include "scene/scene_keywords.h"
+#include "scene/scene_reader.h"
+#include "scene/texture.h"
+#include "scene/value_reader.h"
+
+namespace scene {
+namespace {
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+// Edit distance with a swap of two neighbouring letters counted as one slip
+// (optimal string alignment), on the short words of the scene format.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  const std::size_t w = b.size() + 1;
+  std::vector<std::size_t> d((a.size() + 1) * w);
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i * w] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      std::size_t best = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1,
+                                   d[(i - 1) * w + j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        best = std::min(best, d[(i - 2) * w + j - 2] + 1);
+      }
+      d[i * w + j] = best;
+    }
+  }
+  return d[a.size() * w + b.size()];
+}
+
+// Splits at every blank, as repeated NextWord calls would: two blanks in a row
+// give an empty word between them.
+std::vector<std::string> Fields(std::string_view text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t blank = text.find(' ', start);
+    fields.emplace_back(text.substr(start, blank == std::string_view::npos ? blank : blank - start));
+    if (blank == std::string_view::npos) return fields;
+    start = blank + 1;
+  }
+}
+
+// Outside a block a line is free text, and free text may well start with a
+// property keyword ("Opacity 0.2 to 0.6 ..."). It is taken for a property line
+// that lost its block only when it holds exactly the values one takes, all of
+// them numbers.
+bool LooksLikeProperty(std::string_view keyword, std::string_view rest, std::string_view line) {
+  if (line.find(' ') == std::string_view::npos) return false;
+  const std::vector<std::string> fields = Fields(rest);
+  std::size_t wanted = 0;
+  for (const std::string_view word : ObjectKeywords()) {
+    if (const auto p = PropertyOf(*ObjectKindOf(word), keyword)) {
+      wanted = static_cast<std::size_t>(std::max(p->values, 1));
+    }
+  }
+  if (fields.size() != wanted) return false;
+  if (keyword == "texture") return true;
+  return std::all_of(fields.begin(), fields.end(), [](const std::string& f) {
+    return !f.empty() && NumberLength(f) == f.size();
+  });
+}
+
+bool IsIntegerProperty(std::string_view keyword) { return keyword == "color" || keyword == "d"; }
+
+// What one property line reads: the value words in the reader's order (the
+// last one repeating when too few are given) and the values they give.
+struct ReadValues {
+  std::vector<std::string> words;
+  std::vector<float> floats;      // for float fields
+  std::vector<std::int16_t> ints;  // for integer fields
+};
+
+ReadValues ReadLineValues(std::string rest, std::string_view keyword, int count) {
+  ReadValues read;
+  for (int k = 0; k < count; ++k) {
+    read.words.push_back(NextWord(rest));
+    if (IsIntegerProperty(keyword)) {
+      read.ints.push_back(ReadInteger(read.words.back()));
+    } else {
+      read.floats.push_back(ReadFloat(read.words.back()));
+    }
+  }
+  return read;
+}
+
+std::string ValuesText(const ReadValues& read) {
+  std::string text;
+  const std::size_t n = std::max(read.floats.size(), read.ints.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0) text += ' ';
+    text += read.ints.empty() ? ShortestFloatText(read.floats[k]) : std::to_string(read.ints[k]);
+  }
+  return text;
+}
+
+class Checker {
+ public:
+  Checker(const SceneText& text, const TextureFinder& found) : text_(text), found_(found) {}
+
+  std::vector<SceneWarning> Run();
+
+ private:
+  struct OpenBlock {
+    ObjectKind kind;
+    int headerLine;
+    bool swallowing = false;  // a header inside it has been reported
+    Triangle corners;         // what a triangle's lines have set so far
+  };
+
+  void Warn(int line, std::string text) {
+    if (warned_[static_cast<std::size_t>(line)]) return;
+    warned_[static_cast<std::size_t>(line)] = true;
+    warnings_.push_back({line + 1, std::move(text)});
+  }
+  void OutsideBlock(int i, const std::string& line);
+  void InsideBlock(int i, const std::string& line);
+  void CheckProperty(int i, ObjectKind kind, const PropertyKeyword& property, std::string rest,
+                     bool hasValues);
+  void CloseBlock();
+  // Notes the name of a "texture" line; true when no earlier line named it.
+  bool NewTextureName(const std::string& line);
+
+  const SceneText& text_;
+  const TextureFinder& found_;
+  std::vector<SceneWarning> warnings_;
+  std::array<bool, kSceneLines> warned_{};
+  std::optional<OpenBlock> open_;
+  std::set<std::string> textureNames_;    // second words of "texture" lines so far
+  std::set<std::string> missingReported_;  // texture files already reported missing
+};
+
+std::vector<SceneWarning> Checker::Run() {
+  for (int i = 0; i < kSceneLines; ++i) {
+    const std::string line = NormalizeLine(text_.Line(i));
+    // Only the blank separates words: a tab sticks to the words around it.
+    if (line.find('\t') != std::string::npos) {
+      const auto fields = Fields(line);
+      const auto word = std::find_if(fields.begin(), fields.end(), [](const std::string& f) {
+        return f.find('\t') != std::string::npos;
+      });
+      Warn(i, "tab in " + Quoted(*word) + ": only blanks separate words, so the tab is part of "
+                                          "the word");
+    }
+    if (open_) {
+      InsideBlock(i, line);
+    } else {
+      OutsideBlock(i, line);
+    }
+  }
+  if (open_) {
+    Warn(open_->headerLine, std::string(ObjectKeyword(open_->kind)) +
+                                " block has no \"end\": it runs on to the end of the text");
+  }
+  std::sort(warnings_.begin(), warnings_.end(),
+            [](const SceneWarning& a, const SceneWarning& b) { return a.line < b.line; });
+  return std::move(warnings_);
+}
+
+bool Checker::NewTextureName(const std::string& line) {
+  std::string rest = line;
+  NextWord(rest);
+  return textureNames_.insert(NextWord(rest)).second;
+}
+
+void Checker::OutsideBlock(int i, const std::string& line) {
+  if (const auto kind = ObjectKindOf(line)) {
+    // Headers are looked for on lines 0..254 only.
+    if (i < kSceneLines - 1) {
+      open_ = OpenBlock{*kind, i, false, {}};
+    } else {
+      Warn(i, "a header on the last line opens no block: counted as an extra " +
+                  std::string(ObjectKeyword(*kind)) + ", which stays empty");
+    }
+    return;
+  }
+  std::string rest = line;
+  const std::string first = NextWord(rest);
+  if (const auto kind = ObjectKindOf(first)) {
+    Warn(i, "line starts with " + Quoted(first) + " but is not a header (a header holds " +
+                Quoted(first) + " alone): counted as an extra " + first + ", which stays empty");
+  } else if (first == "texture") {
+    const bool counted = NewTextureName(line);
+    Warn(i, counted ? "\"texture\" outside any block: ignored, but counted as a texture (an "
+                      "empty slot)"
+                    : "\"texture\" outside any block, line ignored");
+  } else if (IsPropertyKeyword(first) && LooksLikeProperty(first, rest, line)) {
+    Warn(i, Quoted(first) + " outside any block, line ignored");
+  } else if (line == "end") {
+    Warn(i, "\"end\" outside any block, ignored");
+  } else if (line.find(' ') == std::string::npos && !line.empty()) {
+    // A lone word that is nearly an object keyword is most likely a header.
+    const std::string_view close = ClosestWord(line, ObjectKeywords());
+    if (!close.empty()) {
+      Warn(i, Quoted(line) + " is no object keyword, line ignored (did you mean " +
+                  Quoted(close) + "?)");
+    }
+  }
+}
+
+void Checker::InsideBlock(int i, const std::string& line) {
+  OpenBlock& block = *open_;
+  const std::string_view kindName = ObjectKeyword(block.kind);
+  const bool hasValues = line.find(' ') != std::string::npos;
+  std::string rest = line;
+  const std::string first = NextWord(rest);
+  if (first == "end") {
+    CloseBlock();
+    return;
+  }
+  if (first == "texture") NewTextureName(line);
+  if (const auto swallowed = ObjectKindOf(line)) {
+    if (!block.swallowing) {
+      Warn(i, Quoted(line) + " inside the " + std::string(kindName) + " block of line " +
+                  std::to_string(block.headerLine + 1) + ", which has no \"end\" before it: this " +
+                  line + " is lost, and its lines up to the next \"end\" are read into the " +
+                  std::string(kindName));
+    } else {
+      Warn(i, Quoted(line) + " is still inside the " + std::string(kindName) + " block of line " +
+                  std::to_string(block.headerLine + 1) + ": this " + line + " is lost too");
+    }
+    block.swallowing = true;
+    return;
+  }
+  if (ObjectKindOf(first)) {
+    Warn(i, "line starts with " + Quoted(first) + " but is not a header: ignored in the " +
+                std::string(kindName) + " block, but counted as an extra " + first +
+                ", which stays empty");
+    return;
+  }
+  if (const auto property = PropertyOf(block.kind, first)) {
+    CheckProperty(i, block.kind, *property, rest, hasValues);
+    return;
+  }
+  // Lines of the swallowed blocks were reported with their header.
+  if (block.swallowing || first.empty()) return;
+  if (IsPropertyKeyword(first)) {
+    Warn(i, "a " + std::string(kindName) + " block takes no " + Quoted(first) + ", line ignored");
+    return;
+  }
+  std::vector<std::string_view> candidates{"end"};
+  for (const PropertyKeyword& p : PropertiesOf(block.kind)) candidates.push_back(p.word);
+  const std::string_view close = ClosestWord(first, candidates);
+  Warn(i, "unknown property " + Quoted(first) + " in a " + std::string(kindName) +
+              " block, line ignored" +
+              (close.empty() ? "" : " (did you mean " + Quoted(close) + "?)"));
+}
+
+void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& property,
+                            std::string rest, bool hasValues) {
+  const std::string keyword(property.word);
+  OpenBlock& block = *open_;
+  // Without a blank NextWord gives the keyword itself again as the value.
+  if (property.values == 0) {
+    const bool extra = Fields(rest).size() > 1;
+    const std::string name = NextWord(rest);
+    if (!hasValues) {
+      Warn(i, "\"texture\" has no name: it reads the name \"texture\"");
+    } else if (extra) {
+      Warn(i, "\"texture\" takes one name; the rest of the line is ignored");
+    }
+    const std::string fileName = TextureFileName(name);
+    if (found_ && !found_(fileName) && missingReported_.insert(fileName).second) {
+      Warn(i, "texture " + Quoted(name) + " not found (the file " + fileName +
+                  "): a render stops with \"File not found\"");
+    }
+    return;
+  }
+  const ReadValues read = ReadLineValues(rest, keyword, property.values);
+  if (block.kind == ObjectKind::kTriangle && keyword.size() == 2 && keyword[0] == 'p') {
+    const Vec3 p{read.floats[0], read.floats[1], read.floats[2]};
+    (keyword == "p1" ? block.corners.p1 : keyword == "p2" ? block.corners.p2 : block.corners.p3) = p;
+  }
+  if (block.swallowing) return;
+  const std::string valueCount = property.values == 1 ? "1 value" : std::to_string(property.values) + " values";
+  if (!hasValues) {
+    Warn(i, Quoted(keyword) + " has no value: it reads as " + ValuesText(read));
+    return;
+  }
+  const std::vector<std::string> fields = Fields(rest);
+  const auto readFields = std::min<std::size_t>(fields.size(), static_cast<std::size_t>(property.values));
+  if (std::any_of(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(readFields),
+                  [](const std::string& f) { return f.empty(); })) {
+    Warn(i, "two blanks in a row give an empty value, read as 0, and move the rest on: " +
+                Quoted(keyword) + " reads " + ValuesText(read));
+    return;
+  }
+  if (fields.size() < static_cast<std::size_t>(property.values)) {
+    Warn(i, Quoted(keyword) + " takes " + valueCount + ", " + std::to_string(fields.size()) +
+                " given: the last one repeats (it reads " + ValuesText(read) + ")");
+    return;
+  }
+  if (fields.size() > static_cast<std::size_t>(property.values)) {
+    Warn(i, Quoted(keyword) + " takes " + valueCount + ", " + std::to_string(fields.size()) +
+                " given: the rest is ignored");
+    return;
+  }
+  for (std::size_t k = 0; k < read.words.size(); ++k) {
+    const std::string& word = read.words[k];
+    if (NumberLength(word) != word.size()) {
+      Warn(i, Quoted(word) + " is not a number: it reads as " +
+                  (read.ints.empty() ? ShortestFloatText(read.floats[k]) : std::to_string(read.ints[k])));
+      return;
+    }
+    if (!read.ints.empty()) {
+      const double exact = ReadNumber(word);
+      if (exact > 32767.5 || exact < -32768.5) {
+        Warn(i, "value out of range, reads as " + std::to_string(read.ints[k]) + ": " + Quoted(word));
+        return;
+      }
+    } else if (std::isinf(read.floats[k])) {
+      Warn(i, "value out of range, reads as " + std::string(read.floats[k] < 0 ? "-" : "") +
+                  "infinity: " + Quoted(word));
+      return;
+    } else if (read.floats[k] == 0 && ReadNumber(word) != 0) {
+      Warn(i, "value too small for a float, reads as 0: " + Quoted(word));
+      return;
+    }
+  }
+  if (keyword == "color" && kind != ObjectKind::kLight) {
+    const int limits[3] = {31, 63, 31};
+    for (int c = 0; c < 3; ++c) {
+      if (read.ints[c] < 0 || read.ints[c] > limits[c]) {
+        Warn(i, "color " + ValuesText(read) +
+                    " is outside the range red 0..31, green 0..63, blue 0..31");
+        return;
+      }
+    }
+  }
+  if (keyword == "normal") {
+    const double x = read.floats[0], y = read.floats[1], z = read.floats[2];
+    const double length = std::sqrt(x * x + y * y + z * z);
+    // The normal is used as written, so its length scales the light the plane
+    // gets; a thousandth either way is what four written digits give.
+    if (!(std::fabs(length - 1.0) <= 1e-3)) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.4g", length);
+      Warn(i, "plane normal " + ValuesText(read) + " has length " + text +
+                  ", not 1: it is used as written, so its light is scaled");
+    }
+  }
+}
+
+void Checker::CloseBlock() {
+  if (open_->kind == ObjectKind::kTriangle && !open_->swallowing) {
+    Triangle t = open_->corners;
+    DeriveTrianglePlane(t);
+    if (t.normal.x == 0 && t.normal.y == 0 && t.normal.z == 0) {
+      Warn(open_->headerLine, "triangle corners lie on one line: the triangle is never seen");
+    }
+  }
+  open_.reset();
+}
+
+}  // namespace
+
+std::string_view ClosestWord(std::string_view word, std::span<const std::string_view> candidates) {
+  // One slip in a short word, two in a longer one; never a word that shares
+  // nothing with the candidate.
+  const std::size_t allowed = word.size() <= 4 ? 1 : 2;
+  std::string_view best;
+  std::size_t bestDistance = allowed + 1;
+  for (const std::string_view candidate : candidates) {
+    const std::size_t d = EditDistance(word, candidate);
+    if (d < bestDistance && d < candidate.size() && d < word.size()) {
+      best = candidate;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+std::vector<SceneWarning> CheckSceneText(const SceneText& text, const TextureFinder& found) {
+  return Checker(text, found).Run();
+}
+
+std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const TextureFinder& found) {
+  const std::vector<std::string>& lines = file.lines;
+  SceneText text;
+  for (std::size_t i = 0; i < lines.size() && i < kSceneLines; ++i) {
+    text.SetLine(static_cast<int>(i), lines[i]);
+  }
+  std::vector<SceneWarning> warnings = CheckSceneText(text, found);
+  for (std::size_t i = 0; i < lines.size() && i < kSceneLines; ++i) {
+    const std::string_view line = lines[i];
+    // Only what is cut matters: trailing blanks lose nothing.
+    if (line.size() > kLineLength && line.find_first_not_of(' ', kLineLength) != std::string::npos) {
+      warnings.push_back({static_cast<int>(i) + 1, "line of " + std::to_string(line.size()) +
+                                                       " characters: cut after 80, " +
+                                                       Quoted(line.substr(kLineLength)) +
+                                                       " is not read"});
+    }
+  }
+  if (file.lastTextLine > kSceneLines) {
+    warnings.push_back({kSceneLines + 1, "lines past 256 are not read: lines 257 to " +
+                                             std::to_string(file.lastTextLine) + " are lost"});
+  }
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const SceneWarning& a, const SceneWarning& b) { return a.line < b.line; });
+  return warnings;
+}
+
+std::string FormatWarning(std::string_view file, const SceneWarning& warning) {
+  return std::string(file) + ":" + std::to_string(warning.line) + ": warning: " + warning.text;
+}
+
+}  // namespace scene

@@ -1,0 +1,48 @@
+// The scene checker: reads a scene text exactly as the reader does and says,
+// line by line, what the reader would silently ignore, cut or read otherwise
+// than it looks. The reader itself stays silent; the front ends print these.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/scene_text.h"
+
+namespace scene {
+
+struct SceneWarning {
+  int line = 0;  // counted from 1, as an editor shows it
+  std::string text;
+};
+
+// Whether a texture file (the name as the reader forms it, "marble.bsv") would
+// be found when a render loads it.
+using TextureFinder = std::function<bool(std::string_view fileName)>;
+
+// The warnings for a scene text, in line order, at most one per line.
+std::vector<SceneWarning> CheckSceneText(const SceneText& text, const TextureFinder& found);
+
+// A scene file as the file layer reads it: its first 256 lines as they stand
+// (at any length), and the number, from 1, of its last line past them that
+// holds more than blanks (0 when there is none).
+struct SceneFileLines {
+  std::vector<std::string> lines;
+  int lastTextLine = 0;
+};
+
+// The warnings for a scene file: the lines cut at 80 characters and the lines
+// past 256 that are not read, then CheckSceneText of the text a load makes of
+// the file.
+std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const TextureFinder& found);
+
+// "FILE:LINE: warning: TEXT", as compilers print them.
+std::string FormatWarning(std::string_view file, const SceneWarning& warning);
+
+// The word of `candidates` closest to `word` by edit distance, when it is close
+// enough to be a likely misspelling; empty otherwise.
+std::string_view ClosestWord(std::string_view word, std::span<const std::string_view> candidates);
+
+}  // namespace scene

@@ -1,0 +1,473 @@
+// Double-double evaluation (a value held as an unevaluated sum hi + lo of
+// two doubles, about 106 bits) of the elementary functions, and the quick
+// double estimates with their error bounds.
+#include "shell/exact_math.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace shell::exact {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct DoubleDouble {
+  double hi = 0;
+  double lo = 0;
+};
+
+// Error-free transformations: the results hold the exact sum or product.
+DoubleDouble TwoSum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// For |a| >= |b| (or a == 0).
+DoubleDouble FastTwoSum(double a, double b) {
+  const double s = a + b;
+  return {s, b - (s - a)};
+}
+
+// Dekker's splitting: a = hi + lo with 26 significant bits in each half
+// (|a| below 2^995, which every caller keeps to).
+void Split(double a, double& hi, double& lo) {
+  const double c = 134217729.0 * a;  // 2^27 + 1
+  hi = c - (c - a);
+  lo = a - hi;
+}
+
+DoubleDouble TwoProduct(double a, double b) {
+  const double p = a * b;
+  double ah = 0, al = 0, bh = 0, bl = 0;
+  Split(a, ah, al);
+  Split(b, bh, bl);
+  return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+DoubleDouble Add(DoubleDouble a, DoubleDouble b) {
+  DoubleDouble s = TwoSum(a.hi, b.hi);
+  const DoubleDouble t = TwoSum(a.lo, b.lo);
+  s.lo += t.hi;
+  s = FastTwoSum(s.hi, s.lo);
+  s.lo += t.lo;
+  return FastTwoSum(s.hi, s.lo);
+}
+
+DoubleDouble Negate(DoubleDouble a) { return {-a.hi, -a.lo}; }
+
+DoubleDouble Subtract(DoubleDouble a, DoubleDouble b) { return Add(a, Negate(b)); }
+
+DoubleDouble Multiply(DoubleDouble a, DoubleDouble b) {
+  DoubleDouble p = TwoProduct(a.hi, b.hi);
+  p.lo += a.hi * b.lo + a.lo * b.hi;
+  return FastTwoSum(p.hi, p.lo);
+}
+
+DoubleDouble Multiply(DoubleDouble a, double b) {
+  DoubleDouble p = TwoProduct(a.hi, b);
+  p.lo += a.lo * b;
+  return FastTwoSum(p.hi, p.lo);
+}
+
+DoubleDouble Divide(DoubleDouble a, double b) {
+  const double q1 = a.hi / b;
+  const DoubleDouble p = TwoProduct(q1, b);
+  const double q2 = (((a.hi - p.hi) - p.lo) + a.lo) / b;
+  return FastTwoSum(q1, q2);
+}
+
+DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
+  const double q1 = a.hi / b.hi;
+  DoubleDouble r = Subtract(a, Multiply(b, q1));
+  const double q2 = r.hi / b.hi;
+  r = Subtract(r, Multiply(b, q2));
+  const double q3 = r.hi / b.hi;
+  return Add(FastTwoSum(q1, q2), {q3, 0});
+}
+
+// One Newton step from the correctly rounded double square root.
+DoubleDouble SquareRoot(DoubleDouble a) {
+  const double s = std::sqrt(a.hi);
+  const DoubleDouble residual = Subtract(a, TwoProduct(s, s));
+  return FastTwoSum(s, residual.hi / (2 * s));
+}
+
+// The double nearest hi + lo.
+double Round(DoubleDouble a) { return a.hi + a.lo; }
+
+constexpr DoubleDouble kPi{0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
+constexpr DoubleDouble kHalfPi{kPi.hi / 2, kPi.lo / 2};
+constexpr DoubleDouble kLn2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+constexpr double kSqrtHalf = 0x1.6a09e667f3bcdp-1;
+constexpr double kInverseLn2 = 0x1.71547652b82fep+0;
+// ln 2 split so that n * kLn2High is exact for |n| < 2^20.
+constexpr double kLn2High = 0x1.62e42fee00000p-1;
+constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
+
+// The bits of a double and back (by memcpy: not every standard library the
+// program is built with has std::bit_cast).
+std::uint64_t BitsOf(double x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+double FromBits(std::uint64_t bits) {
+  double x = 0;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+// The significand field of a double.
+constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 52) - 1;
+
+// 2^n as a double, for n in -1022..1023.
+double PowerOfTwo(int n) { return FromBits(static_cast<std::uint64_t>(n + 1023) << 52); }
+
+// x * 2^n with one rounding, for x in [0.5, 4) and n in -2000..2000: the
+// first step is exact and keeps the intermediate value normal.
+double Scale(double x, int n) {
+  if (n > 1000) {
+    x *= PowerOfTwo(1000);
+    n -= 1000;
+  } else if (n < -1000) {
+    x *= PowerOfTwo(-1000);
+    n += 1000;
+  }
+  return x * PowerOfTwo(n);
+}
+
+// x = m * 2^k with m in [sqrt(1/2), sqrt(2)), for finite x > 0; exact.
+double Reduce(double x, int& k) {
+  double m = std::frexp(x, &k);
+  if (m < kSqrtHalf) {
+    m *= 2;
+    --k;
+  }
+  return m;
+}
+
+// e^t for t.hi in about -746..710, as hi + lo times 2^n.
+DoubleDouble ExpMantissa(DoubleDouble t, int& n) {
+  const double nearest = std::nearbyint(t.hi * kInverseLn2);
+  n = static_cast<int>(nearest);  // |nearest| <= 1100 for the callers' t
+  // r = (t - n ln 2) / 2^10, |r| <= 3.4e-4; expm1(r) by its Taylor series to
+  // the 1/10! term, then squared back ten times as (1 + p)^2 - 1 = p (2 + p)
+  // so that no precision is lost to the leading 1.
+  const DoubleDouble r = Multiply(Subtract(t, Multiply(kLn2, nearest)), 0x1p-10);
+  DoubleDouble p = Divide(r, 10.0);
+  for (int k = 9; k >= 1; --k) p = Divide(Multiply(Add({1, 0}, p), r), static_cast<double>(k));
+  for (int k = 0; k < 10; ++k) p = Multiply(p, Add({2, 0}, p));
+  return Add({1, 0}, p);
+}
+
+// ln x for finite x > 0: k ln 2 + 2 atanh(u), u = (m - 1) / (m + 1), |u| <= 0.172.
+DoubleDouble Log(double x) {
+  int k = 0;
+  const double m = Reduce(x, k);
+  const DoubleDouble u = Divide(DoubleDouble{m - 1, 0}, TwoSum(m, 1));  // m - 1 is exact
+  const DoubleDouble u2 = Multiply(u, u);
+  // 1 + u^2/3 + u^4/5 + ... to u^40/41: the next term is below 2^-107.
+  DoubleDouble series = Divide(DoubleDouble{1, 0}, 41.0);
+  for (int j = 19; j >= 0; --j) {
+    series = Add(Divide(DoubleDouble{1, 0}, static_cast<double>(2 * j + 1)), Multiply(series, u2));
+  }
+  return Add(Multiply(kLn2, static_cast<double>(k)), Multiply(Multiply(u, series), 2.0));
+}
+
+// sin and cos of r, |r| <= pi/4 (a little more is fine), by their Taylor
+// series to the r^29 and r^28 terms.
+DoubleDouble SinSeries(DoubleDouble r) {
+  const DoubleDouble r2 = Multiply(r, r);
+  DoubleDouble s{1, 0};
+  for (int j = 14; j >= 1; --j) {
+    s = Subtract({1, 0}, Divide(Multiply(r2, s), static_cast<double>((2 * j) * (2 * j + 1))));
+  }
+  return Multiply(r, s);
+}
+
+DoubleDouble CosSeries(DoubleDouble r) {
+  const DoubleDouble r2 = Multiply(r, r);
+  DoubleDouble c{1, 0};
+  for (int j = 14; j >= 1; --j) {
+    c = Subtract({1, 0}, Divide(Multiply(r2, c), static_cast<double>((2 * j - 1) * (2 * j))));
+  }
+  return c;
+}
+
+// pi/2 in three parts, for the argument reduction of sin and cos.
+constexpr double kHalfPiParts[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54, -0x1.f1976b7ed8fbcp-110};
+
+// sin (cosine = false) or cos of x: r = x - q pi/2, the two leading products
+// exact, so that r keeps its full precision even where x lies close to a
+// multiple of pi/2; the quarter turn q is taken modulo 4 in double, which
+// stays exact (and free of integer overflow).
+double SinOrCos(double x, bool cosine) {
+  if (!std::isfinite(x)) return kNaN;
+  // Far beyond the range where the reduction is exact (|q| < 2^26), x is
+  // first taken modulo the double nearest 2 pi (an exact operation): the
+  // result is then a sine of some angle, not of x, but finite and the same
+  // everywhere.
+  if (std::fabs(x) > 0x1p25) x = std::fmod(x, 2 * kPi.hi);
+  const double q = std::nearbyint(x / kHalfPi.hi);
+  DoubleDouble r = Subtract({x, 0}, TwoProduct(q, kHalfPiParts[0]));
+  r = Subtract(r, TwoProduct(q, kHalfPiParts[1]));
+  r = Subtract(r, {q * kHalfPiParts[2], 0});
+  double quarter = std::fmod(q, 4.0);
+  if (quarter < 0) quarter += 4;
+  if (cosine) quarter += 1;  // cos x = sin(x + pi/2)
+  const int turn = static_cast<int>(quarter) % 4;
+  const DoubleDouble value = turn % 2 == 0 ? SinSeries(r) : CosSeries(r);
+  return turn < 2 ? Round(value) : -Round(value);
+}
+
+// x^y for x > 0 where it is a double or lies exactly halfway between two,
+// which the double-double evaluation could land on either side of: then y
+// is p / 2^k with p whole, k <= 5 (a root of order 2^k of x is a double only
+// when x is a power of two or k <= 5, as 3^32 has more than 53 bits) and
+// x^y = (x^(1/2^k))^p with a root that is a double and a power of at most 54
+// bits. Returns false when x^y is no such value (an irrational root, or a
+// power too long), or lies outside 2^-900..2^900, where the evaluation is
+// exact anyway or the products could lose bits to underflow.
+bool ExactPower(double x, double y, double& result) {
+  if (!(y > 0 && y <= 64)) return false;
+  double p = y;
+  int k = 0;
+  while (p != std::floor(p)) {
+    if (k == 5) return false;
+    p *= 2;  // exact
+    ++k;
+  }
+  double root = x;
+  for (int i = 0; i < k; ++i) {
+    const double s = std::sqrt(root);
+    const DoubleDouble square = TwoProduct(s, s);
+    if (square.hi != root || square.lo != 0) return false;  // the root is irrational
+    root = s;
+  }
+  if (!(root > 0x1p-900 && root < 0x1p900)) return false;
+  // A power of two to any power is a power of two or irrational, never a
+  // midpoint: the evaluation rounds it right. Any other root has an odd part
+  // of 3 or more, so that its powers outgrow 53 bits within 34 steps.
+  if ((BitsOf(root) & kLowBits) == 0) return false;
+  // Each power but the last must be exact: a longer one makes every later
+  // power longer still. The last is exact as a sum of two doubles, rounded once.
+  double power = root;
+  const int steps = static_cast<int>(p);  // p <= 64 * 2^5
+  for (int i = 1; i < steps; ++i) {
+    const DoubleDouble product = TwoProduct(power, root);
+    if (!(product.hi > 0x1p-900 && product.hi < 0x1p900)) return false;
+    if (i + 1 == steps) {
+      result = Round(product);
+      return true;
+    }
+    if (product.lo != 0) return false;
+    power = product.hi;
+  }
+  result = power;
+  return true;
+}
+
+constexpr Estimate kNoEstimate{0, kInfinity};
+
+}  // namespace
+
+
+double Sin(double x) {
+  // sin x = x - x^3/6...: for |x| < 2^-26 the double nearest is x itself.
+  if (std::fabs(x) < 0x1p-26) return x;
+  return SinOrCos(x, false);
+}
+
+double Cos(double x) { return SinOrCos(x, true); }
+
+double Atan(double x) {
+  if (std::isnan(x)) return x;
+  // atan x = x - x^3/3...: for |x| < 2^-27 the double nearest is x itself.
+  if (std::fabs(x) < 0x1p-27) return x;
+  if (std::isinf(x)) return std::copysign(kHalfPi.hi, x);
+  const double a = std::fabs(x);
+  // Above 2^60, pi/2 - 1/a lies less than half a unit below pi/2's double.
+  if (a > 0x1p60) return std::copysign(kHalfPi.hi, x);
+  // atan a = pi/2 - atan(1/a) above 1; then four halvings
+  // atan w = 2 atan(w / (1 + sqrt(1 + w^2))) bring w below tan(pi/64) = 0.0491,
+  // where the series to the w^27 term leaves less than 2^-107.
+  const bool inverted = a > 1;
+  DoubleDouble w = inverted ? Divide(DoubleDouble{1, 0}, DoubleDouble{a, 0}) : DoubleDouble{a, 0};
+  for (int k = 0; k < 4; ++k) {
+    w = Divide(w, Add({1, 0}, SquareRoot(Add({1, 0}, Multiply(w, w)))));
+  }
+  const DoubleDouble w2 = Multiply(w, w);
+  DoubleDouble series = Divide(DoubleDouble{1, 0}, 27.0);
+  for (int j = 12; j >= 0; --j) {
+    series = Subtract(Divide(DoubleDouble{1, 0}, static_cast<double>(2 * j + 1)), Multiply(series, w2));
+  }
+  DoubleDouble angle = Multiply(Multiply(w, series), 16.0);
+  if (inverted) angle = Subtract(kHalfPi, angle);
+  return std::copysign(Round(angle), x);
+}
+
+double Pow(double x, double y) {
+  if (y == 0 || x == 1) return 1;  // even for a NaN in the other place
+  if (std::isnan(x) || std::isnan(y)) return x + y;
+  const bool integer = std::floor(y) == y;  // true for the infinities too
+  const bool odd = integer && std::fabs(y) < 0x1p53 && std::fmod(y, 2.0) != 0;
+  if (x == 0) {
+    if (y < 0) return odd ? std::copysign(kInfinity, x) : kInfinity;
+    return odd ? x : 0.0;
+  }
+  if (std::isinf(y)) {
+    if (x == -1) return 1;
+    return (std::fabs(x) < 1) == (y < 0) ? kInfinity : 0.0;
+  }
+  if (std::isinf(x)) {
+    const double magnitude = y < 0 ? 0.0 : kInfinity;
+    return x < 0 && odd ? -magnitude : magnitude;
+  }
+  if (x < 0) {
+    if (!integer) return kNaN;
+    const double magnitude = Pow(-x, y);
+    return odd ? -magnitude : magnitude;
+  }
+  // Here x > 0, x != 1, both finite and y != 0. |ln x| >= 2^-54, so beyond
+  // 2^900 the power is far outside the range of doubles.
+  if (std::fabs(y) > 0x1p900) return (x > 1) == (y > 0) ? kInfinity : 0.0;
+  double exact = 0;
+  if (ExactPower(x, y, exact)) return exact;
+  const DoubleDouble t = Multiply(Log(x), y);
+  // ln of the largest double is 709.7827; e^t below 2^-1075 (ln = -745.1332)
+  // rounds to 0.
+  if (t.hi > 709.79) return kInfinity;
+  if (t.hi < -745.14) return 0;
+  int n = 0;
+  const double mantissa = Round(ExpMantissa(t, n));
+  return Scale(mantissa, n);
+}
+
+Estimate QuickAtan(double x) {
+  if (std::isnan(x)) return kNoEstimate;
+  if (std::fabs(x) < 0x1p-27) return {x, 0};  // as Atan
+  if (std::isinf(x)) return {std::copysign(kHalfPi.hi, x), 0};
+  // atan(i/8), nearest doubles.
+  static constexpr double kSteps[9] = {
+      0.0,
+      0x1.fd5ba9aac2f6ep-4,
+      0x1.f5b75f92c80ddp-3,
+      0x1.6f61941e4def1p-2,
+      0x1.dac670561bb4fp-2,
+      0x1.1e00babdefeb4p-1,
+      0x1.4978fa3269ee1p-1,
+      0x1.700a7c5784634p-1,
+      0x1.921fb54442d18p-1,
+  };
+  const double a = std::fabs(x);
+  const bool inverted = a > 1;
+  const double z = inverted ? 1 / a : a;
+  const int i = static_cast<int>(z * 8 + 0.5);  // z in [0, 1]: i in 0..8
+  const double c = i / 8.0;
+  const double r = (z - c) / (1 + z * c);  // atan z = atan c + atan r
+  // The series of atan r, |r| <= 1/16, to r^15 (the next term is below
+  // 2^-68 relative), evaluated in pairs of terms (Estrin's scheme).
+  const double w = r * r;
+  const double w2 = w * w;
+  const double series = ((1 + w * (-1.0 / 3)) + w2 * (1.0 / 5 + w * (-1.0 / 7))) +
+                        (w2 * w2) * ((1.0 / 9 + w * (-1.0 / 11)) + w2 * (1.0 / 13 + w * (-1.0 / 15)));
+  double angle = kSteps[i] + r * series;
+  if (inverted) angle = kHalfPi.hi - angle;
+  angle = std::copysign(angle, x);
+  // About a dozen roundings of at most 2^-53 each, none of them magnified by
+  // more than 4 (the sums never cancel: atan r is at most half of atan c, and
+  // pi/2 - atan z is at least pi/4): below 2^-48 relative. The bound allows
+  // eight times that.
+  return {angle, std::fabs(angle) * 0x1p-45};
+}
+
+namespace {
+
+// The tables of the quick power. Its logarithm splits the significand into
+// 128 intervals, [0.6875, 1) in steps of 1/256 and [1, 1.375) in steps of
+// 1/128; its exponential 2^(j/64) steps.
+struct PowTables {
+  // 1 / (the interval's centre), rounded to 21 significant bits so that its
+  // product with a 32-bit number is exact; 1 itself for the two intervals
+  // beside 1, where ln x is small and would otherwise be a difference.
+  double inverse[128];
+  double logInverse[128];  // ln(inverse[i]), nearest double
+  double exp2[64];         // 2^(j/64), nearest double
+};
+
+PowTables BuildPowTables() {
+  PowTables t{};
+  for (int i = 0; i < 128; ++i) {
+    const double start = i < 80 ? 0.6875 + i / 256.0 : 1 + (i - 80) / 128.0;
+    const double width = i < 80 ? 1 / 256.0 : 1 / 128.0;
+    const double inverse = 1 / (start + width / 2);
+    t.inverse[i] = i == 79 || i == 80 ? 1.0 : std::nearbyint(inverse * 0x1p20) * 0x1p-20;
+    t.logInverse[i] = Round(Log(t.inverse[i]));
+  }
+  for (int j = 0; j < 64; ++j) t.exp2[j] = Pow(2, j / 64.0);
+  return t;
+}
+
+// Constants, built once before main (on one thread, whatever the build's
+// rules for function-local statics; Pow, which builds them, does not use
+// them); nothing uses the quick power during static initialisation.
+const PowTables kPowTables = BuildPowTables();
+
+}  // namespace
+
+Estimate QuickPow(double x, double y) {
+  // The special values, and whatever is not a positive finite base with a
+  // finite non-zero exponent, go to the exact path, which settles them quickly.
+  if (!(x > 0) || x == 1 || std::isinf(x) || !std::isfinite(y) || y == 0) return kNoEstimate;
+  const PowTables& tables = kPowTables;
+  // x = 2^k z with z in [0.6875, 1.375) and its interval i, from the bits.
+  std::uint64_t bits = BitsOf(x);
+  int k = 0;
+  if (bits <= kLowBits) {  // a subnormal: made normal first
+    bits = BitsOf(x * 0x1p54);
+    k = -54;
+  }
+  const std::uint64_t shifted = bits - 0x3fe6000000000000;  // the bits of 0.6875
+  k += static_cast<int>(static_cast<std::int64_t>(shifted) >> 52);
+  const int i = static_cast<int>((shifted >> 45) & 127);
+  const double z = FromBits(bits - (shifted & ~kLowBits));
+  // r = z / centre - 1, |r| < 2^-7, exact but for one rounding: z's upper 32
+  // bits times the 21-bit inverse is exact and close enough to 1 that
+  // subtracting 1 is exact too; the lower bits add their small part.
+  const double zHigh = FromBits(BitsOf(z) & ~((std::uint64_t{1} << 21) - 1));
+  const double inverse = tables.inverse[i];
+  const double r = (zHigh * inverse - 1) + (z - zHigh) * inverse;
+  // ln(1 + r) to the r^8 term (the next is below 2^-59 relative), its
+  // polynomial evaluated in pairs of terms (Estrin's scheme) for speed.
+  const double r2 = r * r;
+  const double log1p = r + r2 * (((-1.0 / 2 + r * (1.0 / 3)) + r2 * (-1.0 / 4 + r * (1.0 / 5))) +
+                                 (r2 * r2) * ((-1.0 / 6 + r * (1.0 / 7)) + r2 * (-1.0 / 8)));
+  const double logX = (k * kLn2.hi - tables.logInverse[i]) + log1p;
+  const double t = y * logX;
+  if (!(t < 710)) return kNoEstimate;  // overflow near or beyond; also a NaN t
+  if (t < -746) return {0, 0};         // far below half the least subnormal
+  // e^t = 2^n 2^(j/64) e^r, |r| <= ln(2)/128, e^r to the r^5 term (the next
+  // is below 2^-54).
+  // Rounded to an integer by adding and removing 1.5 * 2^52 (halves to even,
+  // as nearbyint, without a library call).
+  const double nearest = (t * (64 * kInverseLn2) + 0x1.8p52) - 0x1.8p52;
+  const double reduced = (t - nearest * (kLn2High / 64)) - nearest * (kLn2Low / 64);
+  const int steps = static_cast<int>(nearest);  // |t| < 746: within +-2^17
+  const double reduced2 = reduced * reduced;
+  const double expReduced =
+      (1 + reduced) + reduced2 * ((1.0 / 2 + reduced * (1.0 / 6)) + reduced2 * (1.0 / 24 + reduced * (1.0 / 120)));
+  const double value = Scale(tables.exp2[steps & 63] * expReduced, steps >> 6);
+  // ln x: k ln 2, the table's logarithm and ln(1 + r) each within 2^-52
+  // relative, and their sum at most three times larger than ln x (beside 1
+  // the first two are 0): within 2^-49 relative, t within 2^-48.9 |t|; e^r
+  // and the products add about 2^-51. The bound allows eight times that, and
+  // a unit of the least subnormal for the last rounding in that range.
+  return {value, value * (0x1p-46 * (std::fabs(t) + 1)) + 0x1p-1074};
+}
+
+}  // namespace shell::exact

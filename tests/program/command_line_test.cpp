@@ -1,0 +1,393 @@
+// The command line as a user meets it: --check and the scene warnings of the
+// other runs, --camera, --export against the batch render's picture, bad
+// option values, and the progress line only on a terminal.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/png_image.h"
+#include "common/run_process.h"
+#include "common/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ProcessResult;
+
+// stdout and stderr apart: the warnings and the progress line go to stderr.
+ProcessResult Retroray(const std::vector<std::string>& args, const fs::path& dir) {
+  test_support::ProcessOptions options;
+  options.mergeErrors = false;
+  return test_support::RunProcess(RETRORAY_EXECUTABLE, args, dir, options);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+const fs::path kScenes = fs::path(RETRORAY_SOURCE_DIR) / "scenes";
+
+// A lit ball with a misspelt keyword on line 3.
+const std::string kTypoScene = Lines({"a ball", "sphere", "positon 0 0 20", "position 0 0 20",
+                                      "radius 5", "color 31 20 10", "end", "light",
+                                      "position -10 10 0", "color 31 63 31", "end"});
+constexpr const char* kTypoWarning =
+    "ball.scn:3: warning: unknown property \"positon\" in a sphere block, line ignored (did you mean "
+    "\"position\"?)\n";
+
+TEST(CheckOption, StatusAndWarningsPerFile) {
+  test_support::TestMachine m;
+  m.WriteFile("ball.scn", kTypoScene);
+  m.WriteFile("clean.scn", Lines({"sphere", "radius 5", "end"}));
+  m.WriteFile("verylongname.scn", Lines({"sphere", "radius 5", "end"}));
+  m.WriteFile("empty.scn", "");
+  // 312 lines, the light past line 256, then blank lines that lose nothing.
+  std::vector<std::string> longFile(300, "");
+  longFile[0] = "sphere";
+  longFile[1] = "radius 5";
+  longFile[2] = "end";
+  longFile.insert(longFile.end(), {"light", "position 0 9 0", "color 32 64 32", "end"});
+  longFile.resize(312);
+  m.WriteFile("long.scn", Lines(longFile));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"--check", "clean.scn"}, 0, ""},
+      {{"--check", "ball.scn"}, 1, kTypoWarning},
+      {{"--check", "--quiet", "ball.scn"}, 1, ""},
+      {{"--check", "missing.scn"}, 2, "missing.scn: error: cannot read the file\n"},
+      {{"--check", "ball.scn", "missing.scn", "clean.scn"}, 2,
+       std::string(kTypoWarning) + "missing.scn: error: cannot read the file\n"},
+      {{"--check", "verylongname.scn"}, 1,
+       "verylongname.scn: warning: a file name longer than 12 characters is not loaded\n"},
+      {{"--check", "empty.scn"}, 1, "empty.scn: warning: the file is empty: nothing is loaded\n"},
+      {{"--check", "long.scn"}, 1, "long.scn:257: warning: lines past 256 are not read: lines 257 to 304 are lost\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult run = Retroray(c.args, m.Dir());
+    EXPECT_EQ(run.status, c.status) << c.args.back();
+    EXPECT_EQ(run.errors, c.errors) << c.args.back();
+    EXPECT_EQ(run.output, "") << c.args.back();
+  }
+}
+
+TEST(CheckOption, TexturesAreLookedForBesideTheSceneOrInTheDirOption) {
+  test_support::TestMachine m;
+  fs::create_directory(m.Dir() / "sub");
+  fs::create_directory(m.Dir() / "other");
+  m.WriteFile("sub/t.scn", Lines({"sphere", "texture mytex", "end", "box", "texture marble", "end"}));
+  m.WriteBsv("sub/mytex.bsv", 24576, {});
+  // mytex beside the scene, marble in the data folder.
+  EXPECT_EQ(Retroray({"--check", "sub/t.scn"}, m.Dir()).status, 0);
+  const ProcessResult elsewhere = Retroray({"--check", "--dir", "other", "sub/t.scn"}, m.Dir());
+  EXPECT_EQ(elsewhere.status, 1);
+  EXPECT_EQ(elsewhere.errors,
+            "sub/t.scn:2: warning: texture \"mytex\" not found (the file mytex.bsv): a render stops "
+            "with \"File not found\"\n");
+}
+
+TEST(CheckOption, EveryShippedSceneIsClean) {
+  std::vector<std::string> args = {"--check"};
+  for (const auto& entry : fs::directory_iterator(kScenes)) {
+    if (entry.path().extension() == ".scn") args.push_back(entry.path().string());
+  }
+  ASSERT_GT(args.size(), 5u);
+  test_support::TestMachine m;
+  const ProcessResult run = Retroray(args, m.Dir());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST(SceneWarnings, TheBatchRenderSaysThemOnce) {
+  test_support::TestMachine m;
+  m.WriteFile("ball.scn", kTypoScene);
+  const ProcessResult run = Retroray({"--headless", "--screenshot", "out.png", "ball.scn", "nogui"}, m.Dir());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, kTypoWarning);
+  const ProcessResult quiet =
+      Retroray({"--headless", "--quiet", "--screenshot", "out.png", "ball.scn", "nogui"}, m.Dir());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.errors, "");
+}
+
+TEST(SceneWarnings, AStartSceneThatIsNotLoadedIsSaid) {
+  test_support::TestMachine m;
+  m.WriteFile("averylongname.scn", kTypoScene);
+  const ProcessResult longName =
+      Retroray({"--headless", "--screenshot", "out.png", "averylongname.scn", "nogui"}, m.Dir());
+  EXPECT_EQ(longName.status, 0);
+  EXPECT_EQ(longName.errors,
+            "averylongname.scn: warning: a scene file name longer than 12 characters is not loaded: "
+            "the scene is empty\n");
+  const ProcessResult missing = Retroray({"--headless", "--screenshot", "out.png", "gone.scn", "nogui"}, m.Dir());
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.errors, "GONE.SCN: warning: scene file not found: the scene is empty\n");
+}
+
+TEST(SceneWarnings, EditorPreviewsAndRendersSayEachDistinctTextOnce) {
+  test_support::TestMachine m;
+  m.WriteFile("ball.scn", kTypoScene);
+  m.WriteFile("run.txt",
+              "click 200 190\nkey Enter\n"  // preview, close it
+              "click 20 190\nkey Enter\n"   // render, leave it
+              "click 200 190\nkey Enter\n"  // the same text again
+              "type z\n"                    // "z ball": another text, the same fault
+              "click 200 190\nkey Enter\nkey Esc\n");
+  const ProcessResult run = Retroray({"--headless", "--script", "run.txt", "ball.scn"}, m.Dir());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, std::string(kTypoWarning) + kTypoWarning);
+}
+
+// The batch picture with the camera of --camera.
+const std::vector<std::string> kCamera = {"3", "2", "-5", "10", "250"};
+
+TEST(CameraOption, TheSamePictureAsTheValuesTypedIntoTheEditor) {
+  test_support::TestMachine m;
+  m.WriteFile("ball.scn", kTypoScene);
+  std::vector<std::string> batch = {"--headless", "--screenshot", "batch.png", "--camera"};
+  batch.insert(batch.end(), kCamera.begin(), kCamera.end());
+  batch.insert(batch.end(), {"ball.scn", "nogui"});
+  ASSERT_EQ(Retroray(batch, m.Dir()).status, 0);
+
+  std::string typed;
+  for (std::size_t i = 0; i < kCamera.size(); ++i) {
+    typed += "click 20 " + std::to_string(10 + 8 * i) + "\ntype " + kCamera[i] + "\nkey Enter\n";
+  }
+  m.WriteFile("typed.txt", typed + "mouse 0 194\nscreenshot panel-typed.png\nclick 20 190\n"
+                               "screenshot render.png\nkey Enter\nkey Esc\n");
+  ASSERT_EQ(Retroray({"--headless", "--script", "typed.txt", "ball.scn"}, m.Dir()).status, 0);
+  const auto a = test_support::ReadPng(m.Dir() / "batch.png");
+  const auto b = test_support::ReadPng(m.Dir() / "render.png");
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->rgb == b->rgb);
+  // Not the picture from the origin.
+  ASSERT_EQ(Retroray({"--headless", "--screenshot", "origin.png", "ball.scn", "nogui"}, m.Dir()).status, 0);
+  EXPECT_FALSE(test_support::ReadPng(m.Dir() / "origin.png")->rgb == a->rgb);
+
+  // The editor's camera panel starts with the values.
+  m.WriteFile("shown.txt", "mouse 0 194\nscreenshot panel-given.png\nkey Esc\n");
+  std::vector<std::string> editor = {"--headless", "--script", "shown.txt", "--camera"};
+  editor.insert(editor.end(), kCamera.begin(), kCamera.end());
+  editor.push_back("ball.scn");
+  ASSERT_EQ(Retroray(editor, m.Dir()).status, 0);
+  const auto typedPanel = test_support::ReadPng(m.Dir() / "panel-typed.png");
+  const auto givenPanel = test_support::ReadPng(m.Dir() / "panel-given.png");
+  ASSERT_TRUE(typedPanel && givenPanel);
+  EXPECT_TRUE(typedPanel->rgb == givenPanel->rgb);
+}
+
+TEST(ExportOption, At640x480WithOneSampleItIsTheBatchPicture) {
+  struct Case {
+    const char* scene;
+    std::vector<std::string> camera;
+  };
+  const Case cases[] = {{"showcase.scn", {}},
+                        {"glass.scn", {}},
+                        {"textures.scn", {}},
+                        {"shapes.scn", {}},
+                        {"room.scn", {"--camera", "1.5", "2", "-3", "6", "-10"}}};
+  test_support::TestMachine m;
+  for (const Case& c : cases) {
+    std::vector<std::string> batch = {"--headless", "--dir", kScenes.string(), "--screenshot", "batch.png"};
+    std::vector<std::string> exported = {"--dir", kScenes.string(), "--export", "export.png"};
+    for (auto* args : {&batch, &exported}) args->insert(args->end(), c.camera.begin(), c.camera.end());
+    batch.insert(batch.end(), {c.scene, "nogui"});
+    exported.push_back(c.scene);
+    ASSERT_EQ(Retroray(batch, m.Dir()).status, 0) << c.scene;
+    const ProcessResult run = Retroray(exported, m.Dir());
+    ASSERT_EQ(run.status, 0) << c.scene << run.errors;
+    const auto a = test_support::ReadPng(m.Dir() / "batch.png");
+    const auto b = test_support::ReadPng(m.Dir() / "export.png");
+    ASSERT_TRUE(a && b) << c.scene;
+    ASSERT_EQ(b->width, 640);
+    ASSERT_EQ(b->height, 480);
+    EXPECT_EQ(b->colorType, 2);
+    EXPECT_TRUE(a->rgb == b->rgb) << c.scene;
+  }
+}
+
+TEST(ExportOption, SamplesBlendAlongAnEdgeAndKeepFlatColoursExact) {
+  // A white ball so brightly lit that every lit point is full white, on black.
+  test_support::TestMachine m;
+  m.WriteFile("white.scn", Lines({"sphere", "position 0 0 20", "radius 6", "color 31 63 31", "end",
+                                  "light", "position 0 0 0", "color 32767 32767 32767", "end"}));
+  ASSERT_EQ(Retroray({"--export", "one.png", "--size", "320x240", "white.scn"}, m.Dir()).status, 0);
+  ASSERT_EQ(Retroray({"--export", "four.png", "--size", "320x240", "--samples", "2", "white.scn"}, m.Dir()).status, 0);
+  const auto one = test_support::ReadPng(m.Dir() / "one.png");
+  const auto four = test_support::ReadPng(m.Dir() / "four.png");
+  ASSERT_TRUE(one && four);
+  ASSERT_EQ(four->width, 320);
+  ASSERT_EQ(four->height, 240);
+  int blended = 0, flat = 0;
+  for (int y = 2; y < 238; ++y) {
+    for (int x = 2; x < 318; ++x) {
+      const std::uint8_t level = one->At(x, y)[0];
+      ASSERT_TRUE(level == 0 || level == 255) << x << "," << y;
+      // Away from the edge (the 5x5 pixels around all alike) both colours stay exact.
+      bool alike = true;
+      for (int dy = -2; dy <= 2 && alike; ++dy)
+        for (int dx = -2; dx <= 2 && alike; ++dx) alike = one->At(x + dx, y + dy)[0] == level;
+      const std::uint8_t* p = four->At(x, y);
+      if (alike) {
+        ++flat;
+        ASSERT_EQ(p[0], level) << x << "," << y;
+        ASSERT_EQ(p[1], level) << x << "," << y;
+        ASSERT_EQ(p[2], level) << x << "," << y;
+      } else if (p[0] != 0 && p[0] != 255) {
+        // Along it, the mean of 1, 2 or 3 white rays out of 4.
+        ++blended;
+        EXPECT_TRUE(p[0] == 64 || p[0] == 128 || p[0] == 191) << x << "," << y << ": " << int{p[0]};
+        EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(flat, 60000);
+  EXPECT_GT(blended, 100) << "the edge is smoothed";
+}
+
+// The README's anti-aliased picture is what the program exports now.
+TEST(ExportOption, TheReadmePictureIsCurrent) {
+  test_support::TestMachine m;
+  const ProcessResult run = Retroray({"--dir", kScenes.string(), "--export", "now.png", "--size", "1280x960",
+                                      "--samples", "4", "showcase.scn"},
+                                     m.Dir());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const auto now = test_support::ReadPng(m.Dir() / "now.png");
+  const auto committed = test_support::ReadPng(fs::path(RETRORAY_SOURCE_DIR) / "docs" / "showcase-export.png");
+  ASSERT_TRUE(now && committed);
+  EXPECT_TRUE(now->rgb == committed->rgb)
+      << "export it anew: build/retroray --dir scenes --export docs/showcase-export.png --size 1280x960 "
+         "--samples 4 showcase.scn";
+}
+
+TEST(ExportOption, FailuresLeaveNoPicture) {
+  test_support::TestMachine m;
+  m.WriteFile("tex.scn", Lines({"sphere", "radius 5", "texture nosuch", "end"}));
+  const ProcessResult missing = Retroray({"--quiet", "--export", "tex.png", "tex.scn"}, m.Dir());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.errors.rfind("File not found: nosuch.bsv\nlooked in: ", 0), 0u) << missing.errors;
+  EXPECT_FALSE(m.FileExists("tex.png"));
+
+  m.WriteFile("ball.scn", kTypoScene);
+  const ProcessResult unwritable = Retroray({"--export", "no/such/dir/out.png", "ball.scn"}, m.Dir());
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_EQ(Occurrences(unwritable.errors, "\n"), 2u) << unwritable.errors;  // the warning and why
+  EXPECT_NE(unwritable.errors.find("retroray: no/such/dir/out.png: No such file or directory"),
+            std::string::npos)
+      << unwritable.errors;
+
+  const ProcessResult noScene = Retroray({"--export", "out.png"}, m.Dir());
+  EXPECT_EQ(noScene.status, 2);
+  EXPECT_EQ(noScene.errors, "retroray: --export needs a scene file\n");
+  EXPECT_FALSE(m.FileExists("out.png"));
+}
+
+TEST(BadOptionValues, OneLineAndStatus2) {
+  const std::vector<std::string> cases[] = {
+      {"--camera", "1", "2", "x", "0", "0", "s.scn"},
+      {"--camera", "0", "0", "0", "0.5", "0", "s.scn", "nogui"},
+      {"--export", "a.png", "--size", "0x0", "s.scn"},
+      {"--export", "a.png", "--samples", "many", "s.scn"},
+      {"--size", "100x100", "s.scn"},
+      {"--check"},
+      {"--threads", "-1"},
+  };
+  test_support::TestMachine m;
+  for (const auto& args : cases) {
+    const ProcessResult run = Retroray(args, m.Dir());
+    EXPECT_EQ(run.status, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(Occurrences(run.errors, "\n"), 1u) << run.errors;
+    EXPECT_EQ(run.errors.rfind("retroray: ", 0), 0u) << run.errors;
+    EXPECT_FALSE(m.FileExists("a.png"));
+  }
+}
+
+// An export that runs well past a second on one thread.
+const std::vector<std::string> kLongExport = {"--threads", "1", "--dir", kScenes.string(), "--export",
+                                              "long.png", "--samples", "6", "showcase.scn"};
+
+TEST(ProgressLine, AbsentWhenStandardErrorIsNotATerminal) {
+  test_support::TestMachine m;
+  const ProcessResult run = Retroray(kLongExport, m.Dir());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(m.FileExists("long.png"));
+}
+
+// The program's output when all three standard streams are a terminal.
+std::string RunOnATerminal(const std::vector<std::string>& args, const fs::path& dir, int& status) {
+  std::vector<std::string> argv = {RETRORAY_EXECUTABLE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    execv(cargs[0], cargs.data());
+    _exit(127);
+  }
+  std::string output;
+  if (pid < 0) return output;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has closed the terminal
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(master);
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return output;
+}
+
+TEST(ProgressLine, OnATerminalOneLineUpdatesAndIsClearedAtTheEnd) {
+  test_support::TestMachine m;
+  int status = -1;
+  const std::string output = RunOnATerminal(kLongExport, m.Dir(), status);
+  EXPECT_EQ(status, 0);
+  ASSERT_NE(output.find("\rexporting "), std::string::npos) << output;
+  EXPECT_NE(output.find("% "), std::string::npos) << output;
+  EXPECT_NE(output.find(" elapsed"), std::string::npos) << output;
+  EXPECT_EQ(output.find('\n'), std::string::npos) << "one line, never a new one";
+  // Cleared: the last thing written is blanks over the line and a return.
+  ASSERT_GE(output.size(), 2u);
+  EXPECT_EQ(output.back(), '\r');
+  const std::size_t lastText = output.find_last_not_of(" \r");
+  const std::size_t lastReturn = output.rfind('\r', output.size() - 2);
+  EXPECT_LT(lastText, lastReturn) << "nothing but blanks after the last redraw";
+
+  const std::string quiet = RunOnATerminal(
+      [] {
+        std::vector<std::string> args = kLongExport;
+        args.insert(args.begin(), "--quiet");
+        return args;
+      }(),
+      m.Dir(), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(quiet, "");
+}
+
+}  // namespace
