@@ -139,6 +139,23 @@ async function assertCanvasShows(page, expected, what) {
   }
 }
 
+// Waits until the program waits for input showing `expected`; fails as
+// assertCanvasShows does when it never does.
+async function waitForPicture(page, expected, what) {
+  const deadline = Date.now() + kTimeout / 4;
+  while (Date.now() < deadline) {
+    if (await page.evaluate(() => Module.waiting)) {
+      const actual = await canvasPixels(page);
+      if (actual.width === expected.width && actual.height === expected.height &&
+          actual.rgb.equals(expected.rgb)) {
+        return;
+      }
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await assertCanvasShows(page, expected, what);
+}
+
 function assertSamePicture(actual, expected, what) {
   assert.equal(`${actual.width}x${actual.height}`, `${expected.width}x${expected.height}`,
                `${what}: size`);
@@ -204,19 +221,28 @@ for (const isolated of [true, false]) {
 }
 
 describe('editor session', () => {
-  // Zcam set to -5, then Render; back in the editor the first line is typed
-  // over and the scene saved as KEPT.SCN.
-  const renderSteps = ['click 40 29', 'type -5', 'key Enter', 'click 40 190'];
+  // A preview, closed with a key; Zcam set to -5, then Render; back in the
+  // editor the first line is typed over and the scene saved as KEPT.SCN.
+  const previewSteps = ['click 240 190'];
+  const renderSteps = [...previewSteps, 'key x', 'click 40 29', 'type -5', 'key Enter',
+                       'click 40 190'];
   const saveSteps = ['key Enter', 'click 4 60', 'key Down', 'key End', 'key Home', 'type kept x',
                      'key Backspace', 'click 240 21', 'type KEPT.SCN', 'key Enter'];
 
   test('keys and clicks give the native session\'s render and saved file, kept across a reload',
        { timeout: 3 * kTimeout }, async () => {
+    const previewed = nativeRun('preview', ['glass.scn'], previewSteps).image;
     const rendered = nativeRun('render', ['glass.scn'], renderSteps).image;
     const saved = nativeRun('save', ['glass.scn'], [...renderSteps, ...saveSteps]);
 
     const { page, problems } = await openPage(true, '?scene=glass.scn');
     await waitForInput(page, 320);
+    await clickPixel(page, 240, 190);
+    // The preview waits for a key in the same mode as the editor: the picture
+    // itself says when it is there.
+    await waitForPicture(page, previewed, 'preview');
+    await page.keyboard.press('x');
+    await settle(page);
     await clickPixel(page, 40, 29);
     await settle(page);
     await page.keyboard.type('-5');
