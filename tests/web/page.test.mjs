@@ -372,6 +372,23 @@ describe('the page\'s own files and messages', () => {
     await page.close();
   });
 
+  test('without IndexedDB the program still runs on the example scenes, and says saves go',
+       async () => {
+    const expected = nativeRun('no-keeping', ['glass.scn'], []).image;
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { value: undefined });
+    });
+    await page.goto(`${servers[false].url}index.html?scene=glass.scn`);
+    await waitForInput(page, 320);
+    await assertCanvasShows(page, expected, 'editor without IndexedDB');
+    assert.match(await page.$eval('#message', (m) => m.textContent), /gone after a reload/);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test('a browser without WebAssembly is told so', async () => {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });

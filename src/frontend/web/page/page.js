@@ -41,9 +41,13 @@
   // --- The kept folder ---
   // Every change the program makes is written to IndexedDB, one write at a
   // time; `kept` is true when nothing is waiting to be written.
+  // Without IndexedDB (some private windows) the folder lives as long as the
+  // page: the program runs, and the page says that saves go at a reload.
+  const canKeep = typeof indexedDB === 'object' && indexedDB !== null;
   let syncing = false;
   let syncAgain = false;
   function keepFiles() {
+    if (!canKeep) return;
     if (syncing) {
       syncAgain = true;
       return;
@@ -75,14 +79,23 @@
   function openFolder() {
     const FS = Module.FS;
     FS.mkdir(kDosDir);
-    FS.mount(FS.filesystems.IDBFS, {}, kDosDir);
-    Module.addRunDependency('kept folder');
-    FS.syncfs(true, (error) => {
-      if (error) show(`The kept files could not be read (${error}).`, true);
+    const addExamples = () => {
       for (const name of FS.readdir(kExamplesDir)) {
         if (name === '.' || name === '..' || findInFolder(name)) continue;
         FS.writeFile(`${kDosDir}/${name}`, FS.readFile(`${kExamplesDir}/${name}`));
       }
+    };
+    if (!canKeep) {
+      addExamples();
+      Module.kept = true;
+      show('This browser keeps no files for the page: what you save is gone after a reload.', true);
+      return;
+    }
+    FS.mount(FS.filesystems.IDBFS, {}, kDosDir);
+    Module.addRunDependency('kept folder');
+    FS.syncfs(true, (error) => {
+      if (error) show(`The kept files could not be read (${error}).`, true);
+      addExamples();
       Module.kept = true;
       Module.removeRunDependency('kept folder');
     });
