@@ -15,6 +15,15 @@ DEB_PACKAGES := dpkg-dev file
 TEST_PACKAGES := xvfb xauth groff-base $(DEB_PACKAGES)
 # The program and its data only: no tests, benchmarks or fuzz targets.
 PROGRAM_TARGETS := retroray bsvtool retroray_data
+# The web page: Emscripten (whose script optimiser needs acorn) and the
+# server; for its tests the browser and npm. node and npm may come from
+# elsewhere than Debian (a node package that carries its own npm conflicts
+# with Debian's npm), so they are installed only when missing.
+WEB ?= build-web
+WEB_PACKAGES := emscripten node-acorn python3
+WEB_TEST_PACKAGES := chromium $(if $(shell command -v node),,nodejs) $(if $(shell command -v npm),,npm)
+TEST_PACKAGES += $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
+export NODE_PATH ?= /usr/share/nodejs
 
 # One target at a time: two package installs must not run at once, and the
 # build itself runs its jobs in parallel.
@@ -24,8 +33,8 @@ PROGRAM_TARGETS := retroray bsvtool retroray_data
 # they enter and leave.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test-deps deb-deps configure program build run test sanitize install deb gallery \
-        fuzz clean
+.PHONY: all deps test-deps deb-deps web-deps configure program build run test sanitize install deb \
+        gallery web serve fuzz clean
 
 all: build
 
@@ -36,6 +45,8 @@ test-deps:
 	@./tools/install-deps.sh $(PACKAGES) $(TEST_PACKAGES)
 deb-deps:
 	@./tools/install-deps.sh $(PACKAGES) $(DEB_PACKAGES)
+web-deps:
+	@./tools/install-deps.sh $(PACKAGES) $(WEB_PACKAGES)
 
 configure: $(BUILD)/CMakeCache.txt
 
@@ -58,11 +69,11 @@ run: program
 	  echo "$(abspath $(BUILD))/showcase.png"; \
 	fi
 
-# Every test, then the whole suite again built with the address and
-# undefined-behaviour sanitizers (in build-asan), fuzz corpora included; one
-# line at the end says what passed.
-test: test-deps build
-	@BUILD=$(BUILD) JOBS=$(JOBS) ./tools/test.sh
+# Every test, the web page in headless chromium, then the whole suite again
+# built with the address and undefined-behaviour sanitizers (in build-asan),
+# fuzz corpora included; one line at the end says what passed.
+test: test-deps build web
+	@BUILD=$(BUILD) WEB=$(WEB) JOBS=$(JOBS) ./tools/test.sh
 
 sanitize: test-deps
 	@JOBS=$(JOBS) ./tools/sanitize-test.sh
@@ -84,6 +95,24 @@ deb: deb-deps program
 gallery: program
 	@./tools/gallery.sh $(BUILD)
 
+# The web page in $(WEB)/: the program for WebAssembly twice (one thread; a
+# pool of web workers), with the data folder the native bsvtool makes.
+web: web-deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target retroray_data
+	@for kind in single threads; do \
+	  threads=OFF; [ $$kind = threads ] && threads=ON; \
+	  [ -f $(WEB)/.cmake-$$kind/CMakeCache.txt ] || \
+	    emcmake cmake -S . -B $(WEB)/.cmake-$$kind -DCMAKE_BUILD_TYPE=Release \
+	      -DRETRORAY_WEB_THREADS=$$threads -DRETRORAY_WEB_OUT=$(abspath $(WEB)) \
+	      -DRETRORAY_WEB_DATA=$(abspath $(BUILD))/data >/dev/null || exit 1; \
+	  cmake --build $(WEB)/.cmake-$$kind -j $(JOBS) || exit 1; \
+	done
+
+# Serves the page on 127.0.0.1 (PORT, default 8080) and prints its address.
+serve:
+	@[ -f $(WEB)/retroray.js ] || { echo "no web build: run make web first"; exit 1; }
+	./tools/serve-web.py $(WEB) --port $(or $(PORT),8080)
+
 # Fuzzes every input the program reads, FUZZ_SECONDS (default 60) per target,
 # with clang's libFuzzer in build-fuzz.
 fuzz:
@@ -91,4 +120,4 @@ fuzz:
 	JOBS=$(JOBS) ./tools/fuzz.sh
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz $(WEB)

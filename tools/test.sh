@@ -1,6 +1,7 @@
 #!/bin/sh
-# make test: the suite of the build, then the whole suite again built with the
-# sanitizers, and one line at the end that says what passed.
+# make test: the suite of the build, the web page in headless chromium, then
+# the whole suite again built with the sanitizers, and one line at the end that
+# says what passed.
 set -eu
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
@@ -8,5 +9,8 @@ export JOBS=${JOBS:-$(nproc)}
 
 fast=$(./tools/run-suite.sh "$BUILD")
 echo "$BUILD: $fast"
+web=$(BUILD="$BUILD" ./tools/web-test.sh)
+echo "${WEB:-build-web}: $web"
 asan=$(ASAN_BUILD=build-asan ./tools/sanitize-test.sh)
-echo "make test: $BUILD: $fast; build-asan (address and undefined-behaviour sanitizers): $asan"
+echo "make test: $BUILD: $fast; ${WEB:-build-web}: $web;" \
+  "build-asan (address and undefined-behaviour sanitizers): $asan"

@@ -9,6 +9,7 @@
 
 #include "editor/draw.h"
 #include "editor/editor_regions.h"
+#include "scene/float_text.h"
 
 namespace editor {
 namespace {
@@ -79,16 +80,14 @@ void DrawTextCursorCell(shell::ProgramState& state) {
            kLightBlue);
 }
 
+
 }  // namespace
 
 std::string CameraValueText(float value) {
   if (value == 0) value = 0.0f;  // a negative zero shows as 0
-  char digits[32];
   // The editor only ever stores whole numbers, which print without a point;
   // any other value prints in the shortest form that reads back the same.
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return SignedText(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)),
-                    std::signbit(value));
+  return SignedText(scene::ShortestFloatText(value), std::signbit(value));
 }
 
 std::string CameraValueText(std::int16_t value) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+#include "scene/float_text.h"
 #include "scene/next_word.h"
 #include "scene/scene.h"
 #include "scene/scene_keywords.h"
@@ -34,12 +35,6 @@ std::string Quoted(std::string_view text) {
     }
   }
   return out + '"';
-}
-
-std::string FloatText(float value) {
-  char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return {digits, result.ptr};
 }
 
 // Edit distance with a swap of two neighbouring letters counted as one slip
@@ -124,7 +119,7 @@ std::string ValuesText(const ReadValues& read) {
   const std::size_t n = std::max(read.floats.size(), read.ints.size());
   for (std::size_t k = 0; k < n; ++k) {
     if (k > 0) text += ' ';
-    text += read.ints.empty() ? FloatText(read.floats[k]) : std::to_string(read.ints[k]);
+    text += read.ints.empty() ? ShortestFloatText(read.floats[k]) : std::to_string(read.ints[k]);
   }
   return text;
 }
@@ -334,7 +329,7 @@ void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& prope
     const std::string& word = read.words[k];
     if (NumberLength(word) != word.size()) {
       Warn(i, Quoted(word) + " is not a number: it reads as " +
-                  (read.ints.empty() ? FloatText(read.floats[k]) : std::to_string(read.ints[k])));
+                  (read.ints.empty() ? ShortestFloatText(read.floats[k]) : std::to_string(read.ints[k])));
       return;
     }
     if (!read.ints.empty()) {

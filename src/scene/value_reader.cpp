@@ -1,11 +1,15 @@
 // The number reader of the scene text. Words are matched by hand against the
 // one form the scene format knows and then converted by std::from_chars, which
-// rounds correctly and does not depend on the locale.
+// rounds correctly and does not depend on the locale (or, where the standard
+// library lacks it for floating point, by strtod, which also rounds correctly).
 #include "scene/value_reader.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <type_traits>
 
 #include "scene/rounding.h"
 
@@ -79,6 +83,38 @@ bool MatchNumber(std::string_view word, NumberText& number) {
   return true;
 }
 
+#if defined(__cpp_lib_to_chars)
+// from_chars reads "5." and ".5" as the digits they hold, like the matcher. Out
+// of range it leaves the value alone; `large` tells an overflow from an
+// underflow.
+template <typename T>
+T ConvertDigits(const NumberText& number) {
+  T value{0};
+  const char* first = number.unsignedText.data();
+  const char* last = first + number.unsignedText.size();
+  const auto result = std::from_chars(first, last, value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    return number.large ? std::numeric_limits<T>::infinity() : T{0};
+  }
+  return result.ec == std::errc{} ? value : T{0};
+}
+#else
+// A standard library without floating-point from_chars (the WebAssembly
+// build's): strtof and strtod round correctly too, out of range as well (an
+// overflow gives infinity, an underflow zero or a subnormal), and the matched
+// text holds only digits, a point and an exponent, which they read alike in
+// every locale the program runs in (it never sets one).
+template <typename T>
+T ConvertDigits(const NumberText& number) {
+  const std::string text(number.unsignedText);
+  if constexpr (std::is_same_v<T, float>) {
+    return std::strtof(text.c_str(), nullptr);
+  } else {
+    return std::strtod(text.c_str(), nullptr);
+  }
+}
+#endif
+
 // The matched number converted to T and rounded as IEEE arithmetic rounds: a
 // value beyond T's range becomes an infinity of its sign, one below half the
 // smallest subnormal becomes a zero of its sign, and subnormals are kept.
@@ -86,16 +122,7 @@ template <typename T>
 T Convert(std::string_view word) {
   NumberText number;
   if (!MatchNumber(word, number)) return T{0};
-  T value{0};
-  const char* first = number.unsignedText.data();
-  const char* last = first + number.unsignedText.size();
-  // from_chars reads "5." and ".5" as the digits they hold, like the matcher.
-  const auto result = std::from_chars(first, last, value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    value = number.large ? std::numeric_limits<T>::infinity() : T{0};
-  } else if (result.ec != std::errc{}) {
-    value = T{0};
-  }
+  const T value = ConvertDigits<T>(number);
   return number.negative ? -value : value;
 }
 
