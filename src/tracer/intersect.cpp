@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -230,10 +231,24 @@ struct SphereQuad {
 template <bool kNearestForm>
 [[gnu::always_inline]] inline SphereQuad FourSpheres(const scene::Sphere* s, Vec3 o, Vec3 d,
                                                      float a) {
+#if defined(__SSE__)
+  // Each record starts with its centre and radius: four 16-byte loads and a
+  // transpose give the four lanes of each.
+  static_assert(offsetof(scene::Sphere, position) == 0 &&
+                offsetof(scene::Sphere, radius) == 3 * sizeof(float));
+  __m128 rows[4];
+  for (int j = 0; j < 4; ++j) rows[j] = _mm_loadu_ps(&s[j].position.x);
+  _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+  const auto cx = reinterpret_cast<Float4>(rows[0]);
+  const auto cy = reinterpret_cast<Float4>(rows[1]);
+  const auto cz = reinterpret_cast<Float4>(rows[2]);
+  const auto r = reinterpret_cast<Float4>(rows[3]);
+#else
   const Float4 cx{s[0].position.x, s[1].position.x, s[2].position.x, s[3].position.x};
   const Float4 cy{s[0].position.y, s[1].position.y, s[2].position.y, s[3].position.y};
   const Float4 cz{s[0].position.z, s[1].position.z, s[2].position.z, s[3].position.z};
   const Float4 r{s[0].radius, s[1].radius, s[2].radius, s[3].radius};
+#endif
   const Float4 ocx = cx - o.x, ocy = cy - o.y, ocz = cz - o.z;
   SphereQuad q;
   if constexpr (kNearestForm) {
