@@ -80,8 +80,11 @@ class OrderedWork {
   int chunkSize_ = 1;
   int chunkShift_ = 0;  // chunkSize_ is 1 << chunkShift_
   int chunkCount_ = 0;
-  std::atomic<int> nextChunk_{0};
-  std::atomic<bool> stopping_{false};
+  // Every thread moves the counter on for each chunk, and every item looks
+  // at the flag: apart, so that the flag's cache line is not taken away from
+  // each reader at every chunk.
+  alignas(64) std::atomic<int> nextChunk_{0};
+  alignas(64) std::atomic<bool> stopping_{false};
   std::unique_ptr<std::atomic<std::uint8_t>[]> chunkDone_;
   int chunkCapacity_ = 0;
 };

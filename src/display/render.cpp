@@ -54,7 +54,10 @@ class PassRenderer {
 
   shell::ProgramState& state_;
   TraceAhead ahead_;
-  std::int64_t traced_ = 0;
+  // Counted by this thread at every block, while the helpers read the trace
+  // ahead's members at every ray: on a cache line of its own, or each count
+  // would take the line away from all of them.
+  alignas(64) std::int64_t traced_ = 0;
 };
 
 void PassRenderer::Run(std::span<const std::int16_t> blockSizes, std::span<PassStats> stats) {
