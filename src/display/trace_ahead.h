@@ -73,9 +73,8 @@ class TraceAhead {
   std::vector<int> firstColumn_;   // per grid, its first entry in columnU_
   std::vector<int> firstRow_;      // per grid, its first entry in rowV_
   std::vector<float> columnU_, rowV_;
-  // Per item, when traced ahead; left uninitialised, as every item is
-  // written before it is read, and the helpers' first writes then share out
-  // the cost of mapping its pages.
+  // Per item, when traced ahead; made (and its pages mapped) by this thread
+  // before the helpers start, so that they do not take turns mapping them.
   std::unique_ptr<std::uint16_t[]> values_;
   int capacity_ = 0;
   std::unique_ptr<OrderedWork> work_;  // last: its helpers stop before the buffers go
