@@ -1,5 +1,6 @@
 // Entry point: reads the host options, sets up the emulated PC with its DOS
 // files and the chosen front end, runs the program and returns its status.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -168,6 +169,10 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One malloc arena for every thread: nothing allocates in the renderers'
+  // loops, so the helpers gain nothing from arenas of their own, and making
+  // and unmapping one per helper thread cost each render over a millisecond.
+  mallopt(M_ARENA_MAX, 1);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const frontend::HostOptionsParse parse = frontend::ParseHostOptions(args);
   if (!parse.options) return Fail(parse.error);

@@ -3,6 +3,7 @@
 #include "display/ordered_work.h"
 
 #include <algorithm>
+#include <bit>
 #include <system_error>
 
 namespace display {
@@ -24,26 +25,25 @@ OrderedWork::OrderedWork(int threads) {
 
 OrderedWork::~OrderedWork() {
   End();
-  {
-    const std::lock_guard lock(mutex_);
-    shutdown_ = true;
-  }
-  wake_.notify_all();
+  shutdown_.store(true, std::memory_order_relaxed);
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
   for (std::thread& t : helpers_) t.join();
 }
 
 int OrderedWork::ChunkSizeFor(int count) const {
-  // About sixteen chunks per thread, at most 256 items each.
+  // About sixteen chunks per thread, at most 64 items each: a helper that the
+  // system stops for a while holds up no more than that.
   const int threads = helperCount_ + 1;
-  return std::clamp(count / (16 * threads), 1, 256);
+  return std::clamp(count / (16 * threads), 1, 64);
 }
 
 void OrderedWork::Begin(int count, int chunkSize, Compute compute) {
   End();
-  const std::lock_guard lock(mutex_);
   compute_ = std::move(compute);
   count_ = std::max(count, 0);
-  chunkSize_ = std::max(chunkSize, 1);
+  chunkShift_ = std::bit_width(static_cast<unsigned>(std::max(chunkSize, 1))) - 1;
+  chunkSize_ = 1 << chunkShift_;
   chunkCount_ = (count_ + chunkSize_ - 1) / chunkSize_;
   if (chunkCount_ > chunkCapacity_) {
     chunkDone_ = std::make_unique<std::atomic<std::uint8_t>[]>(
@@ -54,50 +54,58 @@ void OrderedWork::Begin(int count, int chunkSize, Compute compute) {
   nextChunk_.store(0, std::memory_order_relaxed);
   stopping_.store(false, std::memory_order_relaxed);
   running_ = true;
-  helpersInRun_ = helperCount_;
-  ++generation_;
-  wake_.notify_all();
+  helpersInRun_.store(helperCount_, std::memory_order_relaxed);
+  // Publishes the run to the helpers.
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+}
+
+bool OrderedWork::HelpUntilReady(int item) {
+  const std::atomic<std::uint8_t>& done = chunkDone_[item >> chunkShift_];
+  while (done.load(std::memory_order_acquire) == 0) {
+    if (nextChunk_.load(std::memory_order_relaxed) >= chunkCount_) return false;
+    const int next = nextChunk_.fetch_add(1, std::memory_order_relaxed);
+    if (next >= chunkCount_) return false;
+    RunChunk(next);
+  }
+  return true;
 }
 
 void OrderedWork::WaitFor(int item) {
-  const int chunk = item / chunkSize_;
-  std::atomic<std::uint8_t>& done = chunkDone_[chunk];
-  while (done.load(std::memory_order_acquire) == 0) {
-    // While the chunk is still to be handed out, take chunks here: the next
-    // one in order is at or before it.
-    if (nextChunk_.load(std::memory_order_relaxed) <= chunk) {
-      const int next = nextChunk_.fetch_add(1, std::memory_order_relaxed);
-      if (next < chunkCount_) {
-        RunChunk(next);
-        continue;
-      }
-    }
-    done.wait(0, std::memory_order_acquire);
+  std::atomic<std::uint8_t>& done = chunkDone_[item >> chunkShift_];
+  while (!Ready(item)) done.wait(0, std::memory_order_acquire);
+}
+
+void OrderedWork::SkipTo(int item) {
+  // The chunk holding `item` still runs: it may hold wanted items before it.
+  const int chunk = std::min(std::max(item, 0) / chunkSize_, chunkCount_);
+  int next = nextChunk_.load(std::memory_order_relaxed);
+  while (next < chunk &&
+         !nextChunk_.compare_exchange_weak(next, chunk, std::memory_order_relaxed)) {
   }
 }
 
 void OrderedWork::End() {
-  std::unique_lock lock(mutex_);
   if (!running_) return;
   stopping_.store(true, std::memory_order_relaxed);
   // Hand out no further chunk; then wait for every helper to leave the run
   // (a helper that wakes late sees the stop and leaves at once).
   nextChunk_.store(chunkCount_, std::memory_order_relaxed);
-  finished_.wait(lock, [this] { return helpersInRun_ == 0; });
+  for (int left = helpersInRun_.load(std::memory_order_acquire); left != 0;
+       left = helpersInRun_.load(std::memory_order_acquire)) {
+    helpersInRun_.wait(left, std::memory_order_acquire);
+  }
   running_ = false;
 }
 
 void OrderedWork::Helper() {
-  std::uint64_t seen = 0;
-  std::unique_lock lock(mutex_);
+  std::uint32_t seen = 0;
   for (;;) {
-    wake_.wait(lock, [&] { return shutdown_ || generation_ != seen; });
-    if (shutdown_) return;
-    seen = generation_;
-    lock.unlock();
+    generation_.wait(seen, std::memory_order_acquire);
+    seen = generation_.load(std::memory_order_acquire);
+    if (shutdown_.load(std::memory_order_relaxed)) return;
     RunChunks();
-    lock.lock();
-    if (--helpersInRun_ == 0) finished_.notify_all();
+    if (helpersInRun_.fetch_sub(1, std::memory_order_acq_rel) == 1) helpersInRun_.notify_all();
   }
 }
 
@@ -113,7 +121,7 @@ void OrderedWork::RunChunk(int chunk) {
   const int begin = chunk * chunkSize_;
   compute_(begin, std::min(begin + chunkSize_, count_));
   chunkDone_[chunk].store(1, std::memory_order_release);
-  chunkDone_[chunk].notify_all();
+  chunkDone_[chunk].notify_all();  // a WaitFor may sleep on it
 }
 
 }  // namespace display

@@ -5,11 +5,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,11 +25,27 @@ class OrderedWork {
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
 
-  // Starts computing items 0..count-1, chunk by chunk in order.
+  // Starts computing items 0..count-1, chunk by chunk in order; the chunk
+  // size is rounded down to a power of two.
   void Begin(int count, int chunkSize, Compute compute);
-  // Returns once item i is computed. The calling thread computes chunks
-  // itself while the one it needs has not been taken by a helper.
+  // Whether item i is computed. While it is not, the calling thread computes
+  // the next chunks no helper has started (up to the item's, or beyond it
+  // while a helper is on the item's chunk), so that it helps instead of
+  // waiting. False when every chunk has been started and a helper is still on
+  // the item's: the caller may compute the item itself rather than wait for a
+  // helper that the system has not given a core just now.
+  bool Ready(int item) {
+    // The common case, asked once for every pixel block: the chunk is done.
+    if (chunkDone_[item >> chunkShift_].load(std::memory_order_acquire) != 0) return true;
+    return HelpUntilReady(item);
+  }
+  // Returns once item i is computed, computing chunks itself as Ready does and
+  // waiting only for a helper that holds the item's chunk.
   void WaitFor(int item);
+  // Items before `item` are not wanted any more: no chunk that ends before it
+  // is started from now on (running ones finish). Ready must not be asked
+  // for them afterwards.
+  void SkipTo(int item);
   // True once End has been asked for: a long chunk may stop early (its items
   // will not be taken).
   bool Stopping() const { return stopping_.load(std::memory_order_relaxed); }
@@ -44,6 +58,7 @@ class OrderedWork {
   int ChunkSizeFor(int count) const;
 
  private:
+  bool HelpUntilReady(int item);
   void Helper();
   void RunChunks();
   void RunChunk(int chunk);
@@ -51,21 +66,25 @@ class OrderedWork {
   std::vector<std::thread> helpers_;
   int helperCount_ = 0;
 
-  std::mutex mutex_;
-  std::condition_variable wake_;      // helpers: a run began, or shut down
-  std::condition_variable finished_;  // End: the last helper left the run
-  std::uint64_t generation_ = 0;
-  int helpersInRun_ = 0;
-  bool shutdown_ = false;
-  bool running_ = false;
+  // The helpers sleep on the generation, which every run (and the shut-down)
+  // moves on: one wake-up reaches all of them at once, with no lock that
+  // they would have to take one after the other.
+  std::atomic<std::uint32_t> generation_{0};
+  std::atomic<bool> shutdown_{false};
+  std::atomic<int> helpersInRun_{0};  // End waits until every helper has left the run
+  bool running_ = false;              // the calling thread's own view
 
   // The current run; written by Begin before the helpers are woken.
   Compute compute_;
   int count_ = 0;
   int chunkSize_ = 1;
+  int chunkShift_ = 0;  // chunkSize_ is 1 << chunkShift_
   int chunkCount_ = 0;
-  std::atomic<int> nextChunk_{0};
-  std::atomic<bool> stopping_{false};
+  // Every thread moves the counter on for each chunk, and every item looks
+  // at the flag: apart, so that the flag's cache line is not taken away from
+  // each reader at every chunk.
+  alignas(64) std::atomic<int> nextChunk_{0};
+  alignas(64) std::atomic<bool> stopping_{false};
   std::unique_ptr<std::atomic<std::uint8_t>[]> chunkDone_;
   int chunkCapacity_ = 0;
 };

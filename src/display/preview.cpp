@@ -4,11 +4,10 @@
 // thread writes the pixels and polls the keyboard in the serial order.
 #include "display/preview.h"
 
-#include <memory>
-#include <vector>
+#include <span>
 
 #include "display/camera.h"
-#include "display/ordered_work.h"
+#include "display/trace_ahead.h"
 #include "shell/console.h"
 #include "shell/program_state.h"
 
@@ -30,61 +29,24 @@ void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1,
   // with its corners the wrong way round) has none, so nothing is drawn.
   if (w < 1 || h < 0) return;
 
-  const tracer::TraceInputs in{state.scene, state.tables, state.bumpMap};
-  const CameraBasis basis = LookUpCameraBasis(state.tables, state.camera);
-  const PassSteps steps = PreviewSteps(w, h);
+  TraceAhead ahead({state.scene, state.tables, state.bumpMap}, state.camera,
+                   state.threads, [](tracer::RayColor c) -> std::uint16_t {
+                     return PreviewGreyIndex(c);
+                   });
+  const RayGrid grid{w + 1, h + 1, PreviewSteps(w, h), 0};
+  ahead.Begin(std::span(&grid, 1), LookUpCameraBasis(state.tables, state.camera));
 
-  const int columns = w + 1;
-  const int count = columns * (h + 1);
-  std::vector<tracer::RayColor> colours;
-  std::vector<float> columnU, rowV;
-  std::unique_ptr<OrderedWork> work;  // declared last: its helpers stop before the buffers go
-  if (state.threads > 1) {
-    // The same additions as the serial order below, done once up front.
-    columnU.resize(static_cast<std::size_t>(columns));
-    float u = PassSteps::u0;
-    for (float& cu : columnU) {
-      cu = u;
-      u += steps.du;
-    }
-    rowV.resize(static_cast<std::size_t>(h + 1));
-    float v = steps.v0;
-    for (float& rv : rowV) {
-      rv = v;
-      v += steps.dv;
-    }
-    colours.resize(static_cast<std::size_t>(count));
-    work = std::make_unique<OrderedWork>(state.threads);
-    work->Begin(count, work->ChunkSizeFor(count), [&](int begin, int end) {
-      for (int i = begin; i < end && !work->Stopping(); ++i) {
-        colours[static_cast<std::size_t>(i)] =
-            TraceCameraRay(in, state.camera, basis, columnU[static_cast<std::size_t>(i % columns)],
-                           rowV[static_cast<std::size_t>(i / columns)]);
-      }
-    });
-  }
-
+  // u grows by 2/w along each row and v falls by 2/w down the rows, as the
+  // grid's additions reach them.
   auto offset = static_cast<std::uint32_t>(y1 * 320 + x1);
-  int index = 0;
-  float v = steps.v0;
-  for (int y = y1; y <= y2; ++y) {
-    float u = PassSteps::u0;
-    for (int x = x1; x <= x2; ++x, ++index) {
-      tracer::RayColor colour;
-      if (work) {
-        work->WaitFor(index);
-        colour = colours[static_cast<std::size_t>(index)];
-      } else {
-        colour = TraceCameraRay(in, state.camera, basis, u, v);
-      }
-      shell::WriteFrameBuffer(state.machine, static_cast<std::uint16_t>(offset),
-                              PreviewGreyIndex(colour));
-      if (shell::PollWholeKey(state.machine)) return;  // the pool's destructor drops the rest
+  for (int row = 0; row <= h; ++row) {
+    for (int column = 0; column <= w; ++column) {
+      const auto grey = static_cast<std::uint8_t>(ahead.Take(0, column, row));
+      shell::WriteFrameBuffer(state.machine, static_cast<std::uint16_t>(offset), grey);
+      if (shell::PollWholeKey(state.machine)) return;  // the helpers' rays are dropped
       ++offset;
-      u += steps.du;
     }
     offset += static_cast<std::uint32_t>(319 - x2 + x1);
-    v += steps.dv;
   }
 }
 

@@ -1,18 +1,20 @@
 // The progressive renderer. The picture is defined by one order: blocks row by
 // row, u and v of each block accumulated by additions, the keyboard polled
-// after every block. With more than one thread the camera rays are traced
-// ahead in that order by a pool, while this thread still takes the blocks one
-// by one, writes them, reads back the coarser ones and polls the keyboard, so
-// the picture and the key behaviour are the same bit for bit.
+// after every block. With more than one thread the camera rays of all passes
+// are traced ahead in that order by a pool from the start, while this thread
+// still takes the blocks one by one, writes them, reads back the coarser ones
+// and polls the keyboard, so the picture and the key behaviour are the same
+// bit for bit.
 #include "display/render.h"
 
 #include <algorithm>
-#include <memory>
+#include <iterator>
+#include <span>
 #include <vector>
 
 #include "display/camera.h"
-#include "display/ordered_work.h"
 #include "display/palette.h"
+#include "display/trace_ahead.h"
 #include "display/vesa.h"
 #include "scene/scene_reader.h"
 #include "shell/console.h"
@@ -21,133 +23,101 @@
 namespace display {
 namespace {
 
-// A block whose top-left pixel lies on the grid of the previous pass was
-// traced there; the first pass traces every block.
-bool TracedInPass(int x, int y, int blockSize) {
-  return y % (2 * blockSize) != 0 || x % (2 * blockSize) != 0 || blockSize == 32;
-}
-
 // Fills the block with one packed colour, row by row, with a running byte
-// offset (so the window moves only where the offset crosses a bank).
+// offset (so the window moves only where the offset crosses a bank); each row
+// is one run of pixels.
 void FillBlock(VesaScreen screen, int x, int y, int lastX, int lastY, std::uint16_t packed) {
   const int width = screen.screen.ScreenWidth;
-  const int blockWidth = lastX - x + 1;
+  const auto blockWidth = static_cast<std::uint32_t>(lastX - x + 1);
   auto offset = static_cast<std::uint32_t>((y * width + x) * 2);
   for (int row = y; row <= lastY; ++row) {
-    for (int col = x; col <= lastX; ++col) {
-      WritePixel565(screen, offset, packed);
-      offset += 2;
-    }
-    offset += static_cast<std::uint32_t>(2 * (width - blockWidth));
+    WritePixelRun565(screen, offset, packed, blockWidth);
+    offset += static_cast<std::uint32_t>(2 * width);
   }
 }
 
-// Runs passes, with the thread pool (when there is more than one thread) and
-// the buffers made once for all of them.
+// Runs passes, with the rays of all of them traced ahead from the start.
 class PassRenderer {
  public:
   explicit PassRenderer(shell::ProgramState& state)
       : state_(state),
-        in_{state.scene, state.tables, state.bumpMap, state.threads > 1 ? nullptr : state.rayTally},
-        work_(state.threads > 1 ? std::make_unique<OrderedWork>(state.threads) : nullptr) {}
+        ahead_({state.scene, state.tables, state.bumpMap, state.rayTally}, state.camera,
+               state.threads, &PackPixel565) {}
 
-  PassStats Pass(std::int16_t blockSize);
+  // The passes with these block sizes, in this order; stats gets one entry per pass.
+  void Run(std::span<const std::int16_t> blockSizes, std::span<PassStats> stats);
   // Camera rays traced by all passes so far.
   std::int64_t Traced() const { return traced_; }
 
  private:
-  void TraceAhead(int blockSize, int columns, int rows, const PassSteps& steps);
+  PassStats Pass(int grid, int blockSize);
 
   shell::ProgramState& state_;
-  const tracer::TraceInputs in_;
-  CameraBasis basis_;
-  std::vector<tracer::RayColor> colours_;  // per block, in the order of the pass
-  std::vector<float> columnU_, rowV_;
-  std::int64_t traced_ = 0;
-  std::unique_ptr<OrderedWork> work_;  // last: its helpers stop before the buffers go
+  TraceAhead ahead_;
+  // Counted by this thread at every block, while the helpers read the trace
+  // ahead's members at every ray: on a cache line of its own, or each count
+  // would take the line away from all of them.
+  alignas(64) std::int64_t traced_ = 0;
 };
 
-PassStats PassRenderer::Pass(std::int16_t blockSize) {
+void PassRenderer::Run(std::span<const std::int16_t> blockSizes, std::span<PassStats> stats) {
+  const ScreenSize s = state_.screen;
+  // The camera does not move during a render: the basis of every pass is the same.
+  const CameraBasis basis = LookUpCameraBasis(state_.tables, state_.camera);
+  std::vector<RayGrid> grids;
+  for (const std::int16_t b : blockSizes) {
+    RayGrid& grid = grids.emplace_back();
+    // A block must be at least one pixel: any smaller size would never
+    // advance, so such a pass has no blocks.
+    if (b < 1) continue;
+    grid.columns = s.ScreenMaxX < 0 ? 0 : s.ScreenMaxX / b + 1;
+    grid.rows = s.ScreenMaxY < 0 ? 0 : s.ScreenMaxY / b + 1;
+    grid.steps = PassStepsFor(s, b);
+    grid.blockSize = b;
+  }
+  ahead_.Begin(grids, basis);
+  for (std::size_t i = 0; i < blockSizes.size(); ++i) {
+    stats[i] = Pass(static_cast<int>(i), blockSizes[i]);
+  }
+  ahead_.End();
+}
+
+// The blocks row by row; each block's ray is the ray of its top-left pixel,
+// with u and v as the additions along the row and down the rows reach them.
+PassStats PassRenderer::Pass(int grid, int b) {
   PassStats stats;
-  // A block must be at least one pixel: any smaller size would never advance.
-  if (blockSize < 1) return stats;
-  const display::ScreenSize s = state_.screen;
-  const int b = blockSize;
-  basis_ = LookUpCameraBasis(state_.tables, state_.camera);
-  const PassSteps steps = PassStepsFor(s, b);
-  float v = steps.v0;
-
-  const int columns = s.ScreenMaxX < 0 ? 0 : s.ScreenMaxX / b + 1;
-  const int rows = s.ScreenMaxY < 0 ? 0 : s.ScreenMaxY / b + 1;
-  if (work_) TraceAhead(b, columns, rows, steps);
-
-  int index = 0;  // the block's place in the order of the pass
-  for (int y = 0; y <= s.ScreenMaxY; y += b) {
+  if (b < 1) return stats;
+  const ScreenSize s = state_.screen;
+  const VesaScreen screen = state_.Screen();
+  int row = 0;
+  for (int y = 0; y <= s.ScreenMaxY; y += b, ++row) {
     const int lastY = std::min(y + b - 1, int{s.ScreenMaxY});
-    float u = PassSteps::u0;
-    for (int x = 0; x <= s.ScreenMaxX; x += b, ++index) {
+    int column = 0;
+    for (int x = 0; x <= s.ScreenMaxX; x += b, ++column) {
       const int lastX = std::min(x + b - 1, int{s.ScreenMaxX});
-      tracer::RayColor colour;
-      if (TracedInPass(x, y, b)) {
-        if (work_) {
-          work_->WaitFor(index);
-          colour = colours_[static_cast<std::size_t>(index)];
-        } else {
-          colour = TraceCameraRay(in_, state_.camera, basis_, u, v);
-        }
+      std::uint16_t packed;
+      if (TracedInPass(column, row, b)) {
+        packed = ahead_.Take(grid, column, row);
         ++stats.tracedBlocks;
         ++traced_;
       } else {
-        colour = ReadPixel565(state_.Screen(), static_cast<std::int16_t>(x),
-                              static_cast<std::int16_t>(y));
+        packed = PackPixel565(
+            ReadPixel565(screen, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
         ++stats.readBackBlocks;
       }
-      FillBlock(state_.Screen(), x, y, lastX, lastY, PackPixel565(colour));
+      FillBlock(screen, x, y, lastX, lastY, packed);
       if (shell::PollWholeKey(state_.machine)) {
         stats.cutShort = true;
-        if (work_) work_->End();  // whatever was traced ahead is dropped
+        ahead_.Drop(grid);  // whatever was traced ahead of this pass is not shown
         return stats;
       }
-      u += steps.du;
     }
-    v += steps.dv;
     if (state_.renderProgress) {
       // Every pixel is traced once over the passes.
       state_.renderProgress(traced_, std::int64_t{s.ScreenWidth} * s.ScreenHeight, false);
     }
   }
-  if (work_) work_->End();
   return stats;
-}
-
-// Starts the pool on the blocks of the pass. Each block's u and v are the
-// values the additions of the serial order reach there: u from u0 by du along
-// every row, v from v0 by dv down the rows.
-void PassRenderer::TraceAhead(int blockSize, int columns, int rows, const PassSteps& steps) {
-  columnU_.resize(static_cast<std::size_t>(columns));
-  float u = PassSteps::u0;
-  for (float& cu : columnU_) {
-    cu = u;
-    u += steps.du;
-  }
-  rowV_.resize(static_cast<std::size_t>(rows));
-  float v = steps.v0;
-  for (float& rv : rowV_) {
-    rv = v;
-    v += steps.dv;
-  }
-  const int count = columns * rows;
-  colours_.resize(static_cast<std::size_t>(count));
-  work_->Begin(count, work_->ChunkSizeFor(count), [this, blockSize, columns](int begin, int end) {
-    for (int i = begin; i < end && !work_->Stopping(); ++i) {
-      const int row = i / columns;
-      const int column = i % columns;
-      if (!TracedInPass(column * blockSize, row * blockSize, blockSize)) continue;
-      colours_[static_cast<std::size_t>(i)] =
-          TraceCameraRay(in_, state_.camera, basis_, columnU_[static_cast<std::size_t>(column)],
-                         rowV_[static_cast<std::size_t>(row)]);
-    }
-  });
 }
 
 }  // namespace
@@ -185,12 +155,10 @@ void RenderPicture(shell::ProgramState& state) {
 }
 
 std::int64_t RenderPasses(shell::ProgramState& state) {
+  constexpr std::int16_t kBlockSizes[] = {32, 16, 8, 4, 2, 1};  // from 64, halved before each pass
+  PassStats stats[std::size(kBlockSizes)];
   PassRenderer renderer(state);
-  std::int16_t blockSize = 64;
-  do {
-    blockSize = static_cast<std::int16_t>(blockSize / 2);
-    renderer.Pass(blockSize);
-  } while (blockSize > 1);
+  renderer.Run(kBlockSizes, stats);
   if (state.renderProgress) {
     state.renderProgress(renderer.Traced(),
                          std::int64_t{state.screen.ScreenWidth} * state.screen.ScreenHeight, true);
@@ -199,7 +167,9 @@ std::int64_t RenderPasses(shell::ProgramState& state) {
 }
 
 PassStats RenderPass(shell::ProgramState& state, std::int16_t blockSize) {
-  return PassRenderer(state).Pass(blockSize);
+  PassStats stats;
+  PassRenderer(state).Run(std::span(&blockSize, 1), std::span(&stats, 1));
+  return stats;
 }
 
 }  // namespace display

@@ -4,6 +4,7 @@
 // another 64 KB bank.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "display/display_state.h"
@@ -52,6 +53,23 @@ inline void WritePixel565(VesaScreen s, std::uint32_t offset, std::uint16_t valu
   platform::Video& video = s.machine.video;
   video.WriteA000(window, static_cast<std::uint8_t>(value & 0xFF));
   video.WriteA000(static_cast<std::uint16_t>(window + 1), static_cast<std::uint8_t>(value >> 8));
+}
+// `count` pixels of one value from the byte offset `offset` on, as `count`
+// WritePixel565 calls would store them: the window moves exactly where theirs
+// would (at the first pixel of each further bank), and each piece of the run
+// within one bank is one string store.
+inline void WritePixelRun565(VesaScreen s, std::uint32_t offset, std::uint16_t value,
+                             std::uint32_t count) {
+  constexpr std::uint32_t kBankBytes = 65536;
+  platform::Video& video = s.machine.video;
+  while (count > 0) {
+    const std::uint16_t window = SelectBank(s, offset);
+    // Pixels start at even offsets, so a bank holds a whole number of them.
+    const std::uint32_t inBank = std::min(count, (kBankBytes - window) / 2);
+    video.FillA000Words(window, value, inBank);
+    offset += 2 * inBank;
+    count -= inBank;
+  }
 }
 // The colour of pixel (x, y) of the current VESA screen; the exact inverse of
 // PackPixel565.

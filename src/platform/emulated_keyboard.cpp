@@ -1,5 +1,5 @@
 // The BIOS key queue of the emulated PC. Every poll lets the front end run:
-// a plain poll only pumps, an idle poll on an empty queue hands it the wait.
+// a plain poll only pumps (if the front end wants that), an idle poll on an empty queue hands it the wait.
 #include "platform/emulated_pc.h"
 
 namespace platform {
@@ -10,7 +10,7 @@ void EmulatedPc::PushExtendedKey(std::uint8_t scanCode) {
 }
 
 std::optional<std::uint8_t> EmulatedPc::PollKey() {
-  if (host_) host_->Pump();
+  if (pumpHost_) pumpHost_->Pump();
   if (keys_.empty()) return std::nullopt;
   const std::uint8_t key = keys_.front();
   keys_.pop_front();

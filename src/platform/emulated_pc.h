@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -83,12 +84,17 @@ class EmulatedPc final : public Video,
   // The program's view: this PC's services plus the given file layer.
   Machine Connect(DosFiles& files) { return Machine{*this, *this, *this, *this, files, *this}; }
   // The front end that presents the screen and feeds input; nullptr for none.
-  void SetHost(Host* host) { host_ = host; }
+  void SetHost(Host* host) {
+    host_ = host;
+    pumpHost_ = host && host->WantsPump() ? host : nullptr;
+  }
 
   // --- Video (interrupt 0x10 and the memory at 0xA000) ---
   void Interrupt10(RegisterBlock& regs, bool loadSegments) override;
   std::uint8_t ReadA000(std::uint16_t offset) const override;
   void WriteA000(std::uint16_t offset, std::uint8_t value) override;
+  void FillA000Words(std::uint16_t offset, std::uint16_t value, std::uint32_t count) override;
+  std::uint16_t ReadA000Word(std::uint16_t offset) const override;
   void PrintAt(char c) override;
   void PrintLine(std::string_view text) override;
 
@@ -160,6 +166,11 @@ class EmulatedPc final : public Video,
   ScreenImage CaptureScreen() const;
   // The same into an image whose buffer is reused (for a window's frames).
   void CaptureScreen(ScreenImage& image) const;
+  // The size CaptureScreen gives (0 x 0 in text mode), and `count` of its rows
+  // from row `first` into `out` (3 bytes a pixel). Only reads: several
+  // threads may capture different rows at once.
+  std::pair<int, int> CaptureSize() const;
+  void CaptureRows(int first, int count, std::uint8_t* out) const;
 
  private:
   void SetBiosMode(std::uint8_t al);
@@ -168,10 +179,14 @@ class EmulatedPc final : public Video,
   void VesaSetMode(RegisterBlock& regs);
   void VesaWindow(RegisterBlock& regs);
   void WriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+  // The memory the 0xA000 window shows in the current mode; empty in text mode
+  // or with the window past the end of video memory.
+  std::span<std::uint8_t> WindowMemory();
   void DrawGlyph(char c, int column, int row);
   void NewTextLine();
 
   Host* host_ = nullptr;
+  Host* pumpHost_ = nullptr;  // host_ when it wants a Pump on every poll
   VideoMode mode_ = VideoMode::kText;
   VesaSupport vesa_ = VesaSupport::kFull;
   std::vector<std::uint8_t> frameBuffer_;

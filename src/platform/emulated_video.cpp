@@ -1,6 +1,7 @@
 // The video BIOS of the emulated PC (interrupt 0x10): mode sets, the VESA
 // functions 0x4F00/01/02/05, and the memory at segment 0xA000.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -187,6 +188,39 @@ void EmulatedPc::WriteA000(std::uint16_t offset, std::uint8_t value) {
     case VideoMode::kText:
       return;
   }
+}
+
+std::span<std::uint8_t> EmulatedPc::WindowMemory() {
+  switch (mode_) {
+    case VideoMode::kVga13:
+      return frameBuffer_;
+    case VideoMode::kVesa111:
+      if (window_ >= kVideoMemoryBytes / kBankBytes) return {};
+      return std::span<std::uint8_t>(videoMemory_).subspan(window_ * kBankBytes, kBankBytes);
+    case VideoMode::kText:
+      break;
+  }
+  return {};
+}
+
+void EmulatedPc::FillA000Words(std::uint16_t offset, std::uint16_t value, std::uint32_t count) {
+  const std::span<std::uint8_t> memory = WindowMemory();
+  if (offset >= memory.size()) return;
+  // The bytes of the run that lie in the memory; an odd last one is the low
+  // byte of a word whose high byte falls past the end.
+  const std::size_t bytes = std::min<std::size_t>(std::size_t{2} * count, memory.size() - offset);
+  std::uint8_t* p = memory.data() + offset;
+  const std::uint8_t word[2] = {static_cast<std::uint8_t>(value & 0xFF),
+                                static_cast<std::uint8_t>(value >> 8)};
+  // Whole words as 16-bit stores (the compiler joins them into wider ones).
+  const std::size_t words = bytes / 2;
+  for (std::size_t i = 0; i < words; ++i) std::memcpy(p + 2 * i, word, 2);
+  if (bytes % 2 != 0) p[bytes - 1] = word[0];
+}
+
+std::uint16_t EmulatedPc::ReadA000Word(std::uint16_t offset) const {
+  return static_cast<std::uint16_t>(ReadA000(offset) |
+                                    ReadA000(static_cast<std::uint16_t>(offset + 1)) << 8);
 }
 
 }  // namespace platform

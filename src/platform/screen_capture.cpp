@@ -11,38 +11,46 @@ ScreenImage EmulatedPc::CaptureScreen() const {
 }
 
 void EmulatedPc::CaptureScreen(ScreenImage& image) const {
+  const auto [width, height] = CaptureSize();
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  CaptureRows(0, height, image.rgb.data());
+}
+
+std::pair<int, int> EmulatedPc::CaptureSize() const {
   switch (mode_) {
-    case VideoMode::kText:
-      image.width = image.height = 0;
-      image.rgb.clear();
-      return;
-    case VideoMode::kVga13: {
-      image.width = kVgaWidth;
-      image.height = kVgaHeight;
-      image.rgb.resize(static_cast<std::size_t>(kFrameBufferBytes) * 3);
-      std::uint8_t* out = image.rgb.data();
-      for (const std::uint8_t index : frameBuffer_) {
-        const DacColor& c = dac_[index];
+    case VideoMode::kVga13: return {kVgaWidth, kVgaHeight};
+    case VideoMode::kVesa111: return {kVesaWidth, kVesaHeight};
+    case VideoMode::kText: break;
+  }
+  return {0, 0};
+}
+
+void EmulatedPc::CaptureRows(int first, int count, std::uint8_t* out) const {
+  const auto [width, height] = CaptureSize();
+  if (first < 0 || count <= 0 || first + count > height) return;
+  const auto begin = static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+  const auto end = begin + static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
+  switch (mode_) {
+    case VideoMode::kVga13:
+      for (std::size_t i = begin; i < end; ++i) {
+        const DacColor& c = dac_[frameBuffer_[i]];
         *out++ = Expand6(c.red);
         *out++ = Expand6(c.green);
         *out++ = Expand6(c.blue);
       }
       return;
-    }
-    case VideoMode::kVesa111: {
-      image.width = kVesaWidth;
-      image.height = kVesaHeight;
-      const std::size_t pixels = static_cast<std::size_t>(kVesaWidth) * kVesaHeight;
-      image.rgb.resize(pixels * 3);
-      std::uint8_t* out = image.rgb.data();
-      for (std::size_t i = 0; i < pixels; ++i) {
+    case VideoMode::kVesa111:
+      for (std::size_t i = begin; i < end; ++i) {
         const unsigned packed = videoMemory_[2 * i] | (videoMemory_[2 * i + 1] << 8);
         *out++ = Expand5(packed >> 11);
         *out++ = Expand6((packed >> 5) & 63);
         *out++ = Expand5(packed & 31);
       }
       return;
-    }
+    case VideoMode::kText:
+      return;
   }
 }
 

@@ -29,6 +29,12 @@ class Video {
   // function 0x4F05. Reads outside any memory give 0, writes are dropped.
   virtual std::uint8_t ReadA000(std::uint16_t offset) const = 0;
   virtual void WriteA000(std::uint16_t offset, std::uint8_t value) = 0;
+  // A string store (rep stosw): `count` copies of the 16-bit `value`, low byte
+  // first, from `offset` on. Bytes that would lie past the end of the memory
+  // at 0xA000 are dropped, as single writes there would be.
+  virtual void FillA000Words(std::uint16_t offset, std::uint16_t value, std::uint32_t count) = 0;
+  // The bytes at `offset` and `offset` + 1 as one 16-bit value, low byte first.
+  virtual std::uint16_t ReadA000Word(std::uint16_t offset) const = 0;
 
   // BIOS teletype output of one character at text row 1, column 1, in the
   // mode's default colour on colour 0 (an 8x8 cell at pixels 0..7, 0..7).

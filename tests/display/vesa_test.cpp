@@ -2,6 +2,7 @@
 // the bank window, checked in the emulated BIOS and video memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "display/vesa.h"
@@ -193,6 +194,45 @@ TEST(Vesa, BankZeroEndsInsideRow51) {
   const platform::RegisterBlock& last = t.pc.BiosCalls().back().in;
   EXPECT_EQ(last.bx, 0);
   EXPECT_EQ(last.dx, 0);
+}
+
+// A run of pixels goes to the same bytes, with the same window moves at the
+// same places in the BIOS call log, as one WritePixel565 per pixel.
+TEST(Vesa, PixelRunIsItsPixelWrites) {
+  struct Case {
+    std::int16_t bankBefore;  // the window before the run
+    int x, y;
+    std::uint32_t count;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1},       {0, 120, 51, 8},  // the last 8 pixels of bank 0 and none after
+      {0, 120, 51, 9},    {0, 127, 51, 2},  // one pixel over the edge
+      {1, 100, 51, 40},   // the window elsewhere, the run back in bank 0 and over
+      {0, 0, 0, 307200},  // the whole screen, over every bank
+      {9, 0, 102, 64},    {3, 600, 204, 1000}};
+  for (const Case& c : cases) {
+    DisplayMachine perPixel, run;
+    for (DisplayMachine* t : {&perPixel, &run}) {
+      display::InitVesaDisplay(t->state.Screen());
+      if (c.bankBefore != 0) display::MoveWindow(t->state.Screen(), c.bankBefore);
+      t->pc.ClearBiosCalls();
+    }
+    constexpr std::uint16_t kValue = 0xBEEF;
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+      display::WritePixel565(perPixel.state.Screen(), OffsetOf(c.x, c.y) + 2 * i, kValue);
+    }
+    display::WritePixelRun565(run.state.Screen(), OffsetOf(c.x, c.y), kValue, c.count);
+    const auto where = [&] {
+      return ::testing::Message() << "run at " << c.x << "," << c.y << " of " << c.count;
+    };
+    EXPECT_TRUE(std::ranges::equal(perPixel.pc.VideoMemory(), run.pc.VideoMemory())) << where();
+    ASSERT_EQ(perPixel.pc.BiosCalls().size(), run.pc.BiosCalls().size()) << where();
+    for (std::size_t i = 0; i < run.pc.BiosCalls().size(); ++i) {
+      EXPECT_EQ(perPixel.pc.BiosCalls()[i].in.dx, run.pc.BiosCalls()[i].in.dx)
+          << where() << " call " << i;
+    }
+    EXPECT_EQ(perPixel.state.vesa.CurrentBank, run.state.vesa.CurrentBank) << where();
+  }
 }
 
 TEST(Vesa, LastBankIsReachable) {

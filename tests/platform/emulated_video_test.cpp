@@ -2,6 +2,8 @@
 // window over video memory and the call counts tests rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/emulated_pc.h"
 #include "platform/vga_palette.h"
 
@@ -135,6 +137,48 @@ TEST(EmulatedVesa, WindowBeyondVideoMemoryReadsZeroAndDropsWrites) {
   pc.WriteA000(0, 1);
   EXPECT_EQ(pc.ReadA000(0), 0);
   for (const std::uint8_t byte : pc.VideoMemory()) ASSERT_EQ(byte, 0);
+}
+
+// The string store and the word read are the byte writes and reads in one
+// call: the same bytes, the same window, the same bytes dropped at the end.
+TEST(EmulatedVesa, StringStoreAndWordReadAreTheirByteAccesses) {
+  struct Case {
+    bool vesa;
+    std::uint16_t bank, offset;
+    std::uint32_t count;
+  };
+  const Case cases[] = {{true, 0, 0, 1},       {true, 3, 100, 640},   {true, 9, 65534, 1},
+                        {true, 2, 65533, 2},   {true, 5, 65000, 900}, {true, 12, 0, 4},
+                        {false, 0, 63990, 20}, {false, 0, 7, 3}};
+  for (const Case& c : cases) {
+    EmulatedPc byBytes, byRun;
+    for (EmulatedPc* pc : {&byBytes, &byRun}) {
+      if (c.vesa) {
+        SetVesa(*pc);
+        Call(*pc, 0x4F05, 0, 0, c.bank);
+      } else {
+        SetVga(*pc);
+      }
+    }
+    constexpr std::uint16_t kValue = 0xA55A;
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+      const auto at = static_cast<std::uint32_t>(c.offset) + 2 * i;
+      if (at <= 65535) byBytes.WriteA000(static_cast<std::uint16_t>(at), 0x5A);
+      if (at + 1 <= 65535) byBytes.WriteA000(static_cast<std::uint16_t>(at + 1), 0xA5);
+    }
+    byRun.FillA000Words(c.offset, kValue, c.count);
+    const auto message = [&] {
+      return ::testing::Message() << "bank " << c.bank << " offset " << c.offset;
+    };
+    EXPECT_TRUE(std::ranges::equal(byBytes.VideoMemory(), byRun.VideoMemory())) << message();
+    EXPECT_TRUE(std::ranges::equal(byBytes.FrameBuffer(), byRun.FrameBuffer())) << message();
+    const std::uint16_t reads[] = {c.offset, static_cast<std::uint16_t>(c.offset + 1), 65535};
+    for (const std::uint16_t at : reads) {
+      EXPECT_EQ(byRun.ReadA000Word(at),
+                byRun.ReadA000(at) | byRun.ReadA000(static_cast<std::uint16_t>(at + 1)) << 8)
+          << message() << " read at " << at;
+    }
+  }
 }
 
 TEST(EmulatedVesa, WindowPositionCanBeReadBackAndOnlyWindowAExists) {

@@ -9,20 +9,32 @@
 namespace frontend {
 namespace {
 
+// Small pictures are one piece of compressed data; the big ones are cut into
+// bands compressed apart (with rows left over for the last band, or one row
+// per band), and must still read back byte for byte.
 TEST(PngWriter, RoundTripsEveryByte) {
-  test_support::TestMachine m;
-  const int w = 37, h = 5;
-  std::vector<std::uint8_t> rgb(w * h * 3);
-  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7);
-  std::string error;
-  ASSERT_TRUE(WritePng(m.Dir() / "a.png", w, h, rgb, error)) << error;
-  const auto image = test_support::ReadPng(m.Dir() / "a.png");
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->width, w);
-  EXPECT_EQ(image->height, h);
-  EXPECT_EQ(image->bitDepth, 8);
-  EXPECT_EQ(image->colorType, 2);  // RGB
-  EXPECT_EQ(image->rgb, rgb);
+  struct Case { int w, h; };
+  const Case cases[] = {{37, 5}, {1, 1}, {640, 480}, {641, 479}, {30000, 9}, {3, 20000}};
+  for (const Case& c : cases) {
+    test_support::TestMachine m;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c.w) * c.h * 3);
+    // Runs of equal bytes and noise, so that the data compresses in places.
+    std::uint32_t noise = 12345;
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+      noise = noise * 1103515245u + 12345u;
+      const auto run = static_cast<std::uint8_t>(i / 3000);
+      rgb[i] = run % 2 ? run : static_cast<std::uint8_t>(noise >> 24);
+    }
+    std::string error;
+    ASSERT_TRUE(WritePng(m.Dir() / "a.png", c.w, c.h, rgb, error)) << error;
+    const auto image = test_support::ReadPng(m.Dir() / "a.png");
+    ASSERT_TRUE(image) << c.w << "x" << c.h;
+    EXPECT_EQ(image->width, c.w);
+    EXPECT_EQ(image->height, c.h);
+    EXPECT_EQ(image->bitDepth, 8);
+    EXPECT_EQ(image->colorType, 2);  // RGB
+    EXPECT_TRUE(image->rgb == rgb) << c.w << "x" << c.h;
+  }
 }
 
 TEST(PngWriter, FailuresSayWhy) {

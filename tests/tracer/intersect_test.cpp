@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,61 @@ TEST(LightTransmission, LightOnThePointIsUnobstructed) {
   b.Cone({0, -1, 0}, 1, 0);
   const Vec3 p{0, 0, 1};
   EXPECT_EQ(LightTransmission(b.scene(), p, p), 1);
+}
+
+// Spheres are tested four at a time: the order rules must hold across and
+// within those groups, and for the spheres left over after the last group.
+TEST(NearestHit, ManySpheresKeepTheirIndexOrder) {
+  struct Case {
+    std::string name;
+    std::vector<float> z;  // one sphere of radius 1 on the z axis per entry, index order
+    int index;             // the sphere hit
+  };
+  const Case cases[] = {
+      {"equal distances: the first", {10, 10, 10, 10, 10, 10, 10, 10, 10}, 1},
+      {"the nearest in the second group", {20, 20, 20, 20, 20, 5, 20, 20, 20}, 6},
+      {"equal nearest in two groups: the earlier", {20, 20, 5, 20, 20, 20, 5, 20, 20}, 3},
+      {"the nearest left over after the groups", {20, 20, 20, 20, 20, 20, 20, 20, 4}, 9},
+      {"behind the origin except the last of a group", {-9, -9, -9, 30, -9, -9, -9, -9, -9}, 4},
+  };
+  for (const Case& c : cases) {
+    SceneBuilder b;
+    for (const float z : c.z) b.Sphere({0, 0, z}, 1);
+    const Hit hit = NearestHit(b.scene(), kOrigin, kAlongZ);
+    EXPECT_EQ(hit.kind, HitKind::kSphere) << c.name;
+    EXPECT_EQ(hit.index, c.index) << c.name;
+  }
+  // A miss by a grazing ray (disc = 0) and a hit side by side in one group.
+  SceneBuilder b;
+  b.Sphere({1, 0, 10}, 1);
+  b.Sphere({0, 0, 30}, 1);
+  b.Sphere({-1, 0, 5}, 1);
+  b.Sphere({0, 2, 8}, 1);
+  b.Sphere({0, 0, 40}, 1);
+  const Hit hit = NearestHit(b.scene(), kOrigin, kAlongZ);
+  EXPECT_EQ(hit.index, 2);
+  EXPECT_EQ(hit.distance, 29);
+}
+
+TEST(LightTransmission, ManySpheresEachCount) {
+  struct Case {
+    std::string name;
+    std::vector<float> opacity;  // spheres of radius 1 at z = 2, 4, 6, ... between point and light
+    float factor;
+  };
+  const Case cases[] = {
+      {"nine half-opaque: two crossings each", std::vector<float>(9, 0.5f), std::pow(0.5f, 18)},
+      {"an opaque one in the second group", {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f}, 0},
+      {"an opaque one left over", {0, 0, 0, 0, 0, 0, 0, 0, 1}, 0},
+      {"clear ones", std::vector<float>(9, 0), 1},
+  };
+  for (const Case& c : cases) {
+    SceneBuilder b;
+    for (std::size_t i = 0; i < c.opacity.size(); ++i) {
+      b.Sphere({0, 0, 2.0f * static_cast<float>(i + 1)}, 0.5f, WithOpacity(c.opacity[i]));
+    }
+    EXPECT_FLOAT_EQ(LightTransmission(b.scene(), kOrigin, {0, 0, 40}), c.factor) << c.name;
+  }
 }
 
 }  // namespace

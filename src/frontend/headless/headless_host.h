@@ -23,6 +23,7 @@ class HeadlessHost final : public FrontEnd {
   HeadlessHost(platform::EmulatedPc& pc, Script script,
                std::optional<std::filesystem::path> screenshot);
   void Pump() override {}
+  bool WantsPump() const override { return false; }
   // The next script step; with none left, the final screenshot and the end of
   // the program (status 0, or 2 when the screenshot cannot be saved).
   void Idle() override;

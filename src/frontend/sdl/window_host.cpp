@@ -5,12 +5,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "frontend/common/png_writer.h"
+#include "frontend/sdl/sdl_library.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 
@@ -70,6 +75,7 @@ std::filesystem::path NextScreenshotName() {
 }  // namespace
 
 struct WindowHost::Impl {
+  const SdlLibrary& sdl;
   platform::EmulatedPc& pc;
   std::optional<ScriptRunner> runner;
   std::optional<std::filesystem::path> screenshot;
@@ -82,13 +88,21 @@ struct WindowHost::Impl {
   platform::ScreenImage shown;  // what the window shows now
   bool redraw = true;           // the window needs drawing whatever the screen holds
   Clock::time_point lastFrame{};
+  // Raised once a frame by the ticker, so that the polls between a render's
+  // blocks only load a flag instead of reading the clock.
+  std::atomic<bool> frameDue{true};
+  std::mutex tickerMutex;
+  std::condition_variable_any tickerWake;
+  std::jthread ticker;
 
-  explicit Impl(platform::EmulatedPc& p) : pc(p) {}
+  Impl(const SdlLibrary& library, platform::EmulatedPc& p) : sdl(library), pc(p) {}
   ~Impl() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
+    ticker.request_stop();
+    if (ticker.joinable()) ticker.join();
+    if (texture) sdl.DestroyTexture(texture);
+    if (renderer) sdl.DestroyRenderer(renderer);
+    if (window) sdl.DestroyWindow(window);
+    sdl.Quit();
   }
 
   // Draws the current screen into the window. A frame that shows what the
@@ -103,32 +117,32 @@ struct WindowHost::Impl {
     }
     redraw = false;
     std::swap(image, shown);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    sdl.RenderClear(renderer);
     if (shown.width > 0) {
       if (!texture || textureWidth != shown.width || textureHeight != shown.height) {
-        if (texture) SDL_DestroyTexture(texture);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+        if (texture) sdl.DestroyTexture(texture);
+        texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                     shown.width, shown.height);
         textureWidth = shown.width;
         textureHeight = shown.height;
       }
       if (texture) {
-        SDL_UpdateTexture(texture, nullptr, shown.rgb.data(), shown.width * 3);
+        sdl.UpdateTexture(texture, nullptr, shown.rgb.data(), shown.width * 3);
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
+        sdl.GetRendererOutputSize(renderer, &w, &h);
         const Rect r = FourByThree(w, h);
         const SDL_Rect dest{r.x, r.y, r.w, r.h};
-        SDL_RenderCopy(renderer, texture, nullptr, &dest);
+        sdl.RenderCopy(renderer, texture, nullptr, &dest);
       }
     }
-    SDL_RenderPresent(renderer);
+    sdl.RenderPresent(renderer);
   }
 
   // A window position to the driver's 0..639 x 0..199 over the picture.
   void MoveMouse(int x, int y) {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    sdl.GetWindowSize(window, &w, &h);
     const Rect r = FourByThree(w, h);
     pc.SetMouseDriverPosition((x - r.x) * 640 / r.w, (y - r.y) * 200 / r.h);
   }
@@ -145,7 +159,7 @@ struct WindowHost::Impl {
 
   void HandleEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl.PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT:
           throw platform::ProgramEnd{0};
@@ -177,7 +191,7 @@ struct WindowHost::Impl {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           MoveMouse(e.button.x, e.button.y);
-          SetButtons(SDL_GetMouseState(nullptr, nullptr));
+          SetButtons(sdl.GetMouseState(nullptr, nullptr));
           // A press and release between two status reads must still be seen.
           if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) pc.Click();
           break;
@@ -205,28 +219,41 @@ std::unique_ptr<FrontEnd> WindowHost::Open(platform::EmulatedPc& pc, std::option
     error = "no display available ($DISPLAY and $WAYLAND_DISPLAY are not set); use --headless";
     return nullptr;
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display available (") + SDL_GetError() + "); use --headless";
+  const SdlLibrary* library = LoadSdl(error);
+  if (!library) {
+    error += "; use --headless";
     return nullptr;
   }
-  auto impl = std::make_unique<Impl>(pc);
+  const SdlLibrary& sdl = *library;
+  if (sdl.Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display available (") + sdl.GetError() + "); use --headless";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>(sdl, pc);
   if (script) impl->runner.emplace(std::move(*script));
   impl->screenshot = std::move(screenshot);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  impl->window = SDL_CreateWindow("retroray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  impl->window = sdl.CreateWindow("retroray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kInitialWidth, kInitialHeight,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (impl->window && !impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+  if (impl->window) impl->renderer = sdl.CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (impl->window && !impl->renderer) impl->renderer = sdl.CreateRenderer(impl->window, -1, 0);
   if (!impl->renderer) {
-    error = std::string("cannot open a window (") + SDL_GetError() + "); use --headless";
+    error = std::string("cannot open a window (") + sdl.GetError() + "); use --headless";
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(impl->window, 320, 240);
+  sdl.SetWindowMinimumSize(impl->window, 320, 240);
   // The program draws its own mouse cursor.
-  SDL_ShowCursor(SDL_DISABLE);
-  SDL_StartTextInput();
+  sdl.ShowCursor(SDL_DISABLE);
+  sdl.StartTextInput();
   impl->Present();
+  impl->ticker = std::jthread([w = impl.get()](std::stop_token stop) {
+    std::unique_lock lock(w->tickerMutex);
+    while (!w->tickerWake.wait_for(lock, stop, kFrame, [] { return false; })) {
+      if (stop.stop_requested()) return;
+      w->frameDue.store(true, std::memory_order_relaxed);
+    }
+  });
   return std::unique_ptr<FrontEnd>(new WindowHost(std::move(impl)));
 }
 
@@ -236,7 +263,8 @@ WindowHost::~WindowHost() = default;
 bool WindowHost::ScreenshotSaved() const { return impl_->screenshotSaved; }
 
 void WindowHost::Pump() {
-  if (Clock::now() - impl_->lastFrame < kFrame) return;
+  if (!impl_->frameDue.load(std::memory_order_relaxed)) return;
+  impl_->frameDue.store(false, std::memory_order_relaxed);
   impl_->HandleEvents();
   impl_->Present();
 }

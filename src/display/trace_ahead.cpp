@@ -1,0 +1,91 @@
+// TraceAhead: every cell of every grid is one item of one ordered run, so the
+// helpers work through the grids in the order the renderer takes them.
+#include "display/trace_ahead.h"
+
+#include <algorithm>
+
+namespace display {
+
+TraceAhead::TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camera, int threads,
+                       Convert convert)
+    : in_(in),
+      camera_(camera),
+      convert_(convert),
+      work_(threads > 1 ? std::make_unique<OrderedWork>(threads) : nullptr) {
+  // The tally is not made for several threads at once.
+  if (work_) in_.tally = nullptr;
+}
+
+void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis) {
+  End();
+  basis_ = basis;
+  grids_.assign(grids.begin(), grids.end());
+  firstCell_.assign(1, 0);
+  firstColumn_.clear();
+  firstRow_.clear();
+  columnU_.clear();
+  rowV_.clear();
+  for (const RayGrid& g : grids_) {
+    firstCell_.push_back(firstCell_.back() + g.columns * g.rows);
+    // The additions of the renderer's own order, made once here.
+    firstColumn_.push_back(static_cast<int>(columnU_.size()));
+    float u = PassSteps::u0;
+    for (int c = 0; c < g.columns; ++c, u += g.steps.du) columnU_.push_back(u);
+    firstRow_.push_back(static_cast<int>(rowV_.size()));
+    float v = g.steps.v0;
+    for (int r = 0; r < g.rows; ++r, v += g.steps.dv) rowV_.push_back(v);
+  }
+  if (!work_) return;
+  const int count = firstCell_.back();
+  if (count > capacity_) {
+    values_.reset(new std::uint16_t[static_cast<std::size_t>(count)]());
+    capacity_ = count;
+  }
+  work_->Begin(count, work_->ChunkSizeFor(count),
+               [this](int begin, int end) { Compute(begin, end); });
+}
+
+std::uint16_t TraceAhead::Take(int grid, int column, int row) {
+  if (!work_) return Trace(grid, column, row);
+  const int item = firstCell_[static_cast<std::size_t>(grid)] +
+                   row * grids_[static_cast<std::size_t>(grid)].columns + column;
+  if (work_->Ready(item)) return values_[item];
+  // A helper is on this ray and nothing else is left to start: the same ray
+  // traced here gives the same colour, sooner than a helper the system has
+  // stopped would.
+  return Trace(grid, column, row);
+}
+
+void TraceAhead::Drop(int grid) {
+  if (work_) work_->SkipTo(firstCell_[static_cast<std::size_t>(grid) + 1]);
+}
+
+void TraceAhead::End() {
+  if (work_) work_->End();
+}
+
+std::uint16_t TraceAhead::Trace(int grid, int column, int row) const {
+  const auto g = static_cast<std::size_t>(grid);
+  const float u = columnU_[static_cast<std::size_t>(firstColumn_[g] + column)];
+  const float v = rowV_[static_cast<std::size_t>(firstRow_[g] + row)];
+  return convert_(TraceCameraRay(in_, camera_, basis_, u, v));
+}
+
+void TraceAhead::Compute(int begin, int end) {
+  // The grid of the first item; a chunk may run on into the next grids.
+  auto grid = static_cast<int>(std::upper_bound(firstCell_.begin(), firstCell_.end(), begin) -
+                               firstCell_.begin()) - 1;
+  for (int item = begin; item < end && !work_->Stopping(); ++item) {
+    while (item >= firstCell_[static_cast<std::size_t>(grid) + 1]) ++grid;
+    const RayGrid& g = grids_[static_cast<std::size_t>(grid)];
+    const int cell = item - firstCell_[static_cast<std::size_t>(grid)];
+    const int row = cell / g.columns;
+    const int column = cell % g.columns;
+    if (g.blockSize != 0 && !TracedInPass(column, row, g.blockSize)) {
+      continue;
+    }
+    values_[item] = Trace(grid, column, row);
+  }
+}
+
+}  // namespace display

@@ -1,0 +1,83 @@
+// TraceAhead: the camera rays of a picture, traced ahead on a pool of helper
+// threads while the renderer's own thread takes their results in its order,
+// writes them to the screen and polls the keyboard. The full render hands it
+// all six passes at once, so the helpers trace the finer passes while the
+// coarser ones are still being drawn; the preview hands it its rectangle.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "display/camera.h"
+#include "display/ordered_work.h"
+#include "display/render.h"
+#include "scene/scene.h"
+#include "tracer/trace.h"
+
+namespace display {
+
+// One grid of camera rays: a pass of the full render (a ray per block) or the
+// preview's rectangle (a ray per pixel). Cell (column, row) has u after
+// `column` additions of du to u0 and v after `row` additions of dv to v0, the
+// values the renderer's own additions reach there.
+struct RayGrid {
+  int columns = 0, rows = 0;
+  PassSteps steps;
+  // The full render's block size: its cells on the grid of the previous pass
+  // are read back from the screen, not traced. 0 traces every cell.
+  int blockSize = 0;
+};
+
+// Whether block (column, row) of a pass is traced: it is unless its top-left
+// pixel (column * B, row * B) lies on the grid of the previous pass, which
+// traced it, that is unless x mod 2B and y mod 2B are both 0 or, as x and y
+// are multiples of B, unless column and row are both even. The first pass
+// (32) traces every block.
+constexpr bool TracedInPass(int column, int row, int blockSize) {
+  return (row & 1) != 0 || (column & 1) != 0 || blockSize == 32;
+}
+
+class TraceAhead {
+ public:
+  // What the renderer keeps of a ray's colour: a packed pixel, a grey index.
+  using Convert = std::uint16_t (*)(tracer::RayColor);
+
+  // With one thread nothing is traced ahead: Take traces the ray there and
+  // then, and only then is the tracer's ray tally (if any) counted.
+  TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camera, int threads,
+             Convert convert);
+
+  // Starts on the grids, one after the other, each row by row.
+  void Begin(std::span<const RayGrid> grids, const CameraBasis& basis);
+  // The converted colour of a traced cell. The calling thread traces rays
+  // itself while the one it needs is not there yet, never waiting idle.
+  std::uint16_t Take(int grid, int column, int row);
+  // The rest of the grid is not wanted (a key ended the pass): the helpers
+  // go on with the next grid.
+  void Drop(int grid);
+  // Stops the helpers; whatever they have not done is dropped.
+  void End();
+
+ private:
+  void Compute(int begin, int end);
+  std::uint16_t Trace(int grid, int column, int row) const;
+
+  tracer::TraceInputs in_;
+  const scene::Camera& camera_;
+  Convert convert_;
+  CameraBasis basis_;
+  std::vector<RayGrid> grids_;
+  std::vector<int> firstCell_;     // per grid, its first item; one more at the end
+  std::vector<int> firstColumn_;   // per grid, its first entry in columnU_
+  std::vector<int> firstRow_;      // per grid, its first entry in rowV_
+  std::vector<float> columnU_, rowV_;
+  // Per item, when traced ahead; made (and its pages mapped) by this thread
+  // before the helpers start, so that they do not take turns mapping them.
+  std::unique_ptr<std::uint16_t[]> values_;
+  int capacity_ = 0;
+  std::unique_ptr<OrderedWork> work_;  // last: its helpers stop before the buffers go
+};
+
+}  // namespace display
