@@ -87,6 +87,7 @@ class EmulatedPc final : public Video,
   void SetHost(Host* host) {
     host_ = host;
     pumpHost_ = host && host->WantsPump() ? host : nullptr;
+    KeysChanged();
   }
 
   // --- Video (interrupt 0x10 and the memory at 0xA000) ---
@@ -117,7 +118,10 @@ class EmulatedPc final : public Video,
   void WriteMemory(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override;
 
   // --- Input from front ends, scripts and tests ---
-  void PushKey(std::uint8_t code) { keys_.push_back(code); }
+  void PushKey(std::uint8_t code) {
+    keys_.push_back(code);
+    KeysChanged();
+  }
   // An extended key: 0, then its scan code.
   void PushExtendedKey(std::uint8_t scanCode);
   bool KeyQueueEmpty() const { return keys_.empty(); }
@@ -183,6 +187,9 @@ class EmulatedPc final : public Video,
   // or with the window past the end of video memory.
   std::span<std::uint8_t> WindowMemory();
   void DrawGlyph(char c, int column, int row);
+  // After every change of the key queue or of the pump host.
+  void KeysChanged() { SetNothingToPoll(keys_.empty() && pumpHost_ == nullptr); }
+  std::optional<std::uint8_t> TakeKey();
   void NewTextLine();
 
   Host* host_ = nullptr;

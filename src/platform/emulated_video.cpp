@@ -23,7 +23,9 @@ EmulatedPc::EmulatedPc()
     : frameBuffer_(kFrameBufferBytes, 0),
       videoMemory_(kVideoMemoryBytes, 0),
       memory_(kConventionalBytes, 0),
-      dac_(StandardVgaPalette()) {}
+      dac_(StandardVgaPalette()) {
+  KeysChanged();
+}
 
 int EmulatedPc::BiosCallCount(std::uint16_t ax) const {
   return static_cast<int>(std::count_if(biosCalls_.begin(), biosCalls_.end(),
