@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@
 namespace tracer {
 struct RayTally;
 }  // namespace tracer
+
+namespace display {
+class OrderedWork;
+}  // namespace display
 
 namespace shell {
 
@@ -42,6 +47,9 @@ struct ProgramState {
   editor::EditorState editorState;
   std::int16_t mousePresent = 0;  // the mouse reset's answer (-1 installed); not acted on
   int threads = 1;  // how many threads the renderers may use
+  // The renderers' helper threads (threads - 1 of them), made once by
+  // display::Helpers and kept for every render and preview of the run.
+  std::shared_ptr<display::OrderedWork> helpers;
   // Counts the rays of a render with one thread (benchmarks); a render on
   // several threads leaves it alone.
   tracer::RayTally* rayTally = nullptr;
