@@ -6,7 +6,6 @@
 
 #include "display/palette.h"
 #include "display/render.h"
-#include "display/trace_ahead.h"
 #include "editor/draw.h"
 #include "editor/editor_loop.h"
 #include "editor/mouse.h"
@@ -20,8 +19,6 @@ namespace {
 
 void StartAndRun(shell::ProgramState& state) {
   platform::Machine& m = state.machine;
-  // The renderers' helpers, made once for the whole run.
-  display::Helpers(state);
 
   // 1. The off-screen editor frame and the buffer under the preview window.
   editor::ClearScreenBuffer(state.Canvas());
