@@ -130,19 +130,6 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
   return Fail(error.empty() ? path.string() + ": cannot write the file" : error);
 }
 
-// The renderers' helpers sleep until the process ends, and the system ends
-// them with it: joining them one by one and unmapping their stacks cost the
-// end of every run over half a millisecond. The sanitizer build still joins
-// them, so that its leak check sees the whole teardown.
-void KeepHelpersToTheEnd(shell::ProgramState& state) {
-#ifndef __SANITIZE_ADDRESS__
-  static auto* const kept = new std::shared_ptr<display::OrderedWork>;
-  *kept = std::move(state.helpers);
-#else
-  (void)state;
-#endif
-}
-
 // Runs the program; a screenshot that was asked for and never taken (the
 // program ended before it waited for input) turns a clean end into a failure.
 int Run(const frontend::HostOptions& options, std::optional<frontend::Script> script,
@@ -172,7 +159,6 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
   pc.SetHost(host.get());
   const int status = program::RunProgram(state);
   pc.SetHost(nullptr);
-  KeepHelpersToTheEnd(state);
   progress.Finish();
   if (options.screenshot && !host->ScreenshotSaved() && status == 0) {
     return Fail("no screenshot saved: the program ended before it waited for input");

@@ -30,7 +30,7 @@ void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1,
   if (w < 1 || h < 0) return;
 
   TraceAhead ahead({state.scene, state.tables, state.bumpMap}, state.camera,
-                   Helpers(state), [](tracer::RayColor c) -> std::uint16_t {
+                   state.threads, [](tracer::RayColor c) -> std::uint16_t {
                      return PreviewGreyIndex(c);
                    });
   const RayGrid grid{w + 1, h + 1, PreviewSteps(w, h), 0};

@@ -48,7 +48,7 @@ class PassRenderer {
   explicit PassRenderer(shell::ProgramState& state)
       : state_(state),
         ahead_({state.scene, state.tables, state.bumpMap, state.rayTally}, state.camera,
-               Helpers(state), &PackPixel565) {}
+               state.threads, &PackPixel565) {}
 
   // The passes with these block sizes, in this order; stats gets one entry per pass.
   void Run(std::span<const std::int16_t> blockSizes, std::span<PassStats> stats);

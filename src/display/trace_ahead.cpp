@@ -3,22 +3,15 @@
 #include "display/trace_ahead.h"
 
 #include <algorithm>
-#include <memory>
-
-#include "shell/program_state.h"
 
 namespace display {
 
-OrderedWork* Helpers(shell::ProgramState& state) {
-  if (state.threads > 1 && !state.helpers) {
-    state.helpers = std::make_shared<OrderedWork>(state.threads);
-  }
-  return state.helpers.get();
-}
-
-TraceAhead::TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camera,
-                       OrderedWork* pool, Convert convert)
-    : in_(in), camera_(camera), convert_(convert), work_(pool) {
+TraceAhead::TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camera, int threads,
+                       Convert convert)
+    : in_(in),
+      camera_(camera),
+      convert_(convert),
+      work_(threads > 1 ? std::make_unique<OrderedWork>(threads) : nullptr) {
   // The tally is not made for several threads at once.
   if (work_) in_.tally = nullptr;
 }

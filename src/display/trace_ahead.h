@@ -16,15 +16,7 @@
 #include "scene/scene.h"
 #include "tracer/trace.h"
 
-namespace shell {
-struct ProgramState;
-}  // namespace shell
-
 namespace display {
-
-// The program's pool of helpers for `state.threads`, made at the first call;
-// nullptr with one thread.
-OrderedWork* Helpers(shell::ProgramState& state);
 
 // One grid of camera rays: a pass of the full render (a ray per block) or the
 // preview's rectangle (a ray per pixel). Cell (column, row) has u after
@@ -52,14 +44,10 @@ class TraceAhead {
   // What the renderer keeps of a ray's colour: a packed pixel, a grey index.
   using Convert = std::uint16_t (*)(tracer::RayColor);
 
-  // Traces ahead on the helpers of `pool`, which no other user may run
-  // meanwhile. Without a pool nothing is traced ahead: Take traces the ray
-  // there and then, and only then is the tracer's ray tally (if any) counted.
-  TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camera, OrderedWork* pool,
+  // With one thread nothing is traced ahead: Take traces the ray there and
+  // then, and only then is the tracer's ray tally (if any) counted.
+  TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camera, int threads,
              Convert convert);
-  ~TraceAhead() { End(); }  // the helpers leave this trace ahead's buffers alone
-  TraceAhead(const TraceAhead&) = delete;
-  TraceAhead& operator=(const TraceAhead&) = delete;
 
   // Starts on the grids, one after the other, each row by row.
   void Begin(std::span<const RayGrid> grids, const CameraBasis& basis);
@@ -100,7 +88,7 @@ class TraceAhead {
   // before the helpers start, so that they do not take turns mapping them.
   std::unique_ptr<std::uint16_t[]> values_;
   int capacity_ = 0;
-  OrderedWork* work_;
+  std::unique_ptr<OrderedWork> work_;  // last: its helpers stop before the buffers go
 };
 
 }  // namespace display

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,10 +17,6 @@
 namespace tracer {
 struct RayTally;
 }  // namespace tracer
-
-namespace display {
-class OrderedWork;
-}  // namespace display
 
 namespace shell {
 
@@ -47,11 +42,6 @@ struct ProgramState {
   editor::EditorState editorState;
   std::int16_t mousePresent = 0;  // the mouse reset's answer (-1 installed); not acted on
   int threads = 1;  // how many threads the renderers may use
-  // The renderers' helper threads (threads - 1 of them), made by
-  // display::Helpers at the first render or preview and kept for the others.
-  // (Made before start-up instead, they lengthened start-up by more than the
-  // render gained.)
-  std::shared_ptr<display::OrderedWork> helpers;
   // Counts the rays of a render with one thread (benchmarks); a render on
   // several threads leaves it alone.
   tracer::RayTally* rayTally = nullptr;
