@@ -38,9 +38,18 @@ void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const Surface
   const scene::Scene& scene = in.scene;
   const int lights = RecordCount(scene.lights, scene.counts.lightCount);
   if (in.tally) in.tally->shadowRays += lights;
+  Vec3 positions[kLightGroup];
+  float shades[kLightGroup];
   for (int i = 1; i <= lights; ++i) {
     const scene::Light& light = scene.lights[i];
-    const float shade = LightTransmission(scene, point, light.position);
+    const int slot = (i - 1) % kLightGroup;
+    if (slot == 0) {
+      // The shadow factors of this light and the next few, in one scan.
+      const int group = std::min(kLightGroup, lights - i + 1);
+      for (int l = 0; l < group; ++l) positions[l] = scene.lights[i + l].position;
+      LightTransmissions(scene, point, positions, group, shades);
+    }
+    const float shade = shades[slot];
     if (!(shade > 0)) continue;
     Vec3 toLight = light.position - point;
     NormalizeVec3(toLight);
