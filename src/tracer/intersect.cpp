@@ -502,17 +502,19 @@ struct ShadowSegments {
 }
 
 // Both roots: a sphere wholly between point and light counts twice. oc is
-// the centre less the point, c = oc.oc - r^2.
-[[gnu::always_inline]] inline void SphereCrossings(ShadowSegments& s, Vec3 oc, float c,
+// the centre less the point, c = oc.oc - r^2. False when no live segment
+// meets the sphere's surface at all, so no factor has changed.
+[[gnu::always_inline]] inline bool SphereCrossings(ShadowSegments& s, Vec3 oc, float c,
                                                    float opacity) {
   const Float4 b = oc.x * s.dx + oc.y * s.dy + oc.z * s.dz;
   const Float4 disc = b * b - s.a * c;
   const Mask4 some = s.live & (disc > 0);
-  if (LaneBits(some) == 0) return;
+  if (LaneBits(some) == 0) return false;
   const Float4 root = Sqrt4(disc);
   const Float4 t1 = (b + root) / s.a, t2 = (b - root) / s.a;
   Cross4(s, some & IsCrossing4(t1), opacity);
   Cross4(s, some & IsCrossing4(t2), opacity);
+  return true;
 }
 
 // Every sphere in index order; false once no light is left (see EndObject).
@@ -522,9 +524,11 @@ bool CrossingSpheres(const std::vector<scene::Sphere>& table, std::int16_t count
   for (int i = 1; i <= n; ++i) {
     const scene::Sphere& sphere = table[i];
     const Vec3 oc = sphere.position - s.point;
-    SphereCrossings(s, oc, DotVec3(oc, oc) - sphere.radius * sphere.radius,
-                    sphere.surface.opacity);
-    if (!EndObject(s)) return false;
+    if (SphereCrossings(s, oc, DotVec3(oc, oc) - sphere.radius * sphere.radius,
+                        sphere.surface.opacity) &&
+        !EndObject(s)) {
+      return false;
+    }
   }
   return true;
 }
