@@ -15,6 +15,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "tracer/float4.h"
 #include "tracer/object_tables.h"
 #include "tracer/vec_math.h"
 
@@ -104,22 +105,6 @@ bool InsideTriangle(const scene::Triangle& triangle, Vec3 hitPoint) {
 // to solve for: it is its base disc alone. Testing the slope rather than the
 // height also covers radius = height = 0, whose slope is NaN.
 bool ConeHasSide(float slope) { return std::isfinite(slope); }
-
-// Four floats worked lane by lane: each lane's result is that of the same
-// scalar expression, so a test can do four of its steps at once.
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
-
-// Bit j set for every lane j of a comparison's result that is true.
-[[gnu::always_inline]] inline int LaneBits(Int4 lanes) {
-#if defined(__SSE__)
-  return _mm_movemask_ps(reinterpret_cast<__m128>(lanes));  // the four signs at once
-#else
-  int bits = 0;
-  for (int j = 0; j < 4; ++j) bits |= (lanes[j] != 0) << j;
-  return bits;
-#endif
-}
 
 // --- Shared maths ----------------------------------------------------------
 
@@ -459,9 +444,7 @@ struct ShadowSegments {
 
 // Each lane in counts: factor = factor * (1 - opacity), as one crossing does.
 [[gnu::always_inline]] inline void Cross4(ShadowSegments& s, Mask4 counts, float opacity) {
-  const Float4 weakened = s.factor * (1 - opacity);
-  s.factor = reinterpret_cast<Float4>((reinterpret_cast<Int4>(weakened) & counts) |
-                                      (reinterpret_cast<Int4>(s.factor) & ~counts));
+  s.factor = Select4(counts, s.factor * (1 - opacity), s.factor);
 }
 
 // Once an object has made a light's factor 0 its scan ends: later crossings
@@ -471,17 +454,6 @@ struct ShadowSegments {
 [[gnu::always_inline]] inline bool EndObject(ShadowSegments& s) {
   s.live = s.live & (s.factor != 0);
   return LaneBits(s.live) != 0;
-}
-
-// The square root of each lane, correctly rounded like std::sqrt.
-[[gnu::always_inline]] inline Float4 Sqrt4(Float4 v) {
-#if defined(__SSE__)
-  return reinterpret_cast<Float4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
-#else
-  Float4 r;
-  for (int j = 0; j < 4; ++j) r[j] = std::sqrt(v[j]);
-  return r;
-#endif
 }
 
 // Lanes where num / den may lie strictly between 0 and 1: num and den of one
@@ -638,8 +610,7 @@ void ConeCrossings(ShadowSegments& s, const scene::Cone& cone) {
   const Float4 root = Sqrt4(disc);
   const Float4 once = qc / (qb + qb);
   const Float4 near = (qb + root) / qa;
-  const Float4 t1 = reinterpret_cast<Float4>((reinterpret_cast<Int4>(once) & parallel) |
-                                             (reinterpret_cast<Int4>(near) & ~parallel));
+  const Float4 t1 = Select4(parallel, once, near);
   const Float4 t2 = (qb - root) / qa;
   Cross4(s, side & WithinHeight4(t1, s.dy, oc.y, top) & IsCrossing4(t1), opacity);
   Cross4(s, side & ~parallel & WithinHeight4(t2, s.dy, oc.y, top) & IsCrossing4(t2), opacity);
