@@ -1,8 +1,9 @@
 // NearestHit and LightTransmission: brute-force scans over every object
 // table in single precision. Both only read the scene. Each kind has a small
-// test per query, the maths both queries need are shared, and two short
-// drivers visit the kinds in their order. Every float expression is as the
-// scans have always had it, so every picture stays the same bit for bit.
+// test per query, and two short drivers visit the kinds in their order; the
+// light test works up to four lights at once, one per lane of the same
+// expressions. Every float expression is as the scans have always had it, so
+// every picture stays the same bit for bit.
 // The few helpers marked always_inline are ones the compiler would otherwise
 // leave as calls inside the innermost loops (measured: a quarter slower).
 #include "tracer/intersect.h"
@@ -14,6 +15,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "tracer/float4.h"
 #include "tracer/object_tables.h"
 #include "tracer/vec_math.h"
 
@@ -26,10 +28,6 @@ namespace {
 // this bound and the light itself (t = 1).
 constexpr float kMinCurvedT = 0.01f;
 constexpr float kMinCrossingT = 0.01f;
-
-// A crossing of the segment from a point (t = 0) to a light (t = 1) counts
-// only strictly between the bound and the light.
-bool IsCrossing(float t) { return t > kMinCrossingT && t < 1; }
 
 bool Nearer(float t, float best) { return t < best || best == 0; }
 
@@ -108,23 +106,7 @@ bool InsideTriangle(const scene::Triangle& triangle, Vec3 hitPoint) {
 // height also covers radius = height = 0, whose slope is NaN.
 bool ConeHasSide(float slope) { return std::isfinite(slope); }
 
-// Four floats worked lane by lane: each lane's result is that of the same
-// scalar expression, so a test can do four of its steps at once.
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
-
-// Bit j set for every lane j of a comparison's result that is true.
-[[gnu::always_inline]] inline int LaneBits(Int4 lanes) {
-#if defined(__SSE__)
-  return _mm_movemask_ps(reinterpret_cast<__m128>(lanes));  // the four signs at once
-#else
-  int bits = 0;
-  for (int j = 0; j < 4; ++j) bits |= (lanes[j] != 0) << j;
-  return bits;
-#endif
-}
-
-// --- Maths both queries share ---------------------------------------------
+// --- Shared maths ----------------------------------------------------------
 
 // t of the crossing with the plane n.X = d, for a ray whose direction meets
 // the normal with n.direction = denom.
@@ -218,19 +200,20 @@ bool WithinHeight(float t, float dy, float bottom, float top) {
 // index order, to the square root and the roots.
 
 
-// For spheres first .. first + 3 (all present): oc = centre - o, b = oc.d
-// (in the order the one-sphere test has it), c = oc.oc - r^2, and
-// disc = b^2 - a c.
+// For spheres first .. first + 3 (all present), the nearest-hit test's
+// b = d.oc and disc = b^2 - c, with oc = centre - o and c = oc.oc - r^2.
 struct SphereQuad {
   Float4 b, disc;
   int candidates = 0;  // bit j: disc > 0 for sphere first + j
 };
 
-// kNearestForm: b = d.oc and disc = b^2 - c, as the nearest-hit test has
-// them; otherwise b = oc.d and disc = b^2 - a c, as the light test has them.
-template <bool kNearestForm>
-[[gnu::always_inline]] inline SphereQuad FourSpheres(const scene::Sphere* s, Vec3 o, Vec3 d,
-                                                     float a) {
+// The offsets oc = centre - o of spheres first .. first + 3 and
+// c = oc.oc - r^2, which do not depend on the direction.
+struct SphereOffsets {
+  Float4 ocx, ocy, ocz, c;
+};
+
+[[gnu::always_inline]] inline SphereOffsets FourSphereOffsets(const scene::Sphere* s, Vec3 o) {
 #if defined(__SSE__)
   // Each record starts with its centre and radius: four 16-byte loads and a
   // transpose give the four lanes of each.
@@ -249,19 +232,20 @@ template <bool kNearestForm>
   const Float4 cz{s[0].position.z, s[1].position.z, s[2].position.z, s[3].position.z};
   const Float4 r{s[0].radius, s[1].radius, s[2].radius, s[3].radius};
 #endif
-  const Float4 ocx = cx - o.x, ocy = cy - o.y, ocz = cz - o.z;
+  SphereOffsets q;
+  q.ocx = cx - o.x;
+  q.ocy = cy - o.y;
+  q.ocz = cz - o.z;
+  q.c = (q.ocx * q.ocx + q.ocy * q.ocy + q.ocz * q.ocz) - r * r;
+  return q;
+}
+
+// The nearest-hit form: b = d.oc and disc = b^2 - c.
+[[gnu::always_inline]] inline SphereQuad FourSpheres(const scene::Sphere* s, Vec3 o, Vec3 d) {
+  const SphereOffsets oc = FourSphereOffsets(s, o);
   SphereQuad q;
-  if constexpr (kNearestForm) {
-    q.b = d.x * ocx + d.y * ocy + d.z * ocz;
-  } else {
-    q.b = ocx * d.x + ocy * d.y + ocz * d.z;
-  }
-  const Float4 c = (ocx * ocx + ocy * ocy + ocz * ocz) - r * r;
-  if constexpr (kNearestForm) {
-    q.disc = q.b * q.b - c;
-  } else {
-    q.disc = q.b * q.b - a * c;
-  }
+  q.b = d.x * oc.ocx + d.y * oc.ocy + d.z * oc.ocz;
+  q.disc = q.b * q.b - oc.c;
   q.candidates = LaneBits(q.disc > 0);
   return q;
 }
@@ -314,7 +298,7 @@ void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count,
   };
   int i = 1;
   for (; i + 3 <= n; i += 4) {
-    const SphereQuad q = FourSpheres<true>(&table[i], o, d, 1);
+    const SphereQuad q = FourSpheres(&table[i], o, d);
     for (int bits = q.candidates; bits != 0; bits &= bits - 1) {
       const int j = std::countr_zero(static_cast<unsigned>(bits));
       float t = best.distance;
@@ -430,123 +414,217 @@ void NearestOfKind(const std::vector<Record>& table, std::int16_t count, HitKind
   }
 }
 
-// --- Light crossings, one kind at a time -----------------------------------
+// --- Light crossings, four lights at a time --------------------------------
 //
-// Each gives every t at which the segment from the point (t = 0) to the light
-// (t = 1) may cross the object's surface to cross(t), which counts it when it
-// lies strictly between the bound and the light.
+// The shadow segments from one point to up to kLightGroup lights are scanned
+// together, one light per lane: each object is read, and what it needs of the
+// point alone is worked, once for all of them. Every lane works the same
+// scalar expressions in the same order as a scan of that light alone, and
+// branches become lane masks: a lane's crossing counts only where each test
+// the scalar scan makes on the way to it holds, so lanes whose test fails may
+// meet a division by zero or the root of a negative number, whose result is
+// never used.
 
-// Both roots: a sphere wholly between point and light counts twice.
-template <typename Cross>
-void SphereCrossings(const scene::Sphere& sphere, Vec3 p, Vec3 d, float a, Cross cross) {
-  const Vec3 oc = sphere.position - p;
-  const float b = DotVec3(oc, d);
-  const float c = DotVec3(oc, oc) - sphere.radius * sphere.radius;
-  const float disc = b * b - a * c;
-  if (!(disc > 0)) return;
-  const float s = std::sqrt(disc);
-  cross((b + s) / a);
-  cross((b - s) / a);
+using Mask4 = Int4;  // every bit of a lane set where the lane's test holds
+
+struct ShadowSegments {
+  Vec3 point;
+  Float4 dx{}, dy{}, dz{};  // not normalised: t = 0 is the point, t = 1 the light
+  Float4 a{};               // d.d
+  Float4 factor{};
+  // Set for a light whose factor was not 0 before the current object (see
+  // CrossingsOfKind); never set for the lanes beyond the lights.
+  Mask4 live{};
+};
+
+// A crossing at t counts only strictly between the bound and the light.
+[[gnu::always_inline]] inline Mask4 IsCrossing4(Float4 t) {
+  return (t > kMinCrossingT) & (t < 1);
 }
 
-// Every sphere in index order, as CrossingsOfKind with SphereCrossings, four
-// discriminants at a time; false once the factor is 0 (see CrossingsOfKind).
-// The factor changes only at a sphere with disc > 0, so it is looked at there.
-bool CrossingSpheres(const std::vector<scene::Sphere>& table, std::int16_t count, Vec3 p, Vec3 d,
-                     float a, float& factor) {
+// Each lane in counts: factor = factor * (1 - opacity), as one crossing does.
+[[gnu::always_inline]] inline void Cross4(ShadowSegments& s, Mask4 counts, float opacity) {
+  s.factor = Select4(counts, s.factor * (1 - opacity), s.factor);
+}
+
+// Once an object has made a light's factor 0 its scan ends: later crossings
+// could only keep it a zero (or make it NaN, for an infinite opacity), and
+// the shading uses the factor only where it is above 0. False once no light
+// is left.
+[[gnu::always_inline]] inline bool EndObject(ShadowSegments& s) {
+  s.live = s.live & (s.factor != 0);
+  return LaneBits(s.live) != 0;
+}
+
+// Lanes where num / den may lie strictly between 0 and 1: num and den of one
+// sign and |num| < |den|. Elsewhere the quotient is no crossing: of the other
+// sign or 0 it is not above 0; with |num| >= |den| it is at least 1, as
+// rounding keeps |num| / |den| >= 1 at 1 or above; and a NaN or infinite
+// part gives NaN or an infinite quotient. So the division is made only where
+// a lane can use it.
+[[gnu::always_inline]] inline Mask4 MayBeBetween0And1(float num, Float4 den) {
+  if (num > 0) return den > num;
+  if (num < 0) return den < num;
+  return Mask4{};
+}
+
+// min <= v < max, lane by lane, for corners in either order.
+[[gnu::always_inline]] inline Mask4 InHalfOpenRange4(Float4 v, float c1, float c2) {
+  return (v < c1) != (v < c2);
+}
+
+// Both roots: a sphere wholly between point and light counts twice. oc is
+// the centre less the point, c = oc.oc - r^2. False when no live segment
+// meets the sphere's surface at all, so no factor has changed.
+[[gnu::always_inline]] inline bool SphereCrossings(ShadowSegments& s, Vec3 oc, float c,
+                                                   float opacity) {
+  const Float4 b = oc.x * s.dx + oc.y * s.dy + oc.z * s.dz;
+  const Float4 disc = b * b - s.a * c;
+  const Mask4 some = s.live & (disc > 0);
+  if (LaneBits(some) == 0) return false;
+  const Float4 root = Sqrt4(disc);
+  const Float4 t1 = (b + root) / s.a, t2 = (b - root) / s.a;
+  Cross4(s, some & IsCrossing4(t1), opacity);
+  Cross4(s, some & IsCrossing4(t2), opacity);
+  return true;
+}
+
+// Every sphere in index order; false once no light is left (see EndObject).
+bool CrossingSpheres(const std::vector<scene::Sphere>& table, std::int16_t count,
+                     ShadowSegments& s) {
   const int n = RecordCount(table, count);
-  const auto cross = [&factor](float t, float opacity) {
-    if (IsCrossing(t)) factor = factor * (1 - opacity);
-  };
-  int i = 1;
-  for (; i + 3 <= n; i += 4) {
-    if (factor == 0) return false;
-    const SphereQuad q = FourSpheres<false>(&table[i], p, d, a);
-    for (int bits = q.candidates; bits != 0; bits &= bits - 1) {
-      const int j = std::countr_zero(static_cast<unsigned>(bits));
-      if (factor == 0) return false;
-      const float opacity = table[i + j].surface.opacity;
-      const float s = std::sqrt(q.disc[j]);
-      cross((q.b[j] + s) / a, opacity);
-      cross((q.b[j] - s) / a, opacity);
+  for (int i = 1; i <= n; ++i) {
+    const scene::Sphere& sphere = table[i];
+    const Vec3 oc = sphere.position - s.point;
+    if (SphereCrossings(s, oc, DotVec3(oc, oc) - sphere.radius * sphere.radius,
+                        sphere.surface.opacity) &&
+        !EndObject(s)) {
+      return false;
     }
-  }
-  for (; i <= n; ++i) {
-    if (factor == 0) return false;
-    const float opacity = table[i].surface.opacity;
-    SphereCrossings(table[i], p, d, a, [&](float t) { cross(t, opacity); });
   }
   return true;
 }
 
 // Both sides of a plane block light.
-template <typename Cross>
-void PlaneCrossings(const scene::Plane& plane, Vec3 p, Vec3 d, Cross cross) {
-  const float denom = DotVec3(plane.normal, d);
-  if (denom == 0) return;
-  cross(PlaneCrossing(plane.normal, static_cast<float>(plane.d), p, denom));
+void PlaneCrossings(ShadowSegments& s, const scene::Plane& plane) {
+  const Vec3 n = plane.normal;
+  const Float4 denom = n.x * s.dx + n.y * s.dy + n.z * s.dz;
+  const Float4 t = (static_cast<float>(plane.d) - DotVec3(n, s.point)) / denom;
+  Cross4(s, s.live & (denom != 0) & IsCrossing4(t), plane.surface.opacity);
 }
 
-// Every face crossed counts, so a box between point and light counts twice.
-template <typename Cross>
-void BoxCrossings(const scene::Box& box, Vec3 p, Vec3 d, Cross cross) {
-  BoxFaces(
-      box, p, d, [](float t) { return IsCrossing(t); }, [&](float t, int) { cross(t); });
+// Every face crossed counts, so a box between point and light counts twice:
+// the faces in the order of BoxFaces, each t of a face plane that is a
+// crossing with its point on the face.
+void BoxCrossings(ShadowSegments& s, const scene::Box& box) {
+  const Vec3 p = s.point, p1 = box.p1, p2 = box.p2;
+  const float opacity = box.surface.opacity;
+  const auto axis = [&](float oa, Float4 dA, float a1, float a2, float ob, Float4 db, float b1,
+                        float b2, float oc, Float4 dc, float c1, float c2) {
+    const Mask4 across = s.live & (dA != 0);
+    if (LaneBits(across) == 0) return;
+    for (const float corner : {a1, a2}) {
+      const float num = corner - oa;
+      const Mask4 ahead = across & MayBeBetween0And1(num, dA);
+      if (LaneBits(ahead) == 0) continue;
+      const Float4 t = num / dA;
+      Cross4(s,
+             ahead & IsCrossing4(t) & InHalfOpenRange4(ob + t * db, b1, b2) &
+                 InHalfOpenRange4(oc + t * dc, c1, c2),
+             opacity);
+    }
+  };
+  axis(p.x, s.dx, p1.x, p2.x, p.y, s.dy, p1.y, p2.y, p.z, s.dz, p1.z, p2.z);
+  axis(p.y, s.dy, p1.y, p2.y, p.z, s.dz, p1.z, p2.z, p.x, s.dx, p1.x, p2.x);
+  axis(p.z, s.dz, p1.z, p2.z, p.x, s.dx, p1.x, p2.x, p.y, s.dy, p1.y, p2.y);
+}
+
+// DiscDistanceSquared and WithinHeight lane by lane.
+[[gnu::always_inline]] inline Float4 DiscDistanceSquared4(Vec3 oc, const ShadowSegments& s,
+                                                          Float4 t) {
+  const Float4 ex = oc.x - t * s.dx;
+  const Float4 ez = oc.z - t * s.dz;
+  return ex * ex + ez * ez;
+}
+
+[[gnu::always_inline]] inline Mask4 WithinHeight4(Float4 t, Float4 dy, float bottom, float top) {
+  const Float4 y = t * dy;
+  return (y < bottom) != (y < top);
 }
 
 // Both discs (radial distance by its square root here) and both roots of the
-// side, each with the height test.
-template <typename Cross>
-void CylinderCrossings(const scene::Cylinder& cylinder, Vec3 p, Vec3 d, Cross cross) {
-  const Vec3 oc = cylinder.position - p;
+// side (CylinderSideRoots), each with the height test.
+void CylinderCrossings(ShadowSegments& s, const scene::Cylinder& cylinder) {
+  const Vec3 oc = cylinder.position - s.point;
   const float top = oc.y + cylinder.height;
-  if (d.y != 0) {
-    for (const float t : {oc.y / d.y, top / d.y}) {
-      if (!IsCrossing(t)) continue;
-      if (std::sqrt(DiscDistanceSquared(oc, d, t)) <= cylinder.radius) cross(t);
+  const float opacity = cylinder.surface.opacity;
+  const Mask4 upright = s.live & (s.dy != 0);
+  if (LaneBits(upright) != 0) {
+    for (const float height : {oc.y, top}) {
+      const Mask4 ahead = upright & MayBeBetween0And1(height, s.dy);
+      if (LaneBits(ahead) == 0) continue;
+      const Float4 t = height / s.dy;
+      Cross4(s,
+             ahead & IsCrossing4(t) &
+                 (Sqrt4(DiscDistanceSquared4(oc, s, t)) <= cylinder.radius),
+             opacity);
     }
   }
-  float t1 = 0, t2 = 0;
-  if (!CylinderSideRoots(oc, d, cylinder.radius, t1, t2)) return;
-  for (const float t : {t1, t2}) {
-    if (WithinHeight(t, d.y, oc.y, top)) cross(t);
+  const Float4 a = s.dx * s.dx + s.dz * s.dz;
+  const Float4 b = s.dx * oc.x + s.dz * oc.z;
+  const float c = oc.x * oc.x + oc.z * oc.z - cylinder.radius * cylinder.radius;
+  const Float4 disc = b * b - a * c;
+  const Mask4 side = s.live & (disc > 0);
+  if (LaneBits(side) == 0) return;
+  const Float4 root = Sqrt4(disc);
+  for (const Float4 t : {(b + root) / a, (b - root) / a}) {
+    Cross4(s, side & WithinHeight4(t, s.dy, oc.y, top) & IsCrossing4(t), opacity);
   }
 }
 
 // The base disc (squared radial distance here) and the roots of the side as
-// in the nearest-hit search, each with the same height test.
-template <typename Cross>
-void ConeCrossings(const scene::Cone& cone, Vec3 p, Vec3 d, Cross cross) {
-  const Vec3 oc = cone.position - p;
+// ConeSideRoots has them, each with the same height test.
+void ConeCrossings(ShadowSegments& s, const scene::Cone& cone) {
+  const Vec3 oc = cone.position - s.point;
   const float k = cone.radius / cone.height;
   const float top = oc.y + cone.height;
-  if (d.y != 0) {
-    const float t = oc.y / d.y;
-    if (IsCrossing(t) && DiscDistanceSquared(oc, d, t) <= cone.radius * cone.radius) cross(t);
+  const float opacity = cone.surface.opacity;
+  const Mask4 ahead = s.live & (s.dy != 0) & MayBeBetween0And1(oc.y, s.dy);
+  if (LaneBits(ahead) != 0) {
+    const Float4 t = oc.y / s.dy;
+    Cross4(s,
+           ahead & IsCrossing4(t) &
+               (DiscDistanceSquared4(oc, s, t) <= cone.radius * cone.radius),
+           opacity);
   }
   if (!ConeHasSide(k)) return;
-  float roots[2];
-  const int count = ConeSideRoots(oc, d, k, cone.radius, roots);
-  for (int r = 0; r < count; ++r) {
-    if (WithinHeight(roots[r], d.y, oc.y, top)) cross(roots[r]);
-  }
+  const float v = k * oc.y + cone.radius;  // radius at the height of the point
+  const Float4 qa = s.dx * s.dx + s.dz * s.dz - k * k * (s.dy * s.dy);
+  const Float4 qb = s.dx * oc.x + s.dz * oc.z - k * v * s.dy;
+  const float qc = oc.x * oc.x + oc.z * oc.z - v * v;
+  const Float4 disc = qb * qb - qa * qc;
+  const Mask4 side = s.live & (disc > 0);
+  if (LaneBits(side) == 0) return;
+  // A segment parallel to the slope meets the double cone once (qa = 0).
+  const Mask4 parallel = qa == 0;
+  const Float4 root = Sqrt4(disc);
+  const Float4 once = qc / (qb + qb);
+  const Float4 near = (qb + root) / qa;
+  const Float4 t1 = Select4(parallel, once, near);
+  const Float4 t2 = (qb - root) / qa;
+  Cross4(s, side & WithinHeight4(t1, s.dy, oc.y, top) & IsCrossing4(t1), opacity);
+  Cross4(s, side & ~parallel & WithinHeight4(t2, s.dy, oc.y, top) & IsCrossing4(t2), opacity);
 }
 
-// Every object of one table in index order; false once the factor is 0. Each
-// crossing multiplies the factor by 1 - opacity, unclamped. Once it is 0,
-// later crossings can only keep it a zero (or make it NaN, for an infinite
-// opacity), and the shading uses the factor only where it is above 0, so the
-// scan stops there: a point in full shadow costs less.
+// Every object of one table in index order; false once no light is left.
+// Each crossing multiplies a factor by 1 - opacity, unclamped.
 template <typename Record, typename Crossings>
-bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, float& factor,
+bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, ShadowSegments& s,
                      Crossings crossings) {
   const int n = RecordCount(table, count);
   for (int i = 1; i <= n; ++i) {
-    if (factor == 0) return false;
-    const float opacity = table[i].surface.opacity;
-    crossings(table[i], [&factor, opacity](float t) {
-      if (IsCrossing(t)) factor = factor * (1 - opacity);
-    });
+    crossings(s, table[i]);
+    if (!EndObject(s)) return false;
   }
   return true;
 }
@@ -571,25 +649,40 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
   return best;
 }
 
-// The kinds in the order sphere, plane, box, cylinder, cone; triangles cast no
-// shadow.
-float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPosition) {
+// The kinds in the order sphere, plane, box, cylinder, cone, each table by
+// index; triangles cast no shadow.
+void LightTransmissions(const scene::Scene& scene, Vec3 point, const Vec3* lightPositions,
+                        int count, float* factors) {
   const scene::ObjectCounts& n = scene.counts;
-  // Not normalised: t = 0 is the point, t = 1 the light.
-  const Vec3 d = lightPosition - point;
-  const float a = DotVec3(d, d);
+  // The lanes beyond count stay 0 and are never live.
+  Vec3 d[kLightGroup] = {};
+  float a[kLightGroup] = {};
+  std::int32_t live[kLightGroup] = {};
+  for (int l = 0; l < count && l < kLightGroup; ++l) {
+    d[l] = lightPositions[l] - point;
+    a[l] = DotVec3(d[l], d[l]);
+    live[l] = -1;
+  }
+  // Made whole from registers, so no lane is read back through memory.
+  ShadowSegments s;
+  s.point = point;
+  s.dx = Float4{d[0].x, d[1].x, d[2].x, d[3].x};
+  s.dy = Float4{d[0].y, d[1].y, d[2].y, d[3].y};
+  s.dz = Float4{d[0].z, d[1].z, d[2].z, d[3].z};
+  s.a = Float4{a[0], a[1], a[2], a[3]};
+  s.factor = Float4{1, 1, 1, 1};
+  s.live = Mask4{live[0], live[1], live[2], live[3]};
+  CrossingSpheres(scene.spheres, n.sphereCount, s) &&
+      CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&
+      CrossingsOfKind(scene.boxes, n.boxCount, s, BoxCrossings) &&
+      CrossingsOfKind(scene.cylinders, n.cylinderCount, s, CylinderCrossings) &&
+      CrossingsOfKind(scene.cones, n.coneCount, s, ConeCrossings);
+  for (int l = 0; l < count && l < kLightGroup; ++l) factors[l] = s.factor[l];
+}
+
+float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPosition) {
   float factor = 1;
-  const auto plane = [&](const scene::Plane& s, auto cross) { PlaneCrossings(s, point, d, cross); };
-  const auto box = [&](const scene::Box& s, auto cross) { BoxCrossings(s, point, d, cross); };
-  const auto cylinder = [&](const scene::Cylinder& s, auto cross) {
-    CylinderCrossings(s, point, d, cross);
-  };
-  const auto cone = [&](const scene::Cone& s, auto cross) { ConeCrossings(s, point, d, cross); };
-  CrossingSpheres(scene.spheres, n.sphereCount, point, d, a, factor) &&
-      CrossingsOfKind(scene.planes, n.planeCount, factor, plane) &&
-      CrossingsOfKind(scene.boxes, n.boxCount, factor, box) &&
-      CrossingsOfKind(scene.cylinders, n.cylinderCount, factor, cylinder) &&
-      CrossingsOfKind(scene.cones, n.coneCount, factor, cone);
+  LightTransmissions(scene, point, &lightPosition, 1, &factor);
   return factor;
 }
 

@@ -42,4 +42,12 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction);
 // factor is 0, which no later crossing can turn positive.
 float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPosition);
 
+// LightTransmission from one point to each of count (1 .. kLightGroup)
+// lights at once, factors[l] that of lightPositions[l]; each factor is the
+// one LightTransmission gives, bit for bit. What the objects need of the
+// point alone is worked once for all the lights.
+constexpr int kLightGroup = 4;
+void LightTransmissions(const scene::Scene& scene, Vec3 point, const Vec3* lightPositions,
+                        int count, float* factors);
+
 }  // namespace tracer

@@ -6,6 +6,7 @@
 
 #include "scene/rounding.h"
 #include "shell/exact_math.h"
+#include "tracer/float4.h"
 #include "tracer/intersect.h"
 #include "tracer/object_tables.h"
 #include "tracer/surface.h"
@@ -32,35 +33,81 @@ float SpecularPower(float s, float exponent) {
                                [](double power) { return static_cast<float>(power); });
 }
 
-// Diffuse and specular sums of every light at the point, in table order.
+// Three lanes of vectors, one vector per lane.
+struct Vec3x4 {
+  Float4 x{}, y{}, z{};
+};
+
+// NormalizeVec3 lane by lane: a zero-length lane is left as it is.
+void Normalize4(Vec3x4& v) {
+  const Float4 length = Sqrt4(v.x * v.x + v.y * v.y + v.z * v.z);
+  const Int4 zero = length == 0;
+  v.x = Select4(zero, v.x, v.x / length);
+  v.y = Select4(zero, v.y, v.y / length);
+  v.z = Select4(zero, v.z, v.z / length);
+}
+
+// DotVec3(v, n) lane by lane.
+Float4 Dot4(const Vec3x4& v, Vec3 n) { return v.x * n.x + v.y * n.y + v.z * n.z; }
+
+// Diffuse and specular sums of every light at the point, in table order. The
+// lights are taken a group at a time: their shadow factors come from one
+// scan, and the directions to them and their mirror images are worked lane
+// by lane, each lane as the one-light expressions have it; the sums then
+// take them one by one.
 void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const SurfaceSample& surface,
                 Rgb& diffuse, Rgb& specular) {
   const scene::Scene& scene = in.scene;
   const int lights = RecordCount(scene.lights, scene.counts.lightCount);
   if (in.tally) in.tally->shadowRays += lights;
-  for (int i = 1; i <= lights; ++i) {
-    const scene::Light& light = scene.lights[i];
-    const float shade = LightTransmission(scene, point, light.position);
-    if (!(shade > 0)) continue;
-    Vec3 toLight = light.position - point;
-    NormalizeVec3(toLight);
-    // Not clamped: a light behind the surface subtracts from the sum.
-    const float d = DotVec3(toLight, surface.normal) * shade;
-    const float r = light.color[0], g = light.color[1], b = light.color[2];
-    diffuse.red = diffuse.red + r * d;
-    diffuse.green = diffuse.green + g * d;
-    diffuse.blue = diffuse.blue + b * d;
-    const float k = surface.specularStrength;
+  const float k = surface.specularStrength;
+  for (int first = 1; first <= lights; first += kLightGroup) {
+    const int group = std::min(kLightGroup, lights - first + 1);
+    Vec3 positions[kLightGroup];
+    Vec3 toLights[kLightGroup] = {};  // the lanes beyond the group stay 0
+    for (int l = 0; l < group; ++l) {
+      positions[l] = scene.lights[first + l].position;
+      toLights[l] = positions[l] - point;
+    }
+    float shades[kLightGroup];
+    LightTransmissions(scene, point, positions, group, shades);
+    Vec3x4 toLight;
+    toLight.x = Float4{toLights[0].x, toLights[1].x, toLights[2].x, toLights[3].x};
+    toLight.y = Float4{toLights[0].y, toLights[1].y, toLights[2].y, toLights[3].y};
+    toLight.z = Float4{toLights[0].z, toLights[1].z, toLights[2].z, toLights[3].z};
+    Normalize4(toLight);
+    const Float4 facing = Dot4(toLight, surface.normal);
+    Float4 highlight{};
     if (k > 0) {
-      Vec3 mirrored = toLight;
-      ReflectVec3(mirrored, surface.normal);
-      NormalizeVec3(mirrored);
-      float s = DotVec3(direction, mirrored);
-      if (s < 0) s = 0;
-      s = SpecularPower(s, surface.specularExponent) * shade * k;
-      specular.red = specular.red + r * s;
-      specular.green = specular.green + g * s;
-      specular.blue = specular.blue + b * s;
+      // ReflectVec3 about the normal, then normalised; D.R.
+      Vec3x4 mirrored = toLight;
+      Float4 twice = -Dot4(mirrored, surface.normal);
+      twice = twice + twice;
+      const Vec3 n = surface.normal;
+      mirrored.x = mirrored.x + twice * n.x;
+      mirrored.y = mirrored.y + twice * n.y;
+      mirrored.z = mirrored.z + twice * n.z;
+      Normalize4(mirrored);
+      highlight = direction.x * mirrored.x + direction.y * mirrored.y + direction.z * mirrored.z;
+    }
+    for (int l = 0; l < group; ++l) {
+      const float shade = shades[l];
+      if (!(shade > 0)) continue;
+      const scene::Light& light = scene.lights[first + l];
+      // Not clamped: a light behind the surface subtracts from the sum.
+      const float d = facing[l] * shade;
+      const float r = light.color[0], g = light.color[1], b = light.color[2];
+      diffuse.red = diffuse.red + r * d;
+      diffuse.green = diffuse.green + g * d;
+      diffuse.blue = diffuse.blue + b * d;
+      if (k > 0) {
+        float s = highlight[l];
+        if (s < 0) s = 0;
+        s = SpecularPower(s, surface.specularExponent) * shade * k;
+        specular.red = specular.red + r * s;
+        specular.green = specular.green + g * s;
+        specular.blue = specular.blue + b * s;
+      }
     }
   }
 }

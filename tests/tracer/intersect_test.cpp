@@ -351,6 +351,85 @@ TEST(LightTransmission, LightOnThePointIsUnobstructed) {
   EXPECT_EQ(LightTransmission(b.scene(), p, p), 1);
 }
 
+// A face, disc or base whose plane the segment meets at t = 1 exactly (the
+// light) does not count, one just short of it does; the same from either
+// side, as the division is skipped only where the quotient cannot lie
+// between 0 and 1.
+TEST(LightTransmission, CrossingsNextToTheLight) {
+  const float justShort = std::nextafter(10.0f, 0.0f);
+  struct Case {
+    std::string name;
+    std::function<void(SceneBuilder&)> add;
+    Vec3 point, light;
+    float factor;
+  };
+  const Case cases[] = {
+      {"box face on the light",
+       [](SceneBuilder& b) { b.Box({-1, -1, 5}, {1, 1, 10}, WithOpacity(0.5f)); }, kOrigin,
+       {0, 0, 10}, 0.5f},
+      {"box face just short of the light",
+       [&](SceneBuilder& b) { b.Box({-1, -1, 5}, {1, 1, justShort}, WithOpacity(0.5f)); },
+       kOrigin, {0, 0, 10}, 0.25f},
+      {"box face on the light, towards -z",
+       [](SceneBuilder& b) { b.Box({-1, -1, -10}, {1, 1, -5}, WithOpacity(0.5f)); }, kOrigin,
+       {0, 0, -10}, 0.5f},
+      {"box face just short of the light, towards -z",
+       [&](SceneBuilder& b) { b.Box({-1, -1, -justShort}, {1, 1, -5}, WithOpacity(0.5f)); },
+       kOrigin, {0, 0, -10}, 0.25f},
+      {"box face through the point",
+       [](SceneBuilder& b) { b.Box({-1, -1, 0}, {1, 1, 5}, WithOpacity(0.5f)); }, kOrigin,
+       {0, 0, 10}, 0.5f},
+      {"cylinder top disc on the light",
+       [](SceneBuilder& b) { b.Cylinder({0, 5, 0}, 1, 5, WithOpacity(0.5f)); }, kOrigin,
+       {0, 10, 0}, 0.5f},
+      {"cylinder top disc just short of the light",
+       [&](SceneBuilder& b) { b.Cylinder({0, 5, 0}, 1, justShort - 5, WithOpacity(0.5f)); },
+       kOrigin, {0, 10, 0}, 0.25f},
+      {"cylinder bottom disc on the light, from above",
+       [](SceneBuilder& b) { b.Cylinder({0, -10, 0}, 1, 5, WithOpacity(0.5f)); }, kOrigin,
+       {0, -10, 0}, 0.5f},
+      {"cone base on the light",
+       [](SceneBuilder& b) { b.Cone({0, 10, 0}, 1, 2, WithOpacity(0.5f)); }, kOrigin,
+       {0, 10, 0}, 1},
+      {"cone base just short of the light",
+       [&](SceneBuilder& b) { b.Cone({0, justShort, 0}, 1, 2, WithOpacity(0.5f)); }, kOrigin,
+       {0, 10, 0}, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SceneBuilder b;
+    c.add(b);
+    EXPECT_EQ(LightTransmission(b.scene(), c.point, c.light), c.factor) << c.name;
+  }
+}
+
+// Several lights scanned together: each factor is that of its light alone,
+// also when another light's scan ends early, and beyond one group of lights.
+TEST(LightTransmission, LightsScannedTogether) {
+  SceneBuilder b;
+  b.Sphere({0, 0, 5}, 1);                          // blocks the light along +z
+  b.Plane({1, 0, 0}, 20, WithOpacity(0.5f));       // x = 20
+  b.Box({-1, 4, -1}, {1, 6, 1}, WithOpacity(0.5f));  // along +y: two faces
+  b.Cylinder({0, -6, 0}, 1, 2, WithOpacity(0.5f));   // along -y: two discs
+  b.Cone({-5, -1, 0}, 2, 4, WithOpacity(0.5f));      // along -x: the side twice
+  const Vec3 lights[] = {{0, 0, 10}, {0, 10, 0}, {0, -10, 0}, {-10, 0, 0},
+                         {30, 0, 0}, {0, 0, -10}};
+  const float expected[] = {0, 0.25f, 0.25f, 0.25f, 0.5f, 1};
+  constexpr int kLights = 6;
+  for (int l = 0; l < kLights; ++l) {
+    EXPECT_EQ(LightTransmission(b.scene(), kOrigin, lights[l]), expected[l]) << "light " << l;
+  }
+  // Every group size, from every first light that leaves a full group.
+  for (int count = 1; count <= kLightGroup; ++count) {
+    for (int first = 0; first + count <= kLights; ++first) {
+      float factors[kLightGroup] = {};
+      LightTransmissions(b.scene(), kOrigin, &lights[first], count, factors);
+      for (int l = 0; l < count; ++l) {
+        EXPECT_EQ(factors[l], expected[first + l]) << "light " << first + l << " of " << count;
+      }
+    }
+  }
+}
+
 // Spheres are tested four at a time: the order rules must hold across and
 // within those groups, and for the spheres left over after the last group.
 TEST(NearestHit, ManySpheresKeepTheirIndexOrder) {

@@ -125,6 +125,25 @@ TEST(TraceRay, LightsAddAndShadowsWeigh) {
   EXPECT_TRUE(SameColor(Trace(world, {0, 0, 0}, {0, 0, 1}).color, Rgb(12, 25, 8)));
 }
 
+TEST(TraceRay, EachOfManyLightsKeepsItsOwnShadow) {
+  // Six lights, more than one shadow scan takes at once: five stand behind
+  // an opaque sphere, one lights the point in full, whichever place it has.
+  for (int lit = 1; lit <= 6; ++lit) {
+    TraceWorld world;
+    world.builder.Sphere({0, 0, 10}, 5, Opaque(20, 40, 12));
+    world.builder.Sphere({0, 0, -3}, 1);
+    for (int i = 1; i <= 6; ++i) {
+      if (i == lit) {
+        world.builder.Light({0, 0, 0});
+      } else {
+        world.builder.Light({0, 0, -10});
+      }
+    }
+    EXPECT_TRUE(SameColor(Trace(world, {0, 0, 0}, {0, 0, 1}).color, Rgb(20, 40, 12)))
+        << "light " << lit << " lit";
+  }
+}
+
 class FloorTest : public ::testing::Test {
  protected:
   // A floor y = -1 seen from the origin at 45 degrees, hit near (0, -1, 1).
