@@ -28,8 +28,14 @@ namespace {
 // is one run of pixels.
 void FillBlock(VesaScreen screen, int x, int y, int lastX, int lastY, std::uint16_t packed) {
   const int width = screen.screen.ScreenWidth;
+  platform::Video& video = screen.machine.video;
   const auto blockWidth = static_cast<std::uint32_t>(lastX - x + 1);
   auto offset = static_cast<std::uint32_t>((y * width + x) * 2);
+  if (blockWidth == 1 && lastY == y) {
+    // A pixel, as the last pass's every block is: one word, the same store.
+    video.FillA000Words(SelectBank(screen, offset), packed, 1);
+    return;
+  }
   for (int row = y; row <= lastY; ++row) {
     WritePixelRun565(screen, offset, packed, blockWidth);
     offset += static_cast<std::uint32_t>(2 * width);

@@ -45,17 +45,6 @@ void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis)
                [this](int begin, int end) { Compute(begin, end); });
 }
 
-std::uint16_t TraceAhead::Take(int grid, int column, int row) {
-  if (!work_) return Trace(grid, column, row);
-  const int item = firstCell_[static_cast<std::size_t>(grid)] +
-                   row * grids_[static_cast<std::size_t>(grid)].columns + column;
-  if (work_->Ready(item)) return values_[item];
-  // A helper is on this ray and nothing else is left to start: the same ray
-  // traced here gives the same colour, sooner than a helper the system has
-  // stopped would.
-  return Trace(grid, column, row);
-}
-
 void TraceAhead::Drop(int grid) {
   if (work_) work_->SkipTo(firstCell_[static_cast<std::size_t>(grid) + 1]);
 }

@@ -53,7 +53,18 @@ class TraceAhead {
   void Begin(std::span<const RayGrid> grids, const CameraBasis& basis);
   // The converted colour of a traced cell. The calling thread traces rays
   // itself while the one it needs is not there yet, never waiting idle.
-  std::uint16_t Take(int grid, int column, int row);
+  // Inline: the renderer takes every block through it.
+  std::uint16_t Take(int grid, int column, int row) {
+    if (work_) {
+      const int item = firstCell_[static_cast<std::size_t>(grid)] +
+                       row * grids_[static_cast<std::size_t>(grid)].columns + column;
+      if (work_->Ready(item)) return values_[item];
+      // A helper is on this ray and nothing else is left to start: the same
+      // ray traced here gives the same colour, sooner than a helper the
+      // system has stopped would.
+    }
+    return Trace(grid, column, row);
+  }
   // The rest of the grid is not wanted (a key ended the pass): the helpers
   // go on with the next grid.
   void Drop(int grid);

@@ -120,17 +120,4 @@ void MoveWindow(VesaScreen s, std::int16_t bank) {
   s.machine.video.Interrupt10(regs, false);
 }
 
-tracer::RayColor ReadPixel565(VesaScreen s, std::int16_t x, std::int16_t y) {
-  // Computed as a 32-bit value; the renderer only asks for pixels on the screen.
-  const auto offset = static_cast<std::uint32_t>((std::int32_t{y} * s.screen.ScreenWidth + x) * 2);
-  const std::uint16_t window = SelectBank(s, offset);
-  const platform::Video& video = s.machine.video;
-  const int word = video.ReadA000Word(window);
-  const int lo = word & 0xFF;
-  const int hi = word >> 8;
-  return tracer::RayColor{static_cast<std::int16_t>((hi / 8) & 31),
-                          static_cast<std::int16_t>((hi & 7) * 8 + ((lo / 32) & 7)),
-                          static_cast<std::int16_t>(lo & 31)};
-}
-
 }  // namespace display

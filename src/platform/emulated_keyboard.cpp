@@ -7,14 +7,20 @@ namespace platform {
 void EmulatedPc::PushExtendedKey(std::uint8_t scanCode) {
   keys_.push_back(0);
   keys_.push_back(scanCode);
+  KeysChanged();
+}
+
+std::optional<std::uint8_t> EmulatedPc::TakeKey() {
+  if (keys_.empty()) return std::nullopt;
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  KeysChanged();
+  return key;
 }
 
 std::optional<std::uint8_t> EmulatedPc::PollKey() {
   if (pumpHost_) pumpHost_->Pump();
-  if (keys_.empty()) return std::nullopt;
-  const std::uint8_t key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return TakeKey();
 }
 
 std::optional<std::uint8_t> EmulatedPc::PollKeyIdle() {
@@ -25,10 +31,7 @@ std::optional<std::uint8_t> EmulatedPc::PollKeyIdle() {
       host_->Pump();
     }
   }
-  if (keys_.empty()) return std::nullopt;
-  const std::uint8_t key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return TakeKey();
 }
 
 std::optional<std::uint8_t> EmulatedPc::PollKeyEditorCycle() {

@@ -80,6 +80,9 @@ class EmulatedPc final : public Video,
 
   // The machine starts in text mode, as a PC does when a program starts.
   EmulatedPc();
+  // The inline video accesses point into this PC's own memory.
+  EmulatedPc(const EmulatedPc&) = delete;
+  EmulatedPc& operator=(const EmulatedPc&) = delete;
 
   // The program's view: this PC's services plus the given file layer.
   Machine Connect(DosFiles& files) { return Machine{*this, *this, *this, *this, files, *this}; }
@@ -87,14 +90,13 @@ class EmulatedPc final : public Video,
   void SetHost(Host* host) {
     host_ = host;
     pumpHost_ = host && host->WantsPump() ? host : nullptr;
+    KeysChanged();
   }
 
   // --- Video (interrupt 0x10 and the memory at 0xA000) ---
   void Interrupt10(RegisterBlock& regs, bool loadSegments) override;
   std::uint8_t ReadA000(std::uint16_t offset) const override;
   void WriteA000(std::uint16_t offset, std::uint8_t value) override;
-  void FillA000Words(std::uint16_t offset, std::uint16_t value, std::uint32_t count) override;
-  std::uint16_t ReadA000Word(std::uint16_t offset) const override;
   void PrintAt(char c) override;
   void PrintLine(std::string_view text) override;
 
@@ -117,7 +119,10 @@ class EmulatedPc final : public Video,
   void WriteMemory(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override;
 
   // --- Input from front ends, scripts and tests ---
-  void PushKey(std::uint8_t code) { keys_.push_back(code); }
+  void PushKey(std::uint8_t code) {
+    keys_.push_back(code);
+    KeysChanged();
+  }
   // An extended key: 0, then its scan code.
   void PushExtendedKey(std::uint8_t scanCode);
   bool KeyQueueEmpty() const { return keys_.empty(); }
@@ -182,7 +187,12 @@ class EmulatedPc final : public Video,
   // The memory the 0xA000 window shows in the current mode; empty in text mode
   // or with the window past the end of video memory.
   std::span<std::uint8_t> WindowMemory();
+  // After every change of the mode or of the window.
+  void VideoChanged() { SetA000Memory(WindowMemory()); }
   void DrawGlyph(char c, int column, int row);
+  // After every change of the key queue or of the pump host.
+  void KeysChanged() { SetNothingToPoll(keys_.empty() && pumpHost_ == nullptr); }
+  std::optional<std::uint8_t> TakeKey();
   void NewTextLine();
 
   Host* host_ = nullptr;

@@ -23,7 +23,10 @@ EmulatedPc::EmulatedPc()
     : frameBuffer_(kFrameBufferBytes, 0),
       videoMemory_(kVideoMemoryBytes, 0),
       memory_(kConventionalBytes, 0),
-      dac_(StandardVgaPalette()) {}
+      dac_(StandardVgaPalette()) {
+  KeysChanged();
+  VideoChanged();
+}
 
 int EmulatedPc::BiosCallCount(std::uint16_t ax) const {
   return static_cast<int>(std::count_if(biosCalls_.begin(), biosCalls_.end(),
@@ -60,6 +63,7 @@ void EmulatedPc::SetBiosMode(std::uint8_t al) {
   switch (al & 0x7F) {
     case 0x13:
       mode_ = VideoMode::kVga13;
+      VideoChanged();
       if (!keepMemory) std::fill(frameBuffer_.begin(), frameBuffer_.end(), std::uint8_t{0});
       dac_ = StandardVgaPalette();
       dacIndex_ = 0;
@@ -68,6 +72,7 @@ void EmulatedPc::SetBiosMode(std::uint8_t al) {
       return;
     case 0x03:
       mode_ = VideoMode::kText;
+      VideoChanged();
       return;
     default:
       return;
@@ -145,6 +150,7 @@ void EmulatedPc::VesaSetMode(RegisterBlock& regs) {
   mode_ = VideoMode::kVesa111;
   if (!keepMemory) std::fill(videoMemory_.begin(), videoMemory_.end(), std::uint8_t{0});
   window_ = 0;
+  VideoChanged();
   regs.ax = kVesaOk;
 }
 
@@ -157,6 +163,7 @@ void EmulatedPc::VesaWindow(RegisterBlock& regs) {
   }
   if (High(regs.bx) == 0) {
     window_ = regs.dx;
+    VideoChanged();
   } else {
     regs.dx = window_;
   }
@@ -201,26 +208,6 @@ std::span<std::uint8_t> EmulatedPc::WindowMemory() {
       break;
   }
   return {};
-}
-
-void EmulatedPc::FillA000Words(std::uint16_t offset, std::uint16_t value, std::uint32_t count) {
-  const std::span<std::uint8_t> memory = WindowMemory();
-  if (offset >= memory.size()) return;
-  // The bytes of the run that lie in the memory; an odd last one is the low
-  // byte of a word whose high byte falls past the end.
-  const std::size_t bytes = std::min<std::size_t>(std::size_t{2} * count, memory.size() - offset);
-  std::uint8_t* p = memory.data() + offset;
-  const std::uint8_t word[2] = {static_cast<std::uint8_t>(value & 0xFF),
-                                static_cast<std::uint8_t>(value >> 8)};
-  // Whole words as 16-bit stores (the compiler joins them into wider ones).
-  const std::size_t words = bytes / 2;
-  for (std::size_t i = 0; i < words; ++i) std::memcpy(p + 2 * i, word, 2);
-  if (bytes % 2 != 0) p[bytes - 1] = word[0];
-}
-
-std::uint16_t EmulatedPc::ReadA000Word(std::uint16_t offset) const {
-  return static_cast<std::uint16_t>(ReadA000(offset) |
-                                    ReadA000(static_cast<std::uint16_t>(offset + 1)) << 8);
 }
 
 }  // namespace platform

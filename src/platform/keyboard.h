@@ -27,6 +27,20 @@ class Keyboard {
   // frame: PollKeyIdle, and the front end can tell this wait from the others
   // (a script's screenshot right after a field closed waits for the next frame).
   virtual std::optional<std::uint8_t> PollKeyEditorCycle() = 0;
+
+  // True while PollKey could only return nothing and do nothing: no key is
+  // queued and no front end wants to run at a poll. The renderers poll after
+  // every block, hundreds of thousands of times a picture, so they read this
+  // inline first and call PollKey only when it is false.
+  bool NothingToPoll() const { return nothingToPoll_; }
+
+ protected:
+  // Kept up to date by the implementation at every change of its queue or
+  // front end; false (always call PollKey) unless it does.
+  void SetNothingToPoll(bool nothing) { nothingToPoll_ = nothing; }
+
+ private:
+  bool nothingToPoll_ = false;
 };
 
 }  // namespace platform

@@ -3,7 +3,11 @@
 // output of the BIOS teletype.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 namespace platform {
@@ -31,10 +35,26 @@ class Video {
   virtual void WriteA000(std::uint16_t offset, std::uint8_t value) = 0;
   // A string store (rep stosw): `count` copies of the 16-bit `value`, low byte
   // first, from `offset` on. Bytes that would lie past the end of the memory
-  // at 0xA000 are dropped, as single writes there would be.
-  virtual void FillA000Words(std::uint16_t offset, std::uint16_t value, std::uint32_t count) = 0;
+  // at 0xA000 are dropped, as single writes there would be. Inline, like
+  // ReadA000Word: the renderers store and read back every block through them.
+  void FillA000Words(std::uint16_t offset, std::uint16_t value, std::uint32_t count) {
+    if (offset >= a000_.size()) return;
+    // The bytes of the run that lie in the memory; an odd last one is the low
+    // byte of a word whose high byte falls past the end.
+    const std::size_t bytes = std::min<std::size_t>(std::size_t{2} * count, a000_.size() - offset);
+    std::uint8_t* p = a000_.data() + offset;
+    const std::uint8_t word[2] = {static_cast<std::uint8_t>(value & 0xFF),
+                                  static_cast<std::uint8_t>(value >> 8)};
+    // Whole words as 16-bit stores (the compiler joins them into wider ones).
+    const std::size_t words = bytes / 2;
+    for (std::size_t i = 0; i < words; ++i) std::memcpy(p + 2 * i, word, 2);
+    if (bytes % 2 != 0) p[bytes - 1] = word[0];
+  }
   // The bytes at `offset` and `offset` + 1 as one 16-bit value, low byte first.
-  virtual std::uint16_t ReadA000Word(std::uint16_t offset) const = 0;
+  std::uint16_t ReadA000Word(std::uint16_t offset) const {
+    return static_cast<std::uint16_t>(A000Byte(offset) |
+                                      A000Byte(static_cast<std::uint16_t>(offset + 1)) << 8);
+  }
 
   // BIOS teletype output of one character at text row 1, column 1, in the
   // mode's default colour on colour 0 (an 8x8 cell at pixels 0..7, 0..7).
@@ -42,6 +62,19 @@ class Video {
   // A line of text on the current screen (and echoed to the host's console,
   // so a user sees a message that ends the program).
   virtual void PrintLine(std::string_view text) = 0;
+
+ protected:
+  // The memory at 0xA000 as the current mode and window show it (empty where
+  // they show none), for the inline accesses; the implementation sets it at
+  // every change of either, and the memory must stay where it is meanwhile.
+  void SetA000Memory(std::span<std::uint8_t> memory) { a000_ = memory; }
+
+ private:
+  std::uint8_t A000Byte(std::uint16_t offset) const {
+    return offset < a000_.size() ? a000_[offset] : std::uint8_t{0};
+  }
+
+  std::span<std::uint8_t> a000_;
 };
 
 }  // namespace platform

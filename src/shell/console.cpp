@@ -27,7 +27,7 @@ Key CompleteKey(platform::Machine& m, std::uint8_t first) {
 
 }  // namespace
 
-std::optional<Key> PollWholeKey(platform::Machine& m) {
+std::optional<Key> PollWholeKeyNow(platform::Machine& m) {
   const auto first = m.keyboard.PollKey();
   if (!first) return std::nullopt;
   return CompleteKey(m, *first);

@@ -29,8 +29,14 @@ constexpr std::uint8_t kEnterKey = 13;
 constexpr std::uint8_t kEscKey = 27;
 constexpr std::uint8_t kBackspaceKey = 8;
 
+// PollWholeKey's call of PollKey.
+std::optional<Key> PollWholeKeyNow(platform::Machine& m);
 // The renderers' check between blocks (PollKey): a waiting key, taken whole.
-std::optional<Key> PollWholeKey(platform::Machine& m);
+// Inline: with nothing to poll (the common case) it costs one load.
+inline std::optional<Key> PollWholeKey(platform::Machine& m) {
+  if (m.keyboard.NothingToPoll()) return std::nullopt;
+  return PollWholeKeyNow(m);
+}
 // The read of a loop that waits for input (PollKeyIdle): no key gives nothing.
 std::optional<Key> ReadKey(platform::Machine& m);
 // ReadKey for the editor's read at the end of each cycle (PollKeyEditorCycle).

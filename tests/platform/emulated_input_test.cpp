@@ -44,6 +44,29 @@ TEST(EmulatedKeyboard, PollKeyPumpsAndNeverIdles) {
   EXPECT_EQ(host.idles, 0);
 }
 
+// The renderers skip PollKey while NothingToPoll holds, so it must turn false
+// with every queued key and with a host that wants a pump, and true again only
+// once both are gone.
+TEST(EmulatedKeyboard, NothingToPollFollowsTheQueueAndThePumpHost) {
+  EmulatedPc pc;
+  const Keyboard& keyboard = pc;
+  EXPECT_TRUE(keyboard.NothingToPoll());
+  pc.PushKey('a');
+  pc.PushExtendedKey(scan::kUp);
+  EXPECT_FALSE(keyboard.NothingToPoll());
+  EXPECT_EQ(pc.PollKey(), 'a');
+  EXPECT_EQ(pc.PollKeyIdle(), 0);
+  EXPECT_FALSE(keyboard.NothingToPoll());  // the scan code still waits
+  EXPECT_EQ(pc.PollKey(), scan::kUp);
+  EXPECT_TRUE(keyboard.NothingToPoll());
+
+  CountingHost host(pc);  // wants a pump at every poll
+  pc.SetHost(&host);
+  EXPECT_FALSE(keyboard.NothingToPoll());
+  pc.SetHost(nullptr);
+  EXPECT_TRUE(keyboard.NothingToPoll());
+}
+
 TEST(EmulatedKeyboard, PollKeyIdleHandsAnEmptyWaitToTheHost) {
   EmulatedPc pc;
   CountingHost host(pc);
