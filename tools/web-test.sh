@@ -17,8 +17,8 @@ if ! (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=er
   exit 1
 fi
 if RETRORAY_EXECUTABLE="$PWD/$BUILD/retroray" RETRORAY_WEB="$PWD/$WEB" \
-     node --test --test-reporter=spec tests/web/page.test.mjs >"$log" 2>&1; then
-  echo "all $(sed -n 's/^ℹ pass \([0-9]*\)$/\1/p' "$log") browser tests passed"
+     node --test --test-reporter=tap tests/web/page.test.mjs >"$log" 2>&1; then
+  echo "all $(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log") browser tests passed"
   exit 0
 fi
 cat "$log" >&2
