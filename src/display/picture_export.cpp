@@ -19,8 +19,6 @@
 namespace display {
 namespace {
 
-constexpr int kPassBlockSizes[] = {32, 16, 8, 4, 2, 1};
-
 // The index into kPassBlockSizes of the pass that traces pixel (x, y).
 int PassOf(int x, int y) {
   const unsigned both = static_cast<unsigned>(x | y);
@@ -48,19 +46,8 @@ PictureRows::PictureRows(const tracer::TraceInputs& in, const shell::LookupTable
                         static_cast<std::int16_t>(width_ - 1),
                         static_cast<std::int16_t>(height_ - 1)};
   for (const int b : kPassBlockSizes) {
-    const PassSteps steps = PassStepsFor(size, b);
-    std::vector<float>& us = columnU_.emplace_back(static_cast<std::size_t>((width_ - 1) / b + 1));
-    float u = PassSteps::u0;
-    for (float& cu : us) {
-      cu = u;
-      u += steps.du;
-    }
-    std::vector<float>& vs = rowV_.emplace_back(static_cast<std::size_t>((height_ - 1) / b + 1));
-    float v = steps.v0;
-    for (float& rv : vs) {
-      rv = v;
-      v += steps.dv;
-    }
+    AppendPassCoordinates(PassStepsFor(size, b), (width_ - 1) / b + 1, (height_ - 1) / b + 1,
+                          columnU_.emplace_back(), rowV_.emplace_back());
   }
   // Sample i of N sits (2i + 1 - N) / 2N of a pixel from the pixel's ray, so
   // one sample is the ray itself and N samples cover the pixel evenly.

@@ -141,6 +141,14 @@ PassSteps PassStepsFor(const ScreenSize& s, int blockSize) {
   return steps;
 }
 
+void AppendPassCoordinates(const PassSteps& steps, int columns, int rows, std::vector<float>& us,
+                           std::vector<float>& vs) {
+  float u = PassSteps::u0;
+  for (int c = 0; c < columns; ++c, u += steps.du) us.push_back(u);
+  float v = steps.v0;
+  for (int r = 0; r < rows; ++r, v += steps.dv) vs.push_back(v);
+}
+
 void RenderScene(shell::ProgramState& state) {
   InitVesaDisplay(state.Screen());
   shell::AnnounceSceneBuild(state);
@@ -161,10 +169,9 @@ void RenderPicture(shell::ProgramState& state) {
 }
 
 std::int64_t RenderPasses(shell::ProgramState& state) {
-  constexpr std::int16_t kBlockSizes[] = {32, 16, 8, 4, 2, 1};  // from 64, halved before each pass
-  PassStats stats[std::size(kBlockSizes)];
+  PassStats stats[std::size(kPassBlockSizes)];
   PassRenderer renderer(state);
-  renderer.Run(kBlockSizes, stats);
+  renderer.Run(kPassBlockSizes, stats);
   if (state.renderProgress) {
     state.renderProgress(renderer.Traced(),
                          std::int64_t{state.screen.ScreenWidth} * state.screen.ScreenHeight, true);

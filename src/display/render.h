@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "display/display_state.h"
 
@@ -29,6 +30,14 @@ struct PassSteps {
   static constexpr float u0 = -1;
 };
 PassSteps PassStepsFor(const ScreenSize& screen, int blockSize);
+// Appends u of each of `columns` block columns (u0 plus du, column by column)
+// and v of each of `rows` block rows (v0 plus dv, row by row): the values the
+// pass's own additions reach there.
+void AppendPassCoordinates(const PassSteps& steps, int columns, int rows, std::vector<float>& us,
+                           std::vector<float>& vs);
+
+// The block sizes of the six passes, in their order (from 64, halved before each).
+constexpr std::int16_t kPassBlockSizes[] = {32, 16, 8, 4, 2, 1};
 
 // The render of the batch mode and of the editor's Render: the VESA mode (or,
 // without one, the end of the program before the scene is read), the scene

@@ -29,11 +29,8 @@ void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis)
     firstCell_.push_back(firstCell_.back() + g.columns * g.rows);
     // The additions of the renderer's own order, made once here.
     firstColumn_.push_back(static_cast<int>(columnU_.size()));
-    float u = PassSteps::u0;
-    for (int c = 0; c < g.columns; ++c, u += g.steps.du) columnU_.push_back(u);
     firstRow_.push_back(static_cast<int>(rowV_.size()));
-    float v = g.steps.v0;
-    for (int r = 0; r < g.rows; ++r, v += g.steps.dv) rowV_.push_back(v);
+    AppendPassCoordinates(g.steps, g.columns, g.rows, columnU_, rowV_);
   }
   if (!work_) return;
   const int count = firstCell_.back();
