@@ -35,7 +35,7 @@ void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis)
   if (!work_) return;
   const int count = firstCell_.back();
   if (count > capacity_) {
-    values_.reset(new std::uint16_t[static_cast<std::size_t>(count)]());
+    values_.reset(new std::uint16_t[static_cast<std::size_t>(count)]);
     capacity_ = count;
   }
   work_->Begin(count, work_->ChunkSizeFor(count),

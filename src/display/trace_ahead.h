@@ -84,8 +84,9 @@ class TraceAhead {
   std::vector<int> firstColumn_;   // per grid, its first entry in columnU_
   std::vector<int> firstRow_;      // per grid, its first entry in rowV_
   std::vector<float> columnU_, rowV_;
-  // Per item, when traced ahead; made (and its pages mapped) by this thread
-  // before the helpers start, so that they do not take turns mapping them.
+  // Per item, when traced ahead. Not cleared: an item is read only once it
+  // is traced, and each page is first touched by the helper that traces
+  // there, so mapping the pages is shared out with the tracing.
   std::unique_ptr<std::uint16_t[]> values_;
   int capacity_ = 0;
   std::unique_ptr<OrderedWork> work_;  // last: its helpers stop before the buffers go

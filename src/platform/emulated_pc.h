@@ -23,6 +23,7 @@
 #include "platform/mouse.h"
 #include "platform/ports.h"
 #include "platform/video.h"
+#include "platform/zeroed_bytes.h"
 
 namespace platform {
 
@@ -199,9 +200,12 @@ class EmulatedPc final : public Video,
   Host* pumpHost_ = nullptr;  // host_ when it wants a Pump on every poll
   VideoMode mode_ = VideoMode::kText;
   VesaSupport vesa_ = VesaSupport::kFull;
-  std::vector<std::uint8_t> frameBuffer_;
-  std::vector<std::uint8_t> videoMemory_;
-  std::vector<std::uint8_t> memory_;
+  ZeroedBytes frameBuffer_{kFrameBufferBytes};
+  ZeroedBytes videoMemory_{kVideoMemoryBytes};
+  // Whether video memory is still all zero: it is until a VESA mode shows
+  // it, so the first mode set need not clear it (and so touch every page).
+  bool videoMemoryZero_ = true;
+  ZeroedBytes memory_{kConventionalBytes};
   struct MemoryBlock {
     std::uint16_t segment = 0, paragraphs = 0;
   };

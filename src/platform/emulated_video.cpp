@@ -20,10 +20,7 @@ constexpr std::uint8_t Low(std::uint16_t r) { return static_cast<std::uint8_t>(r
 }  // namespace
 
 EmulatedPc::EmulatedPc()
-    : frameBuffer_(kFrameBufferBytes, 0),
-      videoMemory_(kVideoMemoryBytes, 0),
-      memory_(kConventionalBytes, 0),
-      dac_(StandardVgaPalette()) {
+    : dac_(StandardVgaPalette()) {
   KeysChanged();
   VideoChanged();
 }
@@ -148,7 +145,10 @@ void EmulatedPc::VesaSetMode(RegisterBlock& regs) {
     return;
   }
   mode_ = VideoMode::kVesa111;
-  if (!keepMemory) std::fill(videoMemory_.begin(), videoMemory_.end(), std::uint8_t{0});
+  if (!keepMemory && !videoMemoryZero_) {
+    std::fill(videoMemory_.begin(), videoMemory_.end(), std::uint8_t{0});
+  }
+  videoMemoryZero_ = false;  // written from now on
   window_ = 0;
   VideoChanged();
   regs.ax = kVesaOk;
