@@ -11,6 +11,7 @@
 #include "display/camera.h"
 #include "display/display_state.h"
 #include "scene/scene.h"
+#include "tracer/light_buffer.h"
 #include "tracer/trace.h"
 
 namespace display {
@@ -32,6 +33,7 @@ class PictureRows {
   float U(int x, int y) const;
   float V(int x, int y) const;
 
+  const tracer::LightBuffer lightBuffer_;  // of in's scene, for in_
   const tracer::TraceInputs in_;
   scene::Camera camera_;
   CameraBasis basis_;

@@ -14,6 +14,7 @@
 #include "display/ordered_work.h"
 #include "display/render.h"
 #include "scene/scene.h"
+#include "tracer/light_buffer.h"
 #include "tracer/trace.h"
 
 namespace display {
@@ -75,6 +76,7 @@ class TraceAhead {
   void Compute(int begin, int end);
   std::uint16_t Trace(int grid, int column, int row) const;
 
+  tracer::LightBuffer lightBuffer_;  // of in_'s scene, built with it
   tracer::TraceInputs in_;
   const scene::Camera& camera_;
   Convert convert_;

@@ -8,6 +8,7 @@
 // leave as calls inside the innermost loops (measured: a quarter slower).
 #include "tracer/intersect.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #endif
 
 #include "tracer/float4.h"
+#include "tracer/light_buffer.h"
 #include "tracer/object_tables.h"
 #include "tracer/vec_math.h"
 
@@ -629,6 +631,84 @@ bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, Shado
   return true;
 }
 
+// The casters a query's cells keep: the union of the lanes' bitsets (see
+// LightBuffer), all four pointers set (a lane beyond the lights repeats the
+// first), so a word is four loads and three ORs.
+struct Candidates {
+  const std::uint64_t* cells[kLightGroup];
+
+  // test(i) for each object i (from 1) of the n whose bits start at
+  // firstBit and are set in some lane's cell, in index order; false as soon
+  // as a test returns false.
+  template <typename Test>
+  bool ForEach(int firstBit, int n, Test test) const {
+    const int end = firstBit + n;
+    for (int bit = firstBit; bit < end;) {
+      const int w = bit / 64;
+      std::uint64_t word = cells[0][w] | cells[1][w] | cells[2][w] | cells[3][w];
+      word &= ~std::uint64_t{0} << (bit % 64);
+      const int wordEnd = (w + 1) * 64;
+      if (end < wordEnd) word &= ~(~std::uint64_t{0} << (end % 64));
+      for (; word != 0; word &= word - 1) {
+        if (!test(w * 64 + std::countr_zero(word) - firstBit + 1)) return false;
+      }
+      bit = wordEnd;
+    }
+    return true;
+  }
+};
+
+// CrossingSpheres and CrossingsOfKind over the candidates alone. An object
+// left out can make no crossing for any live lane, so every factor, and the
+// object at which the scan ends, are those of the full scan.
+bool CulledSpheres(const std::vector<scene::Sphere>& table, int n, const Candidates& c,
+                   ShadowSegments& s) {
+  return c.ForEach(0, n, [&](int i) {
+    const scene::Sphere& sphere = table[i];
+    const Vec3 oc = sphere.position - s.point;
+    return !SphereCrossings(s, oc, DotVec3(oc, oc) - sphere.radius * sphere.radius,
+                            sphere.surface.opacity) ||
+           EndObject(s);
+  });
+}
+
+template <typename Record, typename Crossings>
+bool CulledOfKind(const std::vector<Record>& table, int firstBit, int n, const Candidates& c,
+                  ShadowSegments& s, Crossings crossings) {
+  return c.ForEach(firstBit, n, [&](int i) {
+    crossings(s, table[i]);
+    return EndObject(s);
+  });
+}
+
+// The scan of LightTransmissions with the spheres, boxes and cylinders
+// taken from the cells; false when the buffer cannot vouch for the query
+// (nothing scanned: the caller scans in full).
+bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstLight,
+                const Vec3* lightPositions, int lanes, ShadowSegments& s) {
+  const scene::ObjectCounts& n = scene.counts;
+  const int spheres = RecordCount(scene.spheres, n.sphereCount);
+  const int boxes = RecordCount(scene.boxes, n.boxCount);
+  const int cylinders = RecordCount(scene.cylinders, n.cylinderCount);
+  // Tables that no longer match the build (a scene edited since) are not culled.
+  if (buffer.FirstBox() != spheres || buffer.FirstCylinder() != spheres + boxes ||
+      buffer.Casters() != spheres + boxes + cylinders) {
+    return false;
+  }
+  Candidates c;
+  if (lanes == 0 ||
+      !buffer.Cells(firstLight, lightPositions, s.dx, s.dy, s.dz, s.a, lanes, c.cells)) {
+    return false;
+  }
+  for (int l = lanes; l < kLightGroup; ++l) c.cells[l] = c.cells[0];
+  CulledSpheres(scene.spheres, spheres, c, s) &&
+      CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&
+      CulledOfKind(scene.boxes, buffer.FirstBox(), boxes, c, s, BoxCrossings) &&
+      CulledOfKind(scene.cylinders, buffer.FirstCylinder(), cylinders, c, s, CylinderCrossings) &&
+      CrossingsOfKind(scene.cones, n.coneCount, s, ConeCrossings);
+  return true;
+}
+
 }  // namespace
 
 // The kinds in the order sphere, plane, triangle, box, cylinder, cone, each
@@ -651,14 +731,15 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
 
 // The kinds in the order sphere, plane, box, cylinder, cone, each table by
 // index; triangles cast no shadow.
-void LightTransmissions(const scene::Scene& scene, Vec3 point, const Vec3* lightPositions,
-                        int count, float* factors) {
+void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, int firstLight,
+                        Vec3 point, const Vec3* lightPositions, int count, float* factors) {
   const scene::ObjectCounts& n = scene.counts;
+  const int lanes = std::clamp(count, 0, kLightGroup);
   // The lanes beyond count stay 0 and are never live.
   Vec3 d[kLightGroup] = {};
   float a[kLightGroup] = {};
   std::int32_t live[kLightGroup] = {};
-  for (int l = 0; l < count && l < kLightGroup; ++l) {
+  for (int l = 0; l < lanes; ++l) {
     d[l] = lightPositions[l] - point;
     a[l] = DotVec3(d[l], d[l]);
     live[l] = -1;
@@ -672,12 +753,20 @@ void LightTransmissions(const scene::Scene& scene, Vec3 point, const Vec3* light
   s.a = Float4{a[0], a[1], a[2], a[3]};
   s.factor = Float4{1, 1, 1, 1};
   s.live = Mask4{live[0], live[1], live[2], live[3]};
-  CrossingSpheres(scene.spheres, n.sphereCount, s) &&
-      CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&
-      CrossingsOfKind(scene.boxes, n.boxCount, s, BoxCrossings) &&
-      CrossingsOfKind(scene.cylinders, n.cylinderCount, s, CylinderCrossings) &&
-      CrossingsOfKind(scene.cones, n.coneCount, s, ConeCrossings);
-  for (int l = 0; l < count && l < kLightGroup; ++l) factors[l] = s.factor[l];
+  if (buffer == nullptr ||
+      !CulledScan(scene, *buffer, firstLight, lightPositions, lanes, s)) {
+    CrossingSpheres(scene.spheres, n.sphereCount, s) &&
+        CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&
+        CrossingsOfKind(scene.boxes, n.boxCount, s, BoxCrossings) &&
+        CrossingsOfKind(scene.cylinders, n.cylinderCount, s, CylinderCrossings) &&
+        CrossingsOfKind(scene.cones, n.coneCount, s, ConeCrossings);
+  }
+  for (int l = 0; l < lanes; ++l) factors[l] = s.factor[l];
+}
+
+void LightTransmissions(const scene::Scene& scene, Vec3 point, const Vec3* lightPositions,
+                        int count, float* factors) {
+  LightTransmissions(scene, nullptr, 0, point, lightPositions, count, factors);
 }
 
 float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPosition) {

@@ -50,4 +50,13 @@ constexpr int kLightGroup = 4;
 void LightTransmissions(const scene::Scene& scene, Vec3 point, const Vec3* lightPositions,
                         int count, float* factors);
 
+// The same for the lights firstLight .. firstLight + count - 1 of the
+// scene's table (lightPositions their positions), with the buffer (built
+// from this scene; null for none) sparing the tests of the objects no
+// segment can cross. The factors are those of the scan without it, bit for
+// bit.
+class LightBuffer;
+void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, int firstLight,
+                        Vec3 point, const Vec3* lightPositions, int count, float* factors);
+
 }  // namespace tracer

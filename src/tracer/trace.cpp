@@ -70,7 +70,7 @@ void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const Surface
       toLights[l] = positions[l] - point;
     }
     float shades[kLightGroup];
-    LightTransmissions(scene, point, positions, group, shades);
+    LightTransmissions(scene, in.lightBuffer, first, point, positions, group, shades);
     Vec3x4 toLight;
     toLight.x = Float4{toLights[0].x, toLights[1].x, toLights[2].x, toLights[3].x};
     toLight.y = Float4{toLights[0].y, toLights[1].y, toLights[2].y, toLights[3].y};

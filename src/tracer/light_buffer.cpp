@@ -1,0 +1,456 @@
+// LightBuffer: the direction cells around each light and the casters each
+// cell must keep, widened by margins that cover every rounding of the exact
+// shadow tests.
+#include "tracer/light_buffer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+
+#include "tracer/object_tables.h"
+
+namespace tracer {
+namespace {
+
+// --- Why a caster may be left out ------------------------------------------
+//
+// Take one lane of a shadow query: the point P, the light L, d = fl(L - P)
+// (floats; fl() is the float result), w = -d the direction the cell is looked
+// up by. The exact test of a caster counts a crossing only at a float t^
+// with 0.01 < t^ < 1. Below, X = P + t^ d in real arithmetic, a point of the
+// real line through P along d. For each culled kind we show
+//
+//   (1) a counted crossing puts X within R + delta of the caster's bounding
+//       sphere (centre C, radius R), delta the kind's margin below;
+//
+// then from the light's side: with e = P + d - L (the rounding of d, each
+// component at most u |L - P| in size, u = 2^-24), X - L = e + (1 - t^) w
+// and 1 - t^ > 0, so the point (1 - t^) w of the ray from L along w lies
+// within rho = R + delta + |e| of C - L. If |C - L| > rho, every direction
+// from L to a point of that ball makes an angle of at most asin(rho / |C -
+// L|) with C - L, so angle(w, C - L) <= asin(rho / |C - L|). A cell keeps the
+// caster when the angle between its centre direction and C - L is at most
+// that plus the cell's own spread (the largest angle from its centre to its
+// corners, which bounds the angle to any direction in it: the directions
+// within a given angle below 90 degrees of the centre meet the face plane in
+// a convex set, so the largest angle over the cell lies at a corner). A
+// caster left out of a lane's cell therefore makes no crossing for it.
+//
+// The float error model: every operation (+, -, *, /, sqrt) is correctly
+// rounded with relative error at most u, which holds while no result
+// overflows or falls below 2^-126 in size. The build takes no grid for a
+// light, and puts a caster in every cell, whose values are not finite or
+// exceed 2^24 in size; the query falls back to the full scan for a segment
+// with |d|^2 above the bound D^2 the margins were proven for (D at most
+// 2^25), or with a component of d that is not 0 and below 2^-40. Then no
+// product in the tests exceeds about 2^110, and a result below 2^-126 can
+// only come from a factor below 2^-86, whose absolute error (2^-149) shifts
+// any distance below by less than 2^-90 (1 + Q): the floor 2^-40 (1 + Q)
+// added to every margin covers it. From the bound, |d| <= D (1 + 2u) =: D'
+// (the computed |d|^2 has relative error at most 3.0001u) and |L - P| <=
+// D' (1 + u).
+//
+// Spheres (centre C, radius r, the bounding sphere itself). The test works
+// o = fl(C - P), b = fl(o.d), c = fl(fl(o.o) - fl(r r)), a = fl(d.d) (the
+// query's), disc = fl(fl(b b) - fl(a c)) > 0, t^ = fl(fl(b +- fl(sqrt
+// disc)) / a). Let C' = P + o (|C' - C| <= u |C - P|), b0 = o.d, a0 = d.d,
+// dist the distance of C' from the line and D0 = b0^2 - a0 (|o|^2 - r^2) =
+// a0 (r^2 - dist^2). The usual bounds for sums of products give
+// |b - b0| <= 3.0001u |o| |d|, |c - (|o|^2 - r^2)| <= 4.001u (|o|^2 + r^2),
+// |a - a0| <= 3.0001u a0, hence |disc - D0| <= 17.01u a0 (|o|^2 + r^2)
+// =: a0 E. With disc > 0, h^2 = r^2 - dist^2 + E > 0 and sqrt(disc) <=
+// sqrt(a0) h (1 + u). Then a0 t^ - b0 = (b - b0) +- s^ + eta (b +- s^) with
+// |eta| <= 5.0001u, so |a0 t^ - b0| <= sqrt(a0) (h (1 + 6.0002u) +
+// 8.0003u |o|). Since |X - C'|^2 = dist^2 + (a0 t^ - b0)^2 / a0 and
+// h <= (|o| + r) (1 + 10u), |X - C'|^2 <= r^2 + 48.01u (|o| + r)^2. With
+// Q = |C - P| + |r| (>= (|o| + |r|) / (1 + u)),
+//   |X - C| <= |r| + min(7.001 sqrt(u) Q, 24.51u Q^2 / |r|) + u Q,
+// the first form from sqrt(r^2 + x) <= |r| + sqrt(x), the second from
+// sqrt(r^2 + x) <= |r| + x / (2|r|).
+//
+// Cylinders (base centre C, radius r, height H; bounding sphere about the
+// middle of the axis, radius sqrt(r^2 + H^2 / 4)). The side is the sphere
+// test in x and z alone (two terms where the sphere has three, so the same
+// bound holds): the distance of X from the axis through C exceeds |r| by at
+// most min(7.001 sqrt(u) Q, 24.51u Q^2 / |r|) + u Q. Its height test takes
+// fl(t^ d.y) between fl(C.y - P.y) and fl(fl(C.y - P.y) + H), so X.y lies
+// within 3.001u (|C.y - P.y| + |H|) of C.y .. C.y + H. The discs take t^ =
+// fl(h / d.y) for h = fl(C.y - P.y) or fl(h + H), so X.y lies within
+// 3.0001u (|C.y - P.y| + |H|) of the disc's plane, and the radial test
+// (fl(sqrt(fl(ex ex + ez ez))) <= r, ex = fl(o.x - fl(t^ d.x))) puts X
+// within |r| (1 + 3.002u) + u (|C - P| + |d|) of the axis. A point within
+// dr of the axis's radius and dy of the height range lies within
+// sqrt((r + dr)^2 + (H/2 + dy)^2) <= R + dr + dy of the middle, so
+//   delta = min(7.001 sqrt(u) Q, 24.51u Q^2 / |r|) + u Q
+//           + 4.01u (Q + |H| + D')
+// covers both the side and the discs.
+//
+// Boxes (corners p1, p2; bounding sphere about the middle, radius half the
+// diagonal). A face of axis a takes t^ = fl(fl(k - P.a) / d.a) for its
+// corner coordinate k, so X.a = P.a + t^ d.a lies within 2.0001u |k - P.a|
+// of k. The other coordinates pass fl(P.b + fl(t^ d.b)) within the corners'
+// range, so X.b lies within 1.0001u G + u |d| of it, G the largest corner
+// coordinate in size. Every coordinate of X is then within
+// eps = 3.0002u (G + |P|max + D') of the box, |P|max <= |L|max + D' (1 + u),
+// and delta = sqrt(3) eps.
+//
+// Every margin is doubled (kSafety) before use, and so is |e| <= u D' (1 + u).
+// The reach rho, the cells' spreads and the angles are worked in double and
+// given a little slack (kAngleSlack, kReachSlack), far above the double
+// roundings; the cell lookup's own float roundings move a direction by less
+// than 3 sqrt(2) u radians from the cell it lands in (see CellOf), also
+// within kAngleSlack.
+
+constexpr double kU = 0x1p-24;
+constexpr double kSafety = 2;
+constexpr double kAngleSlack = 1e-6;  // radians
+constexpr double kReachSlack = 1e-9;  // relative
+constexpr double kMaxMagnitude = 0x1p24;
+constexpr double kMaxSegment = 0x1p25;
+constexpr float kMinComponent = 0x1p-40f;
+
+// A bound above 64 MB of cells would cost more to build than the scan it
+// saves on any scene the program can hold: such a scene is scanned in full.
+constexpr std::size_t kMaxWords = std::size_t{8} << 20;
+
+// A direction and the largest angle (plus kAngleSlack) from it to the
+// directions it stands for, as its cosine and sine.
+struct DirectionCone {
+  double x = 0, y = 0, z = 0;
+  double cosSpread = 1, sinSpread = 0;
+};
+
+constexpr int kBlockSide = 4;  // cells per side of a block
+constexpr int kBlocksPerSide = LightBuffer::kCellsPerSide / kBlockSide;
+
+struct CellTable {
+  DirectionCone faces[6];
+  DirectionCone blocks[6][kBlocksPerSide * kBlocksPerSide];
+  DirectionCone cells[LightBuffer::kCells];
+};
+
+// The direction of the point (su, sv) of a face: face 2a + 1 is the one
+// facing -a; su runs along axis a + 1, sv along a + 2 (mod 3), as CellOf
+// reads them.
+void FaceDirection(int face, double su, double sv, double (&v)[3]) {
+  const int a = face / 2;
+  v[a] = (face % 2) != 0 ? -1 : 1;
+  v[(a + 1) % 3] = su;
+  v[(a + 2) % 3] = sv;
+  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  for (double& c : v) c /= length;
+}
+
+// The cone of the directions through the rectangle u0..u1, v0..v1 of a face.
+DirectionCone RectangleCone(int face, double u0, double u1, double v0, double v1) {
+  double centre[3];
+  FaceDirection(face, (u0 + u1) / 2, (v0 + v1) / 2, centre);
+  double spread = 0;
+  for (const double su : {u0, u1}) {
+    for (const double sv : {v0, v1}) {
+      double corner[3];
+      FaceDirection(face, su, sv, corner);
+      const double cosine =
+          std::clamp(centre[0] * corner[0] + centre[1] * corner[1] + centre[2] * corner[2], -1.0,
+                     1.0);
+      spread = std::max(spread, std::acos(cosine));
+    }
+  }
+  spread += kAngleSlack;
+  return {centre[0], centre[1], centre[2], std::cos(spread), std::sin(spread)};
+}
+
+const CellTable& CellCones() {
+  static const CellTable table = [] {
+    CellTable t;
+    constexpr int n = LightBuffer::kCellsPerSide;
+    const auto edge = [](int k) { return -1 + 2.0 * k / n; };
+    for (int face = 0; face < 6; ++face) {
+      t.faces[face] = RectangleCone(face, -1, 1, -1, 1);
+      for (int bj = 0; bj < kBlocksPerSide; ++bj) {
+        for (int bi = 0; bi < kBlocksPerSide; ++bi) {
+          t.blocks[face][bj * kBlocksPerSide + bi] =
+              RectangleCone(face, edge(bi * kBlockSide), edge((bi + 1) * kBlockSide),
+                            edge(bj * kBlockSide), edge((bj + 1) * kBlockSide));
+        }
+      }
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+          t.cells[face * LightBuffer::kCellsPerFace + j * n + i] =
+              RectangleCone(face, edge(i), edge(i + 1), edge(j), edge(j + 1));
+        }
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Whether some direction of the cone comes within the angle (sine, cosine)
+// of the unit direction v: the angle between the axes at most the sum.
+bool Reaches(const DirectionCone& c, const double (&v)[3], double sine, double cosine) {
+  const double dot = c.x * v[0] + c.y * v[1] + c.z * v[2];
+  return dot >= cosine * c.cosSpread - sine * c.sinSpread - 1e-12;
+}
+
+bool Usable(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }
+bool Usable(Vec3 v) { return Usable(v.x) && Usable(v.y) && Usable(v.z); }
+
+double Length(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
+
+double MaxMagnitude(Vec3 v) {
+  return std::max({std::fabs(static_cast<double>(v.x)), std::fabs(static_cast<double>(v.y)),
+                   std::fabs(static_cast<double>(v.z))});
+}
+
+// A caster's bounding sphere and what its margin needs; usable false for
+// values the proof does not cover (it is then kept in every cell).
+struct Bound {
+  double x = 0, y = 0, z = 0, radius = 0;
+  bool usable = false;
+  enum class Kind { kSphere, kBox, kCylinder } kind = Kind::kSphere;
+  double size = 0;    // sphere and cylinder |r|; box: largest corner coordinate
+  double height = 0;  // cylinder |H|
+};
+
+Bound SphereBound(const scene::Sphere& s) {
+  Bound b;
+  b.usable = Usable(s.position) && Usable(s.radius);
+  b.x = s.position.x;
+  b.y = s.position.y;
+  b.z = s.position.z;
+  b.size = b.radius = std::fabs(static_cast<double>(s.radius));
+  return b;
+}
+
+Bound BoxBound(const scene::Box& box) {
+  Bound b;
+  b.kind = Bound::Kind::kBox;
+  b.usable = Usable(box.p1) && Usable(box.p2);
+  const Vec3 p = box.p1, q = box.p2;
+  b.x = (static_cast<double>(p.x) + q.x) / 2;
+  b.y = (static_cast<double>(p.y) + q.y) / 2;
+  b.z = (static_cast<double>(p.z) + q.z) / 2;
+  b.radius = Length(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y,
+                    static_cast<double>(q.z) - p.z) /
+             2;
+  b.size = std::max(MaxMagnitude(p), MaxMagnitude(q));
+  return b;
+}
+
+Bound CylinderBound(const scene::Cylinder& c) {
+  Bound b;
+  b.kind = Bound::Kind::kCylinder;
+  b.usable = Usable(c.position) && Usable(c.radius) && Usable(c.height);
+  const double h = c.height;
+  b.x = c.position.x;
+  b.y = c.position.y + h / 2;
+  b.z = c.position.z;
+  b.size = std::fabs(static_cast<double>(c.radius));
+  b.height = std::fabs(h);
+  b.radius = std::sqrt(b.size * b.size + h * h / 4);
+  return b;
+}
+
+// The curved tests' excess over the radius r at the scale Q (see above).
+double CurvedExcess(double q, double r) {
+  const double root = 7.001 * std::sqrt(kU) * q;
+  const double excess = r > 0 ? std::min(root, 24.51 * kU * q * q / r) : root;
+  return excess + kU * q;
+}
+
+// delta of the proof for the light at L, segments up to d in length, and
+// |C - P| at most distance (|C - L| + D'(1 + u)).
+double Margin(const Bound& b, Vec3 light, double d, double toCentre) {
+  switch (b.kind) {
+    case Bound::Kind::kSphere: {
+      const double q = toCentre + b.size;
+      return CurvedExcess(q, b.size);
+    }
+    case Bound::Kind::kCylinder: {
+      // |C - P| for the base centre is at most the middle's plus |H| / 2.
+      const double q = toCentre + b.height / 2 + b.size;
+      return CurvedExcess(q, b.size) + 4.01 * kU * (q + b.height + d);
+    }
+    case Bound::Kind::kBox: {
+      const double pointMax = MaxMagnitude(light) + d * (1 + kU);
+      return std::sqrt(3.0) * 3.0002 * kU * (b.size + pointMax + d);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale) {
+  const int spheres = RecordCount(scene.spheres, scene.counts.sphereCount);
+  const int boxes = RecordCount(scene.boxes, scene.counts.boxCount);
+  const int cylinders = RecordCount(scene.cylinders, scene.counts.cylinderCount);
+  const int lights = RecordCount(scene.lights, scene.counts.lightCount);
+  firstBox_ = spheres;
+  firstCylinder_ = spheres + boxes;
+  casters_ = spheres + boxes + cylinders;
+  words_ = (casters_ + 63) / 64;
+  // Nothing to cull, or more cells than are worth it: no grid (every query
+  // falls back to the full scan).
+  const auto total = static_cast<std::size_t>(lights) * kCells * static_cast<std::size_t>(words_);
+  if (casters_ == 0 || lights == 0 || total > kMaxWords) return;
+
+  std::vector<Bound> bounds;
+  bounds.reserve(static_cast<std::size_t>(casters_));
+  for (int i = 1; i <= spheres; ++i) bounds.push_back(SphereBound(scene.spheres[i]));
+  for (int i = 1; i <= boxes; ++i) bounds.push_back(BoxBound(scene.boxes[i]));
+  for (int i = 1; i <= cylinders; ++i) bounds.push_back(CylinderBound(scene.cylinders[i]));
+
+  lights_.resize(static_cast<std::size_t>(lights) + 1);
+  for (int l = 1; l <= lights; ++l) {
+    lights_[l].position = scene.lights[l].position;
+    lights_[l].built = Usable(scene.lights[l].position);
+  }
+
+  // The segment bound D: twice the farthest reach of any caster from any
+  // light, so points among the casters and well around them are covered;
+  // points beyond (far along a plane) fall back to the full scan. Stored as
+  // the largest float not above D^2, to compare with the query's |d|^2.
+  double extent = 0;
+  for (int l = 1; l <= lights; ++l) {
+    if (!lights_[l].built) continue;
+    const Vec3 p = lights_[l].position;
+    for (const Bound& b : bounds) {
+      if (!b.usable) continue;
+      extent = std::max(extent, Length(b.x - p.x, b.y - p.y, b.z - p.z) + b.radius);
+    }
+  }
+  const double bound = std::min(2 * extent, kMaxSegment);
+  float squared = static_cast<float>(bound * bound);
+  if (static_cast<double>(squared) > bound * bound) squared = std::nextafter(squared, 0.0f);
+  maxSquaredLength_ = squared;
+  const double d = std::sqrt(static_cast<double>(squared)) * (1 + 2 * kU);
+
+  bits_.assign(total, 0);
+  for (int l = 1; l <= lights; ++l) {
+    if (!lights_[l].built) continue;
+    const Vec3 p = lights_[l].position;
+    for (int bit = 0; bit < casters_; ++bit) {
+      const Bound& b = bounds[static_cast<std::size_t>(bit)];
+      if (!b.usable) {
+        AddCaster(l, bit, 0, 0, 0, INFINITY);
+        continue;
+      }
+      const double vx = b.x - p.x, vy = b.y - p.y, vz = b.z - p.z;
+      const double toCentre = Length(vx, vy, vz) + d * (1 + kU);
+      const double margin = Margin(b, p, d, toCentre) + kU * d * (1 + kU) +
+                            0x1p-40 * (1 + toCentre + b.radius);
+      AddCaster(l, bit, vx, vy, vz, b.radius + marginScale * kSafety * margin);
+    }
+  }
+}
+
+// Sets the caster's bit in every cell of the light that comes within the
+// angle the ball of radius reach about (vx, vy, vz) (from the light) covers.
+void LightBuffer::AddCaster(int light, int bit, double vx, double vy, double vz, double reach) {
+  std::uint64_t* const cells =
+      &bits_[(static_cast<std::size_t>(light) - 1) * kCells * static_cast<std::size_t>(words_)];
+  const auto word = static_cast<std::size_t>(bit / 64);
+  const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+  const auto set = [&](int cell) {
+    cells[static_cast<std::size_t>(cell) * static_cast<std::size_t>(words_) + word] |= mask;
+  };
+  const double distance = Length(vx, vy, vz);
+  const double widened = reach * (1 + kReachSlack);
+  // A light inside the ball (or as good as): every direction.
+  if (!(distance > widened * (1 + kReachSlack))) {
+    for (int cell = 0; cell < kCells; ++cell) set(cell);
+    return;
+  }
+  const double sine = widened / distance;
+  const double cosine = std::sqrt(1 - sine * sine);
+  const double v[3] = {vx / distance, vy / distance, vz / distance};
+  const CellTable& table = CellCones();
+  for (int face = 0; face < 6; ++face) {
+    if (!Reaches(table.faces[face], v, sine, cosine)) continue;
+    for (int bj = 0; bj < kBlocksPerSide; ++bj) {
+      for (int bi = 0; bi < kBlocksPerSide; ++bi) {
+        if (!Reaches(table.blocks[face][bj * kBlocksPerSide + bi], v, sine, cosine)) continue;
+        for (int j = bj * kBlockSide; j < (bj + 1) * kBlockSide; ++j) {
+          for (int i = bi * kBlockSide; i < (bi + 1) * kBlockSide; ++i) {
+            const int cell = face * kCellsPerFace + j * kCellsPerSide + i;
+            if (Reaches(table.cells[cell], v, sine, cosine)) set(cell);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The face of the largest component (the first of equals), then on it the
+// other two components over the largest's size, each in -1 .. 1: the
+// division keeps |w.b| / |w.a| <= 1 exactly, (s + 1) * 8 lies in 0 .. 16 and
+// 16 (s = 1) is held to the last cell. The two roundings move s by at most
+// 3u, so the direction lies within 3 sqrt(2) u radians of the cell found.
+// Lane by lane, each lane as the one-direction form.
+Int4 LightBuffer::CellsOf(Float4 wx, Float4 wy, Float4 wz) {
+  const Int4 magnitude = Int4{} + 0x7fffffff;
+  const auto abs = [magnitude](Float4 v) {
+    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & magnitude);
+  };
+  const Float4 ax = abs(wx), ay = abs(wy), az = abs(wz);
+  const Int4 onX = (ax >= ay) & (ax >= az);
+  const Int4 onY = ~onX & (ay >= az);
+  const Float4 major = Select4(onX, wx, Select4(onY, wy, wz));
+  const Float4 along = Select4(onX, wy, Select4(onY, wz, wx));
+  const Float4 across = Select4(onX, wz, Select4(onY, wx, wy));
+  const Float4 size = abs(major);
+  constexpr float kHalf = kCellsPerSide / 2;
+  const auto coordinate = [size](Float4 v) {
+    // A lane without a direction (beyond the query's lights: size 0) gets 0
+    // rather than a NaN to convert.
+    const Float4 ratio = v / size;
+    const Float4 s = Select4((ratio >= -1) & (ratio <= 1), ratio, Float4{});
+    const Int4 k = __builtin_convertvector((s + 1) * kHalf, Int4);
+    const Int4 beyond = k > kCellsPerSide - 1;
+    return (beyond & (kCellsPerSide - 1)) | (~beyond & k);
+  };
+  // 2 * axis, plus 1 for a negative major component (onX, onY and the
+  // comparison are -1 where they hold).
+  const Int4 face = 4 + 4 * onX + 2 * onY - (major < 0);
+  return face * kCellsPerFace + coordinate(across) * kCellsPerSide + coordinate(along);
+}
+
+int LightBuffer::CellOf(Vec3 w) {
+  return CellsOf(Float4{} + w.x, Float4{} + w.y, Float4{} + w.z)[0];
+}
+
+bool LightBuffer::Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy,
+                        Float4 dz, Float4 squared, int count, const std::uint64_t** cells) const {
+  if (firstLight < 1 || firstLight + count > static_cast<int>(lights_.size())) return false;
+  for (int l = 0; l < count; ++l) {
+    const LightGrid& grid = lights_[static_cast<std::size_t>(firstLight + l)];
+    const Vec3 p = lightPositions[l];
+    if (!grid.built || std::bit_cast<std::uint32_t>(p.x) != std::bit_cast<std::uint32_t>(grid.position.x) ||
+        std::bit_cast<std::uint32_t>(p.y) != std::bit_cast<std::uint32_t>(grid.position.y) ||
+        std::bit_cast<std::uint32_t>(p.z) != std::bit_cast<std::uint32_t>(grid.position.z)) {
+      return false;
+    }
+  }
+  // Within the proven bound (NaN fails), every component 0 or of a size
+  // whose products stay normal, and not all of them 0.
+  const auto fits = [](Float4 c) {
+    const Float4 size = reinterpret_cast<Float4>(reinterpret_cast<Int4>(c) & 0x7fffffff);
+    return (c == 0) | (size >= kMinComponent);
+  };
+  const Int4 good = (squared <= maxSquaredLength_) & fits(dx) & fits(dy) & fits(dz) &
+                    ((dx != 0) | (dy != 0) | (dz != 0));
+  const int lanes = (1 << count) - 1;
+  if ((LaneBits(good) & lanes) != lanes) return false;
+  const Int4 cell = CellsOf(-dx, -dy, -dz);
+  for (int l = 0; l < count; ++l) {
+    cells[l] = &bits_[((static_cast<std::size_t>(firstLight + l) - 1) * kCells +
+                       static_cast<std::size_t>(cell[l])) *
+                      static_cast<std::size_t>(words_)];
+  }
+  return true;
+}
+
+}  // namespace tracer

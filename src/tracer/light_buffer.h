@@ -1,0 +1,74 @@
+// LightBuffer: for every light, the directions around it split into cells,
+// each cell holding the objects a shadow segment in those directions can
+// cross, so the shadow scan tests only those.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "scene/scene.h"
+#include "tracer/float4.h"
+#include "tracer/vec3.h"
+
+namespace tracer {
+
+// A cube around each light, each face split into kCellsPerSide x
+// kCellsPerSide cells. A cell holds a bitset of the shadow casters culled
+// this way (spheres, then boxes, then cylinders, each in index order) with a
+// bit set for every one whose crossing a segment from a point towards the
+// light in that cell's directions can count. A caster whose bit is clear in
+// the cells of all the segments of a query makes no crossing for any of them,
+// so leaving it out of the scan changes no factor and no early stop. Planes
+// (unbounded) and cones are not culled: the scan always tests them.
+//
+// Built once per render from the scene, before any thread traces; read only
+// afterwards. A scene edited after the build needs a new buffer.
+class LightBuffer {
+ public:
+  static constexpr int kCellsPerSide = 16;
+  static constexpr int kCellsPerFace = kCellsPerSide * kCellsPerSide;
+  static constexpr int kCells = 6 * kCellsPerFace;
+
+  // No grid at all: every query falls back to the full scan.
+  LightBuffer() = default;
+  // marginScale 1 widens every caster by its proven margin; tests pass 0 to
+  // show that the margin is needed.
+  explicit LightBuffer(const scene::Scene& scene, double marginScale = 1);
+
+  // Casters in bits: spheres from bit 0, boxes from FirstBox(), cylinders
+  // from FirstCylinder(); Words() 64-bit words per cell.
+  int Words() const { return words_; }
+  int FirstBox() const { return firstBox_; }
+  int FirstCylinder() const { return firstCylinder_; }
+  int Casters() const { return casters_; }
+
+  // The cells of the segments d[l] = lightPositions[l] - point (lane l of
+  // dx, dy, dz), |d[l]|^2 computed as lane l of squared, to the lights firstLight + l (table index, from
+  // 1), l < count: cells[l] points at the cell's Words() words. False, with
+  // cells left unset, when the grid cannot vouch for every lane: no grid for
+  // that light, a light that has moved since the build, or a segment outside
+  // the bounds the margins were proven for.
+  // The segments come as lanes (lanes from count on are ignored).
+  bool Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy, Float4 dz,
+             Float4 squared, int count, const std::uint64_t** cells) const;
+
+  // The cell index (0 .. kCells - 1) of the direction w; every component of
+  // w finite and one at least 2^-40 in size. CellsOf: four at once.
+  static int CellOf(Vec3 w);
+  static Int4 CellsOf(Float4 wx, Float4 wy, Float4 wz);
+
+ private:
+  struct LightGrid {
+    Vec3 position;
+    bool built = false;
+  };
+  void AddCaster(int light, int bit, double cx, double cy, double cz, double reach);
+
+  int words_ = 0;
+  int firstBox_ = 0, firstCylinder_ = 0, casters_ = 0;
+  float maxSquaredLength_ = 0;  // of a segment whose margins were proven
+  std::vector<LightGrid> lights_;   // by light index from 1 (element 0 unused)
+  std::vector<std::uint64_t> bits_;  // light (from 1), cell, word
+};
+
+}  // namespace tracer
