@@ -281,9 +281,19 @@ double Margin(const Bound& b, Vec3 light, double d, double toCentre) {
   return 0;
 }
 
+// Caster `bit` in the buffer's order.
+Bound CasterBound(const scene::Scene& scene, int bit, int firstBox, int firstCylinder) {
+  if (bit < firstBox) return SphereBound(scene.spheres[static_cast<std::size_t>(bit) + 1]);
+  if (bit < firstCylinder) {
+    return BoxBound(scene.boxes[static_cast<std::size_t>(bit - firstBox) + 1]);
+  }
+  return CylinderBound(scene.cylinders[static_cast<std::size_t>(bit - firstCylinder) + 1]);
+}
+
 }  // namespace
 
-LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale) {
+LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale)
+    : marginScale_(marginScale) {
   const int spheres = RecordCount(scene.spheres, scene.counts.sphereCount);
   const int boxes = RecordCount(scene.boxes, scene.counts.boxCount);
   const int cylinders = RecordCount(scene.cylinders, scene.counts.cylinderCount);
@@ -297,12 +307,6 @@ LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale) {
   const auto total = static_cast<std::size_t>(lights) * kCells * static_cast<std::size_t>(words_);
   if (casters_ == 0 || lights == 0 || total > kMaxWords) return;
 
-  std::vector<Bound> bounds;
-  bounds.reserve(static_cast<std::size_t>(casters_));
-  for (int i = 1; i <= spheres; ++i) bounds.push_back(SphereBound(scene.spheres[i]));
-  for (int i = 1; i <= boxes; ++i) bounds.push_back(BoxBound(scene.boxes[i]));
-  for (int i = 1; i <= cylinders; ++i) bounds.push_back(CylinderBound(scene.cylinders[i]));
-
   lights_.resize(static_cast<std::size_t>(lights) + 1);
   for (int l = 1; l <= lights; ++l) {
     lights_[l].position = scene.lights[l].position;
@@ -314,11 +318,12 @@ LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale) {
   // points beyond (far along a plane) fall back to the full scan. Stored as
   // the largest float not above D^2, to compare with the query's |d|^2.
   double extent = 0;
-  for (int l = 1; l <= lights; ++l) {
-    if (!lights_[l].built) continue;
-    const Vec3 p = lights_[l].position;
-    for (const Bound& b : bounds) {
-      if (!b.usable) continue;
+  for (int bit = 0; bit < casters_; ++bit) {
+    const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_);
+    if (!b.usable) continue;
+    for (int l = 1; l <= lights; ++l) {
+      if (!lights_[l].built) continue;
+      const Vec3 p = lights_[l].position;
       extent = std::max(extent, Length(b.x - p.x, b.y - p.y, b.z - p.z) + b.radius);
     }
   }
@@ -326,30 +331,40 @@ LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale) {
   float squared = static_cast<float>(bound * bound);
   if (static_cast<double>(squared) > bound * bound) squared = std::nextafter(squared, 0.0f);
   maxSquaredLength_ = squared;
-  const double d = std::sqrt(static_cast<double>(squared)) * (1 + 2 * kU);
 
   bits_.assign(total, 0);
   for (int l = 1; l <= lights; ++l) {
     if (!lights_[l].built) continue;
-    const Vec3 p = lights_[l].position;
-    for (int bit = 0; bit < casters_; ++bit) {
-      const Bound& b = bounds[static_cast<std::size_t>(bit)];
-      if (!b.usable) {
-        AddCaster(l, bit, 0, 0, 0, INFINITY);
-        continue;
-      }
-      const double vx = b.x - p.x, vy = b.y - p.y, vz = b.z - p.z;
-      const double toCentre = Length(vx, vy, vz) + d * (1 + kU);
-      const double margin = Margin(b, p, d, toCentre) + kU * d * (1 + kU) +
-                            0x1p-40 * (1 + toCentre + b.radius);
-      AddCaster(l, bit, vx, vy, vz, b.radius + marginScale * kSafety * margin);
-    }
+    for (int bit = 0; bit < casters_; ++bit) AddCaster(l, bit, WidenedBound(scene, l, bit));
   }
+}
+
+LightBuffer::Ball LightBuffer::WidenedBound(const scene::Scene& scene, int light, int bit) const {
+  const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_);
+  if (!b.usable || light < 1 || light >= static_cast<int>(lights_.size()) ||
+      !lights_[static_cast<std::size_t>(light)].built) {
+    return {b.x, b.y, b.z, INFINITY};
+  }
+  const Vec3 p = lights_[static_cast<std::size_t>(light)].position;
+  const double d = std::sqrt(static_cast<double>(maxSquaredLength_)) * (1 + 2 * kU);
+  const double toCentre = Length(b.x - p.x, b.y - p.y, b.z - p.z) + d * (1 + kU);
+  const double margin = Margin(b, p, d, toCentre) + kU * d * (1 + kU) +
+                        0x1p-40 * (1 + toCentre + b.radius);
+  return {b.x, b.y, b.z, b.radius + marginScale_ * kSafety * margin};
+}
+
+bool LightBuffer::Keeps(int light, int cell, int bit) const {
+  if (light < 1 || light >= static_cast<int>(lights_.size()) || !lights_[light].built) return true;
+  const std::size_t at = ((static_cast<std::size_t>(light) - 1) * kCells +
+                          static_cast<std::size_t>(cell)) *
+                             static_cast<std::size_t>(words_) +
+                         static_cast<std::size_t>(bit / 64);
+  return (bits_[at] >> (bit % 64) & 1) != 0;
 }
 
 // Sets the caster's bit in every cell of the light that comes within the
 // angle the ball of radius reach about (vx, vy, vz) (from the light) covers.
-void LightBuffer::AddCaster(int light, int bit, double vx, double vy, double vz, double reach) {
+void LightBuffer::AddCaster(int light, int bit, Ball ball) {
   std::uint64_t* const cells =
       &bits_[(static_cast<std::size_t>(light) - 1) * kCells * static_cast<std::size_t>(words_)];
   const auto word = static_cast<std::size_t>(bit / 64);
@@ -357,8 +372,10 @@ void LightBuffer::AddCaster(int light, int bit, double vx, double vy, double vz,
   const auto set = [&](int cell) {
     cells[static_cast<std::size_t>(cell) * static_cast<std::size_t>(words_) + word] |= mask;
   };
+  const Vec3 p = lights_[static_cast<std::size_t>(light)].position;
+  const double vx = ball.x - p.x, vy = ball.y - p.y, vz = ball.z - p.z;
   const double distance = Length(vx, vy, vz);
-  const double widened = reach * (1 + kReachSlack);
+  const double widened = ball.radius * (1 + kReachSlack);
   // A light inside the ball (or as good as): every direction.
   if (!(distance > widened * (1 + kReachSlack))) {
     for (int cell = 0; cell < kCells; ++cell) set(cell);

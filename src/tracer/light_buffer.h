@@ -57,12 +57,24 @@ class LightBuffer {
   static int CellOf(Vec3 w);
   static Int4 CellsOf(Float4 wx, Float4 wy, Float4 wz);
 
+  // The bounding sphere of caster `bit` widened by its margin for light
+  // `light` (from 1, one the buffer has a grid for), as the build took it
+  // from this scene; radius infinite for a caster kept in every cell.
+  struct Ball {
+    double x = 0, y = 0, z = 0, radius = 0;
+  };
+  Ball WidenedBound(const scene::Scene& scene, int light, int bit) const;
+  // Whether the cell of the light keeps the caster (true where there is no grid).
+  bool Keeps(int light, int cell, int bit) const;
+
  private:
   struct LightGrid {
     Vec3 position;
     bool built = false;
   };
-  void AddCaster(int light, int bit, double cx, double cy, double cz, double reach);
+  void AddCaster(int light, int bit, Ball ball);
+
+  double marginScale_ = 1;
 
   int words_ = 0;
   int firstBox_ = 0, firstCylinder_ = 0, casters_ = 0;
