@@ -735,24 +735,23 @@ void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, in
                         Vec3 point, const Vec3* lightPositions, int count, float* factors) {
   const scene::ObjectCounts& n = scene.counts;
   const int lanes = std::clamp(count, 0, kLightGroup);
-  // The lanes beyond count stay 0 and are never live.
-  Vec3 d[kLightGroup] = {};
-  float a[kLightGroup] = {};
-  std::int32_t live[kLightGroup] = {};
-  for (int l = 0; l < lanes; ++l) {
-    d[l] = lightPositions[l] - point;
-    a[l] = DotVec3(d[l], d[l]);
-    live[l] = -1;
-  }
-  // Made whole from registers, so no lane is read back through memory.
+  if (lanes == 0) return;
+  // Worked lane by lane from registers (a lane's d and a are the scalar
+  // lightPositions[l] - point and DotVec3(d, d)), so nothing is read back
+  // through memory. The lanes beyond count repeat the first light and are
+  // never live.
+  const Vec3 p0 = lightPositions[0];
+  const Vec3 p1 = lightPositions[lanes > 1 ? 1 : 0];
+  const Vec3 p2 = lightPositions[lanes > 2 ? 2 : 0];
+  const Vec3 p3 = lightPositions[lanes > 3 ? 3 : 0];
   ShadowSegments s;
   s.point = point;
-  s.dx = Float4{d[0].x, d[1].x, d[2].x, d[3].x};
-  s.dy = Float4{d[0].y, d[1].y, d[2].y, d[3].y};
-  s.dz = Float4{d[0].z, d[1].z, d[2].z, d[3].z};
-  s.a = Float4{a[0], a[1], a[2], a[3]};
+  s.dx = Float4{p0.x, p1.x, p2.x, p3.x} - point.x;
+  s.dy = Float4{p0.y, p1.y, p2.y, p3.y} - point.y;
+  s.dz = Float4{p0.z, p1.z, p2.z, p3.z} - point.z;
+  s.a = s.dx * s.dx + s.dy * s.dy + s.dz * s.dz;
   s.factor = Float4{1, 1, 1, 1};
-  s.live = Mask4{live[0], live[1], live[2], live[3]};
+  s.live = Int4{0, 1, 2, 3} < lanes;
   if (buffer == nullptr ||
       !CulledScan(scene, *buffer, firstLight, lightPositions, lanes, s)) {
     CrossingSpheres(scene.spheres, n.sphereCount, s) &&
