@@ -681,8 +681,8 @@ bool CulledOfKind(const std::vector<Record>& table, int firstBit, int n, const C
   });
 }
 
-// The scan of LightTransmissions with the spheres, boxes and cylinders
-// taken from the cells; false when the buffer cannot vouch for the query
+// The scan of LightTransmissions with every kind but the planes taken from
+// the cells; false when the buffer cannot vouch for the query
 // (nothing scanned: the caller scans in full).
 bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstLight,
                 const Vec3* lightPositions, int lanes, ShadowSegments& s) {
@@ -690,9 +690,11 @@ bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstL
   const int spheres = RecordCount(scene.spheres, n.sphereCount);
   const int boxes = RecordCount(scene.boxes, n.boxCount);
   const int cylinders = RecordCount(scene.cylinders, n.cylinderCount);
+  const int cones = RecordCount(scene.cones, n.coneCount);
   // Tables that no longer match the build (a scene edited since) are not culled.
   if (buffer.FirstBox() != spheres || buffer.FirstCylinder() != spheres + boxes ||
-      buffer.Casters() != spheres + boxes + cylinders) {
+      buffer.FirstCone() != spheres + boxes + cylinders ||
+      buffer.Casters() != spheres + boxes + cylinders + cones) {
     return false;
   }
   Candidates c;
@@ -705,7 +707,7 @@ bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstL
       CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&
       CulledOfKind(scene.boxes, buffer.FirstBox(), boxes, c, s, BoxCrossings) &&
       CulledOfKind(scene.cylinders, buffer.FirstCylinder(), cylinders, c, s, CylinderCrossings) &&
-      CrossingsOfKind(scene.cones, n.coneCount, s, ConeCrossings);
+      CulledOfKind(scene.cones, buffer.FirstCone(), cones, c, s, ConeCrossings);
   return true;
 }
 

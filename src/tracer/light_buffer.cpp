@@ -95,6 +95,41 @@ namespace {
 // eps = 3.0002u (G + |P|max + D') of the box, |P|max <= |L|max + D' (1 + u),
 // and delta = sqrt(3) eps.
 //
+// Cones (base centre C, radius r, height H, slope k = fl(r / H); the
+// cylinder's bounding sphere, which holds the cone). The base disc is the
+// cylinder's disc test. The side solves qa t^2 - 2 qb t + qc = 0 with
+// v = fl(fl(k o.y) + r), qa = fl(fl(dx dx + dz dz) - fl(fl(k k) fl(dy dy))),
+// qb = fl(fl(dx o.x + dz o.z) - fl(fl(k v) dy)), qc = fl(fl(o.x o.x + o.z
+// o.z) - fl(v v)); its roots (qb +- s) / qa lose all accuracy as qa -> 0 (a
+// segment along the slope: the cancellation in qb - s is divided by qa), so
+// no margin holds there. The proof takes only directions with
+// |qa0| >= kappa |d|^2, qa0 = dx^2 + dz^2 - k^2 dy^2 = |d|^2 (1 - (1 + k^2)
+// cos^2 phi), phi the angle of d to the axis: a cell some of whose
+// directions come closer keeps the cone whatever its distance
+// (SlopeCells). Otherwise: with the exact-from-floats coefficients A, B, Cc
+// and F(t) = A t^2 - 2 B t + Cc = |o_xz - t d_xz|^2 - (v - k t d.y)^2 (the
+// squared distance of X from the axis through C' = P + o, less the squared
+// radius of the cone at X's height), and M = |o| + |k v| + |v|, the
+// computed coefficients are off by at most 4.001u (1 + k^2) |d|^2,
+// 4.001u |d| M and 4.001u M^2 (|A| <= (1 + k^2) |d|^2, |B| <= |d| M, |Cc| <=
+// M^2), so |qa| >= kappa_e |d|^2 with kappa_e = kappa - 4.001u (1 + k^2) > 0
+// (the qa = 0 branch is never taken). With S = qb^2 + |qa qc| <=
+// (2 + k^2) |d|^2 M^2 (1 + 10u), disc within 2.0001u S of qb^2 - qa qc, and
+// qa t^ = (qb +- s^) (1 + eta), |eta| <= 2.0001u, the computed polynomial
+// gives |qa| |F^(t^)| <= 12.01u S; the coefficients' errors add at most
+// 8u (1 + k^2) (|d| + M)^2 for |t^| < 1, so F(t^) <= E' =
+// 12.02u (2 + k^2) M^2 / kappa_e + 8u (1 + k^2) (D' + M)^2. The height test
+// (as the cylinder's) puts h = t^ d.y - o.y within 3.001u (|o.y| + |H|) =
+// eps_h of 0 .. H, so the cone's radius there, v - k t^ d.y = r + (v - k o.y
+// - r) - k h, is at most |r| (1 + u) + |k| eps_h + 2.0001u (|k o.y| + |r|)
+// =: r'', and X lies within sqrt(r''^2 + E') <= r'' + min(sqrt(E'),
+// E' / (2|r|)) of the axis through C' (u |C - P| from C's axis) and within
+// eps_h + u Q of the height range, Q = |C - P| + |r|:
+//   delta = (r'' - |r|) + min(sqrt(E'), E' / (2|r|)) + u Q + eps_h + u Q
+// (the base disc's 4.01u (Q + |H| + D') added). The products stay below
+// 2^110 only for |k| <= 16, cone values up to 2^20 and D up to 2^21; a cone
+// beyond that, or a larger D, keeps its bit in every cell.
+//
 // Every margin is doubled (kSafety) before use, and so is |e| <= u D' (1 + u).
 // The reach rho, the cells' spreads and the angles are worked in double and
 // given a little slack (kAngleSlack, kReachSlack), far above the double
@@ -109,6 +144,11 @@ constexpr double kReachSlack = 1e-9;  // relative
 constexpr double kMaxMagnitude = 0x1p24;
 constexpr double kMaxSegment = 0x1p25;
 constexpr float kMinComponent = 0x1p-40f;
+// The cone proof's |qa| >= kappa |d|^2, and the bounds on its values.
+constexpr double kSlopeKappa = 1.0 / 16;
+constexpr double kMaxConeSlope = 16;
+constexpr double kMaxConeMagnitude = 0x1p20;
+constexpr double kMaxConeSegment = 0x1p21;
 
 // A bound above 64 MB of cells would cost more to build than the scan it
 // saves on any scene the program can hold: such a scene is scanned in full.
@@ -119,6 +159,8 @@ constexpr std::size_t kMaxWords = std::size_t{8} << 20;
 struct DirectionCone {
   double x = 0, y = 0, z = 0;
   double cosSpread = 1, sinSpread = 0;
+  // The range of cos^2 of the angle to the y axis over the directions.
+  double axisCos2Min = 0, axisCos2Max = 1;
 };
 
 constexpr int kBlockSide = 4;  // cells per side of a block
@@ -158,7 +200,15 @@ DirectionCone RectangleCone(int face, double u0, double u1, double v0, double v1
     }
   }
   spread += kAngleSlack;
-  return {centre[0], centre[1], centre[2], std::cos(spread), std::sin(spread)};
+  // The angles to +y lie within spread of the centre's; cos^2 falls to 0 at
+  // 90 degrees and rises again, so its extremes are at the ends or 0.
+  const double pi = std::acos(-1.0);
+  const double axis = std::acos(std::clamp(centre[1], -1.0, 1.0));
+  const double lo = std::max(0.0, axis - spread), hi = std::min(pi, axis + spread);
+  const double cosLo = std::cos(lo), cosHi = std::cos(hi);
+  const double cos2Max = std::max(cosLo * cosLo, cosHi * cosHi);
+  const double cos2Min = (lo <= pi / 2 && pi / 2 <= hi) ? 0 : std::min(cosLo * cosLo, cosHi * cosHi);
+  return {centre[0], centre[1], centre[2], std::cos(spread), std::sin(spread), cos2Min, cos2Max};
 }
 
 const CellTable& CellCones() {
@@ -209,9 +259,10 @@ double MaxMagnitude(Vec3 v) {
 struct Bound {
   double x = 0, y = 0, z = 0, radius = 0;
   bool usable = false;
-  enum class Kind { kSphere, kBox, kCylinder } kind = Kind::kSphere;
-  double size = 0;    // sphere and cylinder |r|; box: largest corner coordinate
-  double height = 0;  // cylinder |H|
+  enum class Kind { kSphere, kBox, kCylinder, kCone } kind = Kind::kSphere;
+  double size = 0;    // sphere, cylinder and cone |r|; box: largest corner coordinate
+  double height = 0;  // cylinder and cone |H|
+  double slope = 0;   // cone |k| as the test has it
 };
 
 Bound SphereBound(const scene::Sphere& s) {
@@ -253,6 +304,25 @@ Bound CylinderBound(const scene::Cylinder& c) {
   return b;
 }
 
+Bound ConeBound(const scene::Cone& c) {
+  Bound b;
+  b.kind = Bound::Kind::kCone;
+  const float k = c.radius / c.height;
+  b.usable = Usable(c.position) && Usable(c.radius) && Usable(c.height) && std::isfinite(k) &&
+             std::fabs(k) <= kMaxConeSlope &&
+             MaxMagnitude(c.position) <= kMaxConeMagnitude &&
+             std::fabs(c.radius) <= kMaxConeMagnitude && std::fabs(c.height) <= kMaxConeMagnitude;
+  const double h = c.height;
+  b.x = c.position.x;
+  b.y = c.position.y + h / 2;
+  b.z = c.position.z;
+  b.size = std::fabs(static_cast<double>(c.radius));
+  b.height = std::fabs(h);
+  b.slope = std::fabs(static_cast<double>(k));
+  b.radius = std::sqrt(b.size * b.size + h * h / 4);
+  return b;
+}
+
 // The curved tests' excess over the radius r at the scale Q (see above).
 double CurvedExcess(double q, double r) {
   const double root = 7.001 * std::sqrt(kU) * q;
@@ -273,6 +343,19 @@ double Margin(const Bound& b, Vec3 light, double d, double toCentre) {
       const double q = toCentre + b.height / 2 + b.size;
       return CurvedExcess(q, b.size) + 4.01 * kU * (q + b.height + d);
     }
+    case Bound::Kind::kCone: {
+      const double q = (toCentre + b.height / 2 + b.size) * (1 + 2 * kU);
+      const double k = b.slope, r = b.size;
+      const double v = k * q + r;  // |v| <= |k o.y| + |r|, with rounding
+      const double m = (q + k * v + v) * (1 + 4 * kU);
+      const double kappa = kSlopeKappa - 4.001 * kU * (1 + k * k);
+      const double e = 12.02 * kU * (2 + k * k) * m * m / kappa +
+                       8 * kU * (1 + k * k) * (d + m) * (d + m);
+      const double epsH = 3.001 * kU * (q + b.height);
+      const double rise = kU * r + k * epsH + 2.0001 * kU * (k * q + r);
+      const double root = r > 0 ? std::min(std::sqrt(e), e / (2 * r)) : std::sqrt(e);
+      return rise + root + 2 * kU * q + epsH + 4.01 * kU * (q + b.height + d);
+    }
     case Bound::Kind::kBox: {
       const double pointMax = MaxMagnitude(light) + d * (1 + kU);
       return std::sqrt(3.0) * 3.0002 * kU * (b.size + pointMax + d);
@@ -282,12 +365,25 @@ double Margin(const Bound& b, Vec3 light, double d, double toCentre) {
 }
 
 // Caster `bit` in the buffer's order.
-Bound CasterBound(const scene::Scene& scene, int bit, int firstBox, int firstCylinder) {
+Bound CasterBound(const scene::Scene& scene, int bit, int firstBox, int firstCylinder,
+                  int firstCone) {
   if (bit < firstBox) return SphereBound(scene.spheres[static_cast<std::size_t>(bit) + 1]);
   if (bit < firstCylinder) {
     return BoxBound(scene.boxes[static_cast<std::size_t>(bit - firstBox) + 1]);
   }
-  return CylinderBound(scene.cylinders[static_cast<std::size_t>(bit - firstCylinder) + 1]);
+  if (bit < firstCone) {
+    return CylinderBound(scene.cylinders[static_cast<std::size_t>(bit - firstCylinder) + 1]);
+  }
+  return ConeBound(scene.cones[static_cast<std::size_t>(bit - firstCone) + 1]);
+}
+
+// Whether some direction of the cell meets |qa0| < kappa |d|^2 for the slope
+// k: 1 - (1 + k^2) cos^2 over the cell's range of cos^2 comes within kappa
+// of 0.
+bool NearTheSlope(const DirectionCone& cell, double k) {
+  const double grow = 1 + k * k;
+  const double low = 1 - grow * cell.axisCos2Max, high = 1 - grow * cell.axisCos2Min;
+  return !(low >= kSlopeKappa || high <= -kSlopeKappa);
 }
 
 }  // namespace
@@ -297,10 +393,12 @@ LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale)
   const int spheres = RecordCount(scene.spheres, scene.counts.sphereCount);
   const int boxes = RecordCount(scene.boxes, scene.counts.boxCount);
   const int cylinders = RecordCount(scene.cylinders, scene.counts.cylinderCount);
+  const int cones = RecordCount(scene.cones, scene.counts.coneCount);
   const int lights = RecordCount(scene.lights, scene.counts.lightCount);
   firstBox_ = spheres;
   firstCylinder_ = spheres + boxes;
-  casters_ = spheres + boxes + cylinders;
+  firstCone_ = spheres + boxes + cylinders;
+  casters_ = spheres + boxes + cylinders + cones;
   words_ = (casters_ + 63) / 64;
   // Nothing to cull, or more cells than are worth it: no grid (every query
   // falls back to the full scan).
@@ -319,7 +417,7 @@ LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale)
   // the largest float not above D^2, to compare with the query's |d|^2.
   double extent = 0;
   for (int bit = 0; bit < casters_; ++bit) {
-    const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_);
+    const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
     if (!b.usable) continue;
     for (int l = 1; l <= lights; ++l) {
       if (!lights_[l].built) continue;
@@ -337,16 +435,36 @@ LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale)
     if (!lights_[l].built) continue;
     for (int bit = 0; bit < casters_; ++bit) AddCaster(l, bit, WidenedBound(scene, l, bit));
   }
+  // A cone is kept in the cells of the directions along its slope, from
+  // every light.
+  const CellTable& table = CellCones();
+  for (int bit = firstCone_; bit < casters_; ++bit) {
+    const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
+    if (!b.usable) continue;  // in every cell already
+    for (int cell = 0; cell < kCells; ++cell) {
+      if (!NearTheSlope(table.cells[cell], b.slope)) continue;
+      for (int l = 1; l <= lights; ++l) {
+        if (lights_[l].built) Set(l, cell, bit);
+      }
+    }
+  }
+}
+
+void LightBuffer::Set(int light, int cell, int bit) {
+  bits_[((static_cast<std::size_t>(light) - 1) * kCells + static_cast<std::size_t>(cell)) *
+            static_cast<std::size_t>(words_) +
+        static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
 }
 
 LightBuffer::Ball LightBuffer::WidenedBound(const scene::Scene& scene, int light, int bit) const {
-  const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_);
+  const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
+  const double d = std::sqrt(static_cast<double>(maxSquaredLength_)) * (1 + 2 * kU);
   if (!b.usable || light < 1 || light >= static_cast<int>(lights_.size()) ||
-      !lights_[static_cast<std::size_t>(light)].built) {
+      !lights_[static_cast<std::size_t>(light)].built ||
+      (b.kind == Bound::Kind::kCone && d > kMaxConeSegment)) {
     return {b.x, b.y, b.z, INFINITY};
   }
   const Vec3 p = lights_[static_cast<std::size_t>(light)].position;
-  const double d = std::sqrt(static_cast<double>(maxSquaredLength_)) * (1 + 2 * kU);
   const double toCentre = Length(b.x - p.x, b.y - p.y, b.z - p.z) + d * (1 + kU);
   const double margin = Margin(b, p, d, toCentre) + kU * d * (1 + kU) +
                         0x1p-40 * (1 + toCentre + b.radius);

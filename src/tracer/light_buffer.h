@@ -13,13 +13,13 @@
 namespace tracer {
 
 // A cube around each light, each face split into kCellsPerSide x
-// kCellsPerSide cells. A cell holds a bitset of the shadow casters culled
-// this way (spheres, then boxes, then cylinders, each in index order) with a
+// kCellsPerSide cells. A cell holds a bitset of the shadow casters (spheres,
+// then boxes, cylinders and cones, each in index order) with a
 // bit set for every one whose crossing a segment from a point towards the
 // light in that cell's directions can count. A caster whose bit is clear in
 // the cells of all the segments of a query makes no crossing for any of them,
 // so leaving it out of the scan changes no factor and no early stop. Planes
-// (unbounded) and cones are not culled: the scan always tests them.
+// (unbounded) are not culled: the scan always tests them.
 //
 // Built once per render from the scene, before any thread traces; read only
 // afterwards. A scene edited after the build needs a new buffer.
@@ -36,10 +36,12 @@ class LightBuffer {
   explicit LightBuffer(const scene::Scene& scene, double marginScale = 1);
 
   // Casters in bits: spheres from bit 0, boxes from FirstBox(), cylinders
-  // from FirstCylinder(); Words() 64-bit words per cell.
+  // from FirstCylinder(), cones from FirstCone(); Words() 64-bit words per
+  // cell.
   int Words() const { return words_; }
   int FirstBox() const { return firstBox_; }
   int FirstCylinder() const { return firstCylinder_; }
+  int FirstCone() const { return firstCone_; }
   int Casters() const { return casters_; }
 
   // The cells of the segments d[l] = lightPositions[l] - point (lane l of
@@ -73,11 +75,12 @@ class LightBuffer {
     bool built = false;
   };
   void AddCaster(int light, int bit, Ball ball);
+  void Set(int light, int cell, int bit);
 
   double marginScale_ = 1;
 
   int words_ = 0;
-  int firstBox_ = 0, firstCylinder_ = 0, casters_ = 0;
+  int firstBox_ = 0, firstCylinder_ = 0, firstCone_ = 0, casters_ = 0;
   float maxSquaredLength_ = 0;  // of a segment whose margins were proven
   std::vector<LightGrid> lights_;   // by light index from 1 (element 0 unused)
   std::vector<std::uint64_t> bits_;  // light (from 1), cell, word
