@@ -136,6 +136,18 @@ std::vector<Vec3> SurfacePoints(const scene::Scene& s, const LightBuffer& buffer
       }
       points.push_back(ToVec3(p[0], p[1], p[2]));
     }
+  } else if (bit >= buffer.FirstCone()) {
+    const scene::Cone& c = s.cones[static_cast<std::size_t>(bit - buffer.FirstCone()) + 1];
+    for (int k = 0; k < 24; ++k) {
+      const double phi = 2 * pi * unit(random);
+      const double r = std::fabs(c.radius);
+      // The side at some height, or the base's rim.
+      const double f = k % 2 == 0 ? unit(random) : 0;
+      const double radius = r * (1 - f) + offset;
+      const double height = c.height * f - (k % 2 == 1 ? offset : 0) * (c.height < 0 ? -1 : 1);
+      points.push_back(ToVec3(c.position.x + radius * std::cos(phi), c.position.y + height,
+                              c.position.z + radius * std::sin(phi)));
+    }
   } else {
     const scene::Cylinder& c =
         s.cylinders[static_cast<std::size_t>(bit - buffer.FirstCylinder()) + 1];
@@ -422,6 +434,8 @@ TEST(LightBuffer, ValuesBeyondTheProofFallBack) {
   b.Sphere({1e30f, 0, 0}, 1);    // bit 2
   b.Box({0, 0, 5}, {kNaN, 1, 6});  // bit 3
   b.Cylinder({0, 0, 3}, 1, 3e25f);  // bit 4
+  b.Cone({0, 0, 4}, 40, 2);         // bit 5: slope 20, beyond the proof's
+  b.Cone({0, 0, 4}, 1, 0);          // bit 6: no side
   b.Light({0, 0, 0});
   b.Light({kInf, 0, 0});  // no grid
   b.Light({0, 1e25f, 0});  // no grid
@@ -429,7 +443,7 @@ TEST(LightBuffer, ValuesBeyondTheProofFallBack) {
   const scene::Scene& s = b.scene();
   const LightBuffer buffer(s);
   for (const int l : {1, 4}) {
-    for (int bit = 1; bit <= 4; ++bit) {
+    for (int bit = 1; bit <= 6; ++bit) {
       for (int cell = 0; cell < LightBuffer::kCells; cell += 7) {
         EXPECT_TRUE(buffer.Keeps(l, cell, bit)) << "light " << l << " caster " << bit;
       }
@@ -459,6 +473,58 @@ TEST(LightBuffer, ValuesBeyondTheProofFallBack) {
   CompareAllGroups(moved, buffer, {3, -2, 15}, movedTally);
   EXPECT_EQ(movedTally.differ, 0);
   EXPECT_EQ(movedTally.culled, 1);  // light 4 alone: every other query has light 1, 2 or 3
+}
+
+// Segments along a cone's slope, where the side's roots are worked with no
+// accuracy left: the cells of those directions keep the cone from every
+// light, and the factors are the full scan's.
+TEST(LightBuffer, SegmentsAlongAConesSlope) {
+  SceneBuilder b;
+  scene::SurfaceProps glass = Opaque();
+  glass.opacity = 0.5f;
+  b.Cone({0, 0, 0}, 2, 5, glass);
+  b.Cone({9, 1, 2}, 1, -3, glass);  // pointing down
+  b.Sphere({30, 0, 30}, 1);
+  b.Light({-4, 12, 3});
+  b.Light({10, -6, -5});
+  const scene::Scene& s = b.scene();
+  const LightBuffer buffer(s);
+  std::mt19937 random(9);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double pi = std::acos(-1.0);
+  Tally tally;
+  for (int cone = 1; cone <= 2; ++cone) {
+    const scene::Cone& c = s.cones[static_cast<std::size_t>(cone)];
+    const double slope = std::atan(std::fabs(c.radius / c.height));
+    for (int l = 1; l <= 2; ++l) {
+      const Vec3 light = s.lights[static_cast<std::size_t>(l)].position;
+      for (int k = 0; k < 400; ++k) {
+        // A direction at the slope's angle to the axis (either way along
+        // it), a hair off it, and the segment from the light that way.
+        const double off = (k % 5 - 2) * 1e-4;
+        const double angle = slope + off, phi = 2 * pi * unit(random);
+        const double up = k % 2 == 0 ? 1 : -1;
+        const Vec3 w = ToVec3(std::sin(angle) * std::cos(phi), up * std::cos(angle),
+                              std::sin(angle) * std::sin(phi));
+        const int cell = LightBuffer::CellOf(w);
+        if (off == 0) {
+          EXPECT_TRUE(buffer.Keeps(l, cell, buffer.FirstCone() + cone - 1)) << cell;
+        }
+        const float length = static_cast<float>(5 + 25 * unit(random));
+        CompareAllGroups(s, buffer, light + length * w, tally);
+        // And segments parallel to the slope through the cone itself.
+        const double t = unit(random);
+        const Vec3 through = ToVec3(c.position.x + c.radius * (1 - t) * std::cos(phi),
+                                    c.position.y + c.height * t,
+                                    c.position.z + c.radius * (1 - t) * std::sin(phi));
+        CompareAllGroups(s, buffer, through + length * w, tally);
+        CompareAllGroups(s, buffer, through - length * w, tally);
+      }
+    }
+  }
+  EXPECT_EQ(tally.differ, 0);
+  EXPECT_GT(tally.culled, tally.queries / 2);
+  EXPECT_GT(tally.shadowed, tally.queries / 20);
 }
 
 // With the margins set to 0 the buffer leaves out a sphere that a segment
