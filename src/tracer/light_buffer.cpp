@@ -4,6 +4,7 @@
 #include "tracer/light_buffer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -159,79 +160,83 @@ constexpr std::size_t kMaxWords = std::size_t{8} << 20;
 struct DirectionCone {
   double x = 0, y = 0, z = 0;
   double cosSpread = 1, sinSpread = 0;
-  // The range of cos^2 of the angle to the y axis over the directions.
-  double axisCos2Min = 0, axisCos2Max = 1;
 };
 
 constexpr int kBlockSide = 4;  // cells per side of a block
 constexpr int kBlocksPerSide = LightBuffer::kCellsPerSide / kBlockSide;
 
-struct CellTable {
-  DirectionCone faces[6];
-  DirectionCone blocks[6][kBlocksPerSide * kBlocksPerSide];
-  DirectionCone cells[LightBuffer::kCells];
+// The cones of one face, the face looking down +x (x across it, the cells'
+// i along y and j along z). Every face is that one turned and mirrored so
+// that its axis a is x and axes a + 1, a + 2 are y and z (FaceLocal), which
+// keeps angles: one table serves all six.
+struct FaceTable {
+  DirectionCone face;
+  DirectionCone blocks[kBlocksPerSide * kBlocksPerSide];
+  DirectionCone cells[LightBuffer::kCellsPerFace];
 };
 
-// The direction of the point (su, sv) of a face: face 2a + 1 is the one
-// facing -a; su runs along axis a + 1, sv along a + 2 (mod 3), as CellOf
-// reads them.
-void FaceDirection(int face, double su, double sv, double (&v)[3]) {
+// The direction v in the frame of face `face` (2a, or 2a + 1 looking down
+// -a): the component along a (its sign turned for 2a + 1), then a + 1 and
+// a + 2 (mod 3), as CellOf reads them.
+std::array<double, 3> FaceLocal(int face, const double (&v)[3]) {
   const int a = face / 2;
-  v[a] = (face % 2) != 0 ? -1 : 1;
-  v[(a + 1) % 3] = su;
-  v[(a + 2) % 3] = sv;
-  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  for (double& c : v) c /= length;
+  return {(face % 2) != 0 ? -v[a] : v[a], v[(a + 1) % 3], v[(a + 2) % 3]};
 }
 
-// The cone of the directions through the rectangle u0..u1, v0..v1 of a face.
-DirectionCone RectangleCone(int face, double u0, double u1, double v0, double v1) {
-  double centre[3];
-  FaceDirection(face, (u0 + u1) / 2, (v0 + v1) / 2, centre);
-  double spread = 0;
-  for (const double su : {u0, u1}) {
-    for (const double sv : {v0, v1}) {
-      double corner[3];
-      FaceDirection(face, su, sv, corner);
-      const double cosine =
-          std::clamp(centre[0] * corner[0] + centre[1] * corner[1] + centre[2] * corner[2], -1.0,
-                     1.0);
-      spread = std::max(spread, std::acos(cosine));
+using Direction = std::array<double, 3>;
+
+Direction UnitDirection(double x, double y, double z) {
+  const double scale = 1 / std::sqrt(x * x + y * y + z * z);
+  return {x * scale, y * scale, z * scale};
+}
+
+// The cone of the directions through a rectangle of the face, from the unit
+// directions of its centre and corners. No trigonometry (the table is made
+// at the first build, serially): the spread's cosine is the least cosine to
+// a corner, and its sum with kAngleSlack comes from the addition formulas.
+DirectionCone RectangleCone(const Direction& centre, const Direction (&corners)[4]) {
+  double least = 1;
+  for (const Direction& corner : corners) {
+    least = std::min(least, centre[0] * corner[0] + centre[1] * corner[1] + centre[2] * corner[2]);
+  }
+  least = std::clamp(least, -1.0, 1.0);
+  const double sinLeast = std::sqrt(1 - least * least);
+  const double cosSpread = least * std::cos(kAngleSlack) - sinLeast * std::sin(kAngleSlack);
+  const double sinSpread = sinLeast * std::cos(kAngleSlack) + least * std::sin(kAngleSlack);
+  return {centre[0], centre[1], centre[2], cosSpread, sinSpread};
+}
+
+void FillFaceTable(FaceTable& t) {
+  constexpr int n = LightBuffer::kCellsPerSide;
+  const auto edge = [](double k) { return -1 + 2.0 * k / n; };
+  // The grid's points, each normalised once for the cells, blocks and face
+  // that have it as a corner.
+  Direction grid[n + 1][n + 1];
+  for (int j = 0; j <= n; ++j) {
+    for (int i = 0; i <= n; ++i) grid[j][i] = UnitDirection(1, edge(i), edge(j));
+  }
+  const auto cone = [&](int i0, int j0, int size) {
+    const Direction centre = UnitDirection(1, edge(i0 + size / 2.0), edge(j0 + size / 2.0));
+    const Direction corners[4] = {grid[j0][i0], grid[j0][i0 + size], grid[j0 + size][i0],
+                                  grid[j0 + size][i0 + size]};
+    return RectangleCone(centre, corners);
+  };
+  t.face = cone(0, 0, n);
+  for (int bj = 0; bj < kBlocksPerSide; ++bj) {
+    for (int bi = 0; bi < kBlocksPerSide; ++bi) {
+      t.blocks[bj * kBlocksPerSide + bi] = cone(bi * kBlockSide, bj * kBlockSide, kBlockSide);
     }
   }
-  spread += kAngleSlack;
-  // The angles to +y lie within spread of the centre's; cos^2 falls to 0 at
-  // 90 degrees and rises again, so its extremes are at the ends or 0.
-  const double pi = std::acos(-1.0);
-  const double axis = std::acos(std::clamp(centre[1], -1.0, 1.0));
-  const double lo = std::max(0.0, axis - spread), hi = std::min(pi, axis + spread);
-  const double cosLo = std::cos(lo), cosHi = std::cos(hi);
-  const double cos2Max = std::max(cosLo * cosLo, cosHi * cosHi);
-  const double cos2Min = (lo <= pi / 2 && pi / 2 <= hi) ? 0 : std::min(cosLo * cosLo, cosHi * cosHi);
-  return {centre[0], centre[1], centre[2], std::cos(spread), std::sin(spread), cos2Min, cos2Max};
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) t.cells[j * n + i] = cone(i, j, 1);
+  }
 }
 
-const CellTable& CellCones() {
-  static const CellTable table = [] {
-    CellTable t;
-    constexpr int n = LightBuffer::kCellsPerSide;
-    const auto edge = [](int k) { return -1 + 2.0 * k / n; };
-    for (int face = 0; face < 6; ++face) {
-      t.faces[face] = RectangleCone(face, -1, 1, -1, 1);
-      for (int bj = 0; bj < kBlocksPerSide; ++bj) {
-        for (int bi = 0; bi < kBlocksPerSide; ++bi) {
-          t.blocks[face][bj * kBlocksPerSide + bi] =
-              RectangleCone(face, edge(bi * kBlockSide), edge((bi + 1) * kBlockSide),
-                            edge(bj * kBlockSide), edge((bj + 1) * kBlockSide));
-        }
-      }
-      for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-          t.cells[face * LightBuffer::kCellsPerFace + j * n + i] =
-              RectangleCone(face, edge(i), edge(i + 1), edge(j), edge(j + 1));
-        }
-      }
-    }
+// Made once at the first build (thread-safe, and before any helper starts).
+const FaceTable& FaceCones() {
+  static const FaceTable table = [] {
+    FaceTable t;
+    FillFaceTable(t);
     return t;
   }();
   return table;
@@ -239,7 +244,7 @@ const CellTable& CellCones() {
 
 // Whether some direction of the cone comes within the angle (sine, cosine)
 // of the unit direction v: the angle between the axes at most the sum.
-bool Reaches(const DirectionCone& c, const double (&v)[3], double sine, double cosine) {
+bool Reaches(const DirectionCone& c, const Direction& v, double sine, double cosine) {
   const double dot = c.x * v[0] + c.y * v[1] + c.z * v[2];
   return dot >= cosine * c.cosSpread - sine * c.sinSpread - 1e-12;
 }
@@ -377,13 +382,27 @@ Bound CasterBound(const scene::Scene& scene, int bit, int firstBox, int firstCyl
   return ConeBound(scene.cones[static_cast<std::size_t>(bit - firstCone) + 1]);
 }
 
-// Whether some direction of the cell meets |qa0| < kappa |d|^2 for the slope
-// k: 1 - (1 + k^2) cos^2 over the cell's range of cos^2 comes within kappa
-// of 0.
-bool NearTheSlope(const DirectionCone& cell, double k) {
+// Whether some direction of the cell (of face `face`) meets |qa0| < kappa
+// |d|^2 for the slope k: 1 - (1 + k^2) cos^2 psi, psi the angle to the y
+// axis, comes within kappa of 0 over the cell. The angles psi lie within
+// the spread of the centre's; cos^2 is largest at an end of that range, 1
+// where it passes 0 or 180 degrees, and 0 where it passes 90.
+bool NearTheSlope(int face, const DirectionCone& cell, double k) {
+  // The centre's y component, from its face-local frame.
+  const int a = face / 2;
+  const double local[3] = {(face % 2) != 0 ? -cell.x : cell.x, cell.y, cell.z};
+  const double cosPsi = std::clamp(local[(1 - a + 3) % 3], -1.0, 1.0);
+  const double sinPsi = std::sqrt(1 - cosPsi * cosPsi);
+  const double cosLo = cosPsi * cell.cosSpread + sinPsi * cell.sinSpread;  // psi - spread
+  const double cosHi = cosPsi * cell.cosSpread - sinPsi * cell.sinSpread;  // psi + spread
+  const bool passesPole = std::fabs(cosPsi) >= cell.cosSpread;
+  const bool passesEquator = std::fabs(cosPsi) <= cell.sinSpread;
+  const double cos2Max = passesPole ? 1 : std::max(cosLo * cosLo, cosHi * cosHi);
+  const double cos2Min = passesEquator ? 0 : std::min(cosLo * cosLo, cosHi * cosHi);
   const double grow = 1 + k * k;
-  const double low = 1 - grow * cell.axisCos2Max, high = 1 - grow * cell.axisCos2Min;
-  return !(low >= kSlopeKappa || high <= -kSlopeKappa);
+  const double low = 1 - grow * cos2Max, high = 1 - grow * cos2Min;
+  constexpr double kSlack = 1e-12;  // over the double roundings of the ranges
+  return !(low >= kSlopeKappa + kSlack || high <= -kSlopeKappa - kSlack);
 }
 
 }  // namespace
@@ -437,12 +456,13 @@ LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale)
   }
   // A cone is kept in the cells of the directions along its slope, from
   // every light.
-  const CellTable& table = CellCones();
+  const FaceTable& table = FaceCones();
   for (int bit = firstCone_; bit < casters_; ++bit) {
     const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
     if (!b.usable) continue;  // in every cell already
     for (int cell = 0; cell < kCells; ++cell) {
-      if (!NearTheSlope(table.cells[cell], b.slope)) continue;
+      const int face = cell / kCellsPerFace;
+      if (!NearTheSlope(face, table.cells[cell % kCellsPerFace], b.slope)) continue;
       for (int l = 1; l <= lights; ++l) {
         if (lights_[l].built) Set(l, cell, bit);
       }
@@ -501,17 +521,19 @@ void LightBuffer::AddCaster(int light, int bit, Ball ball) {
   }
   const double sine = widened / distance;
   const double cosine = std::sqrt(1 - sine * sine);
-  const double v[3] = {vx / distance, vy / distance, vz / distance};
-  const CellTable& table = CellCones();
+  const double unit[3] = {vx / distance, vy / distance, vz / distance};
+  const FaceTable& table = FaceCones();
   for (int face = 0; face < 6; ++face) {
-    if (!Reaches(table.faces[face], v, sine, cosine)) continue;
+    const Direction v = FaceLocal(face, unit);
+    if (!Reaches(table.face, v, sine, cosine)) continue;
     for (int bj = 0; bj < kBlocksPerSide; ++bj) {
       for (int bi = 0; bi < kBlocksPerSide; ++bi) {
-        if (!Reaches(table.blocks[face][bj * kBlocksPerSide + bi], v, sine, cosine)) continue;
+        if (!Reaches(table.blocks[bj * kBlocksPerSide + bi], v, sine, cosine)) continue;
         for (int j = bj * kBlockSide; j < (bj + 1) * kBlockSide; ++j) {
           for (int i = bi * kBlockSide; i < (bi + 1) * kBlockSide; ++i) {
-            const int cell = face * kCellsPerFace + j * kCellsPerSide + i;
-            if (Reaches(table.cells[cell], v, sine, cosine)) set(cell);
+            if (Reaches(table.cells[j * kCellsPerSide + i], v, sine, cosine)) {
+              set(face * kCellsPerFace + j * kCellsPerSide + i);
+            }
           }
         }
       }
