@@ -636,12 +636,24 @@ bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, Shado
 // first), so a word is four loads and three ORs.
 struct Candidates {
   const std::uint64_t* cells[kLightGroup];
+  int words = 0;
+  std::uint64_t first = 0;  // word 0 of the union, made once
 
   // test(i) for each object i (from 1) of the n whose bits start at
   // firstBit and are set in some lane's cell, in index order; false as soon
   // as a test returns false.
   template <typename Test>
   bool ForEach(int firstBit, int n, Test test) const {
+    if (n == 0) return true;
+    if (words == 1) {
+      // All the casters in one word (firstBit + n <= 64).
+      std::uint64_t word = first >> firstBit;
+      if (n < 64) word &= (std::uint64_t{1} << n) - 1;
+      for (; word != 0; word &= word - 1) {
+        if (!test(std::countr_zero(word) + 1)) return false;
+      }
+      return true;
+    }
     const int end = firstBit + n;
     for (int bit = firstBit; bit < end;) {
       const int w = bit / 64;
@@ -703,6 +715,8 @@ bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstL
     return false;
   }
   for (int l = lanes; l < kLightGroup; ++l) c.cells[l] = c.cells[0];
+  c.words = buffer.Words();
+  c.first = c.cells[0][0] | c.cells[1][0] | c.cells[2][0] | c.cells[3][0];
   CulledSpheres(scene.spheres, spheres, c, s) &&
       CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&
       CulledOfKind(scene.boxes, buffer.FirstBox(), boxes, c, s, BoxCrossings) &&
