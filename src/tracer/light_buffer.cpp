@@ -407,8 +407,8 @@ bool NearTheSlope(int face, const DirectionCone& cell, double k) {
 
 }  // namespace
 
-LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale)
-    : marginScale_(marginScale) {
+LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
+    : marginScale_(options.marginScale) {
   const int spheres = RecordCount(scene.spheres, scene.counts.sphereCount);
   const int boxes = RecordCount(scene.boxes, scene.counts.boxCount);
   const int cylinders = RecordCount(scene.cylinders, scene.counts.cylinderCount);
@@ -419,10 +419,16 @@ LightBuffer::LightBuffer(const scene::Scene& scene, double marginScale)
   firstCone_ = spheres + boxes + cylinders;
   casters_ = spheres + boxes + cylinders + cones;
   words_ = (casters_ + 63) / 64;
-  // Nothing to cull, or more cells than are worth it: no grid (every query
-  // falls back to the full scan).
+  // Too little to cull, or more cells than are worth it: no grid (every
+  // query falls back to the full scan). A query's lookup costs about what
+  // the full tests of a dozen spheres or three of the other kinds do
+  // (measured on the example scenes: with less, lights.scn and spheres.scn
+  // traced slower).
   const auto total = static_cast<std::size_t>(lights) * kCells * static_cast<std::size_t>(words_);
-  if (casters_ == 0 || lights == 0 || total > kMaxWords) return;
+  const int weight = spheres + 4 * (boxes + cylinders + cones);
+  if (casters_ == 0 || weight < options.minCastersWeight || lights == 0 || total > kMaxWords) {
+    return;
+  }
 
   lights_.resize(static_cast<std::size_t>(lights) + 1);
   for (int l = 1; l <= lights; ++l) {

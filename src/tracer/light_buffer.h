@@ -29,11 +29,19 @@ class LightBuffer {
   static constexpr int kCellsPerFace = kCellsPerSide * kCellsPerSide;
   static constexpr int kCells = 6 * kCellsPerFace;
 
+  struct Options {
+    // 1 widens every caster by its proven margin; tests pass 0 to show that
+    // the margin is needed.
+    double marginScale = 1;
+    // Scenes whose casters weigh less (a sphere 1, any other kind 4) get no
+    // grid: a query's lookup costs about what their full scan does.
+    int minCastersWeight = 12;
+  };
+
   // No grid at all: every query falls back to the full scan.
   LightBuffer() = default;
-  // marginScale 1 widens every caster by its proven margin; tests pass 0 to
-  // show that the margin is needed.
-  explicit LightBuffer(const scene::Scene& scene, double marginScale = 1);
+  explicit LightBuffer(const scene::Scene& scene) : LightBuffer(scene, Options{}) {}
+  LightBuffer(const scene::Scene& scene, Options options);
 
   // Casters in bits: spheres from bit 0, boxes from FirstBox(), cylinders
   // from FirstCylinder(), cones from FirstCone(); Words() 64-bit words per

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,10 @@ namespace {
 namespace fs = std::filesystem;
 using tracer_test::Opaque;
 using tracer_test::SceneBuilder;
+
+// The buffer as the renderers build it, but for scenes of any size, so the
+// culling is tested on small scenes too.
+constexpr LightBuffer::Options kEveryScene{1, 0};
 
 scene::Scene LoadSceneFile(const fs::path& dir, const std::string& name) {
   platform::HostDosFiles files(dir, RETRORAY_DATA_DIR);
@@ -210,7 +215,7 @@ void SceneBox(const scene::Scene& s, const LightBuffer& buffer, double (&lo)[3],
 TEST(LightBuffer, ExampleScenesGiveTheFullScansFactors) {
   for (const auto& [name, s] : TestScenes()) {
     SCOPED_TRACE(name);
-    const LightBuffer buffer(s);
+    const LightBuffer buffer(s, kEveryScene);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> unit(0, 1);
     double lo[3], hi[3];
@@ -321,7 +326,7 @@ TEST(LightBuffer, ManyCastersSpanSeveralWords) {
   b.Light({15, 8, 30});
   b.Light({0, 1, 20});
   const scene::Scene& s = b.scene();
-  const LightBuffer buffer(s);
+  const LightBuffer buffer(s, kEveryScene);
   ASSERT_EQ(buffer.Words(), 4);
   Tally tally;
   for (int k = 0; k < 3000; ++k) {
@@ -350,7 +355,7 @@ TEST(LightBuffer, DirectionsOnCellAndCubeEdges) {
   b.Light({0.5f, 0.25f, -0.125f});
   b.Light({-3, 4, 2});
   const scene::Scene& s = b.scene();
-  const LightBuffer buffer(s);
+  const LightBuffer buffer(s, kEveryScene);
   Tally tally;
   constexpr int n = LightBuffer::kCellsPerSide;
   for (int l = 1; l <= 2; ++l) {
@@ -382,7 +387,7 @@ TEST(LightBuffer, DirectionsOnCellAndCubeEdges) {
 TEST(LightBuffer, SegmentsAtTheWidenedRadius) {
   for (const auto& [name, s] : TestScenes()) {
     SCOPED_TRACE(name);
-    const LightBuffer buffer(s);
+    const LightBuffer buffer(s, kEveryScene);
     std::mt19937 random(3);
     std::uniform_real_distribution<double> unit(0, 1);
     Tally tally;
@@ -437,7 +442,7 @@ TEST(LightBuffer, LightsInsideABoundKeepItEverywhere) {
   b.Light({7, 1.5f, 0});
   b.Light({1.2f, -4, 8});
   const scene::Scene& s = b.scene();
-  const LightBuffer buffer(s);
+  const LightBuffer buffer(s, kEveryScene);
   // Bits: the spheres 0 and 1, the box 2, the cylinder 3.
   const int inside[3] = {0, 2, 3};
   for (int l = 1; l <= 3; ++l) {
@@ -475,7 +480,7 @@ TEST(LightBuffer, ValuesBeyondTheProofFallBack) {
   b.Light({0, 1e25f, 0});  // no grid
   b.Light({0, 5, 20});
   const scene::Scene& s = b.scene();
-  const LightBuffer buffer(s);
+  const LightBuffer buffer(s, kEveryScene);
   for (const int l : {1, 4}) {
     for (int bit = 1; bit <= 6; ++bit) {
       for (int cell = 0; cell < LightBuffer::kCells; cell += 7) {
@@ -522,7 +527,7 @@ TEST(LightBuffer, SegmentsAlongAConesSlope) {
   b.Light({-4, 12, 3});
   b.Light({10, -6, -5});
   const scene::Scene& s = b.scene();
-  const LightBuffer buffer(s);
+  const LightBuffer buffer(s, kEveryScene);
   std::mt19937 random(9);
   std::uniform_real_distribution<double> unit(0, 1);
   const double pi = std::acos(-1.0);
@@ -559,6 +564,26 @@ TEST(LightBuffer, SegmentsAlongAConesSlope) {
   EXPECT_EQ(tally.differ, 0);
   EXPECT_GT(tally.culled, tally.queries / 2);
   EXPECT_GT(tally.shadowed, tally.queries / 20);
+}
+
+// A scene with little to cull gets no grid as the renderers build the
+// buffer: its full scan costs no more than the lookup.
+TEST(LightBuffer, SmallScenesAreScannedInFull) {
+  for (const auto& [spheres, cones, grid] : {std::tuple{11, 0, false}, std::tuple{12, 0, true},
+                                            std::tuple{7, 1, false}, std::tuple{8, 1, true}}) {
+    SceneBuilder b;
+    for (int k = 0; k < spheres; ++k) b.Sphere({static_cast<float>(3 * k), 0, 20}, 1);
+    for (int k = 0; k < cones; ++k) b.Cone({0, -5, 10}, 1, 2);
+    b.Light({0, 10, 0});
+    const LightBuffer buffer(b.scene());
+    const Vec3 light = b.scene().lights[1].position;
+    const Vec3 d = light - Vec3{1, 1, 30};
+    const std::uint64_t* cells[kLightGroup];
+    EXPECT_EQ(buffer.Cells(1, &light, Float4{} + d.x, Float4{} + d.y, Float4{} + d.z,
+                           Float4{} + DotVec3(d, d), 1, cells),
+              grid)
+        << spheres << " spheres, " << cones << " cones";
+  }
 }
 
 // With the margins set to 0 the buffer leaves out a sphere that a segment
@@ -621,7 +646,7 @@ TEST(LightBuffer, TheMarginIsNeeded) {
     if (LightBuffer::CellOf(point - light) != cell) continue;
     ++tried;
     const float full = LightTransmission(s, point, light);
-    const LightBuffer bare(s, 0), widened(s);
+    const LightBuffer bare(s, {0, 0}), widened(s, kEveryScene);
     float culled = 1, exact = 1;
     LightTransmissions(s, &bare, 1, point, &light, 1, &culled);
     LightTransmissions(s, &widened, 1, point, &light, 1, &exact);
