@@ -621,7 +621,7 @@ void ConeCrossings(ShadowSegments& s, const scene::Cone& cone) {
 // Every object of one table in index order; false once no light is left.
 // Each crossing multiplies a factor by 1 - opacity, unclamped.
 template <typename Record, typename Crossings>
-bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, ShadowSegments& s,
+[[gnu::always_inline]] inline bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, ShadowSegments& s,
                      Crossings crossings) {
   const int n = RecordCount(table, count);
   for (int i = 1; i <= n; ++i) {
@@ -768,7 +768,7 @@ void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, in
   s.a = s.dx * s.dx + s.dy * s.dy + s.dz * s.dz;
   s.factor = Float4{1, 1, 1, 1};
   s.live = Int4{0, 1, 2, 3} < lanes;
-  if (buffer == nullptr ||
+  if (buffer == nullptr || !buffer->HasGrids() ||
       !CulledScan(scene, *buffer, firstLight, lightPositions, lanes, s)) {
     CrossingSpheres(scene.spheres, n.sphereCount, s) &&
         CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&

@@ -51,6 +51,8 @@ class LightBuffer {
   int FirstCylinder() const { return firstCylinder_; }
   int FirstCone() const { return firstCone_; }
   int Casters() const { return casters_; }
+  // False when no light has a grid: every query falls back.
+  bool HasGrids() const { return !bits_.empty(); }
 
   // The cells of the segments d[l] = lightPositions[l] - point (lane l of
   // dx, dy, dz), |d[l]|^2 computed as lane l of squared, to the lights firstLight + l (table index, from
