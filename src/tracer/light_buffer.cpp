@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "tracer/direction_cells.h"
 #include "tracer/object_tables.h"
 
 namespace tracer {
@@ -133,15 +134,13 @@ namespace {
 //
 // Every margin is doubled (kSafety) before use, and so is |e| <= u D' (1 + u).
 // The reach rho, the cells' spreads and the angles are worked in double and
-// given a little slack (kAngleSlack, kReachSlack), far above the double
+// given a little slack (see AddBall), far above the double
 // roundings; the cell lookup's own float roundings move a direction by less
 // than 3 sqrt(2) u radians from the cell it lands in (see CellOf), also
 // within kAngleSlack.
 
 constexpr double kU = 0x1p-24;
 constexpr double kSafety = 2;
-constexpr double kAngleSlack = 1e-6;  // radians
-constexpr double kReachSlack = 1e-9;  // relative
 constexpr double kMaxMagnitude = 0x1p24;
 constexpr double kMaxSegment = 0x1p25;
 constexpr float kMinComponent = 0x1p-40f;
@@ -154,100 +153,6 @@ constexpr double kMaxConeSegment = 0x1p21;
 // A bound above 64 MB of cells would cost more to build than the scan it
 // saves on any scene the program can hold: such a scene is scanned in full.
 constexpr std::size_t kMaxWords = std::size_t{8} << 20;
-
-// A direction and the largest angle (plus kAngleSlack) from it to the
-// directions it stands for, as its cosine and sine.
-struct DirectionCone {
-  double x = 0, y = 0, z = 0;
-  double cosSpread = 1, sinSpread = 0;
-};
-
-constexpr int kBlockSide = 4;  // cells per side of a block
-constexpr int kBlocksPerSide = LightBuffer::kCellsPerSide / kBlockSide;
-
-// The cones of one face, the face looking down +x (x across it, the cells'
-// i along y and j along z). Every face is that one turned and mirrored so
-// that its axis a is x and axes a + 1, a + 2 are y and z (FaceLocal), which
-// keeps angles: one table serves all six.
-struct FaceTable {
-  DirectionCone face;
-  DirectionCone blocks[kBlocksPerSide * kBlocksPerSide];
-  DirectionCone cells[LightBuffer::kCellsPerFace];
-};
-
-// The direction v in the frame of face `face` (2a, or 2a + 1 looking down
-// -a): the component along a (its sign turned for 2a + 1), then a + 1 and
-// a + 2 (mod 3), as CellOf reads them.
-std::array<double, 3> FaceLocal(int face, const double (&v)[3]) {
-  const int a = face / 2;
-  return {(face % 2) != 0 ? -v[a] : v[a], v[(a + 1) % 3], v[(a + 2) % 3]};
-}
-
-using Direction = std::array<double, 3>;
-
-Direction UnitDirection(double x, double y, double z) {
-  const double scale = 1 / std::sqrt(x * x + y * y + z * z);
-  return {x * scale, y * scale, z * scale};
-}
-
-// The cone of the directions through a rectangle of the face, from the unit
-// directions of its centre and corners. No trigonometry (the table is made
-// at the first build, serially): the spread's cosine is the least cosine to
-// a corner, and its sum with kAngleSlack comes from the addition formulas.
-DirectionCone RectangleCone(const Direction& centre, const Direction (&corners)[4]) {
-  double least = 1;
-  for (const Direction& corner : corners) {
-    least = std::min(least, centre[0] * corner[0] + centre[1] * corner[1] + centre[2] * corner[2]);
-  }
-  least = std::clamp(least, -1.0, 1.0);
-  const double sinLeast = std::sqrt(1 - least * least);
-  const double cosSpread = least * std::cos(kAngleSlack) - sinLeast * std::sin(kAngleSlack);
-  const double sinSpread = sinLeast * std::cos(kAngleSlack) + least * std::sin(kAngleSlack);
-  return {centre[0], centre[1], centre[2], cosSpread, sinSpread};
-}
-
-void FillFaceTable(FaceTable& t) {
-  constexpr int n = LightBuffer::kCellsPerSide;
-  const auto edge = [](double k) { return -1 + 2.0 * k / n; };
-  // The grid's points, each normalised once for the cells, blocks and face
-  // that have it as a corner.
-  Direction grid[n + 1][n + 1];
-  for (int j = 0; j <= n; ++j) {
-    for (int i = 0; i <= n; ++i) grid[j][i] = UnitDirection(1, edge(i), edge(j));
-  }
-  const auto cone = [&](int i0, int j0, int size) {
-    const Direction centre = UnitDirection(1, edge(i0 + size / 2.0), edge(j0 + size / 2.0));
-    const Direction corners[4] = {grid[j0][i0], grid[j0][i0 + size], grid[j0 + size][i0],
-                                  grid[j0 + size][i0 + size]};
-    return RectangleCone(centre, corners);
-  };
-  t.face = cone(0, 0, n);
-  for (int bj = 0; bj < kBlocksPerSide; ++bj) {
-    for (int bi = 0; bi < kBlocksPerSide; ++bi) {
-      t.blocks[bj * kBlocksPerSide + bi] = cone(bi * kBlockSide, bj * kBlockSide, kBlockSide);
-    }
-  }
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) t.cells[j * n + i] = cone(i, j, 1);
-  }
-}
-
-// Made once at the first build (thread-safe, and before any helper starts).
-const FaceTable& FaceCones() {
-  static const FaceTable table = [] {
-    FaceTable t;
-    FillFaceTable(t);
-    return t;
-  }();
-  return table;
-}
-
-// Whether some direction of the cone comes within the angle (sine, cosine)
-// of the unit direction v: the angle between the axes at most the sum.
-bool Reaches(const DirectionCone& c, const Direction& v, double sine, double cosine) {
-  const double dot = c.x * v[0] + c.y * v[1] + c.z * v[2];
-  return dot >= cosine * c.cosSpread - sine * c.sinSpread - 1e-12;
-}
 
 bool Usable(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }
 bool Usable(Vec3 v) { return Usable(v.x) && Usable(v.y) && Usable(v.z); }
@@ -382,29 +287,6 @@ Bound CasterBound(const scene::Scene& scene, int bit, int firstBox, int firstCyl
   return ConeBound(scene.cones[static_cast<std::size_t>(bit - firstCone) + 1]);
 }
 
-// Whether some direction of the cell (of face `face`) meets |qa0| < kappa
-// |d|^2 for the slope k: 1 - (1 + k^2) cos^2 psi, psi the angle to the y
-// axis, comes within kappa of 0 over the cell. The angles psi lie within
-// the spread of the centre's; cos^2 is largest at an end of that range, 1
-// where it passes 0 or 180 degrees, and 0 where it passes 90.
-bool NearTheSlope(int face, const DirectionCone& cell, double k) {
-  // The centre's y component, from its face-local frame.
-  const int a = face / 2;
-  const double local[3] = {(face % 2) != 0 ? -cell.x : cell.x, cell.y, cell.z};
-  const double cosPsi = std::clamp(local[(1 - a + 3) % 3], -1.0, 1.0);
-  const double sinPsi = std::sqrt(1 - cosPsi * cosPsi);
-  const double cosLo = cosPsi * cell.cosSpread + sinPsi * cell.sinSpread;  // psi - spread
-  const double cosHi = cosPsi * cell.cosSpread - sinPsi * cell.sinSpread;  // psi + spread
-  const bool passesPole = std::fabs(cosPsi) >= cell.cosSpread;
-  const bool passesEquator = std::fabs(cosPsi) <= cell.sinSpread;
-  const double cos2Max = passesPole ? 1 : std::max(cosLo * cosLo, cosHi * cosHi);
-  const double cos2Min = passesEquator ? 0 : std::min(cosLo * cosLo, cosHi * cosHi);
-  const double grow = 1 + k * k;
-  const double low = 1 - grow * cos2Max, high = 1 - grow * cos2Min;
-  constexpr double kSlack = 1e-12;  // over the double roundings of the ranges
-  return !(low >= kSlopeKappa + kSlack || high <= -kSlopeKappa - kSlack);
-}
-
 }  // namespace
 
 LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
@@ -458,28 +340,17 @@ LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
   bits_.assign(total, 0);
   for (int l = 1; l <= lights; ++l) {
     if (!lights_[l].built) continue;
-    for (int bit = 0; bit < casters_; ++bit) AddCaster(l, bit, WidenedBound(scene, l, bit));
-  }
-  // A cone is kept in the cells of the directions along its slope, from
-  // every light.
-  const FaceTable& table = FaceCones();
-  for (int bit = firstCone_; bit < casters_; ++bit) {
-    const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
-    if (!b.usable) continue;  // in every cell already
-    for (int cell = 0; cell < kCells; ++cell) {
-      const int face = cell / kCellsPerFace;
-      if (!NearTheSlope(face, table.cells[cell % kCellsPerFace], b.slope)) continue;
-      for (int l = 1; l <= lights; ++l) {
-        if (lights_[l].built) Set(l, cell, bit);
-      }
+    std::uint64_t* const grid = &bits_[(static_cast<std::size_t>(l) - 1) * kCells *
+                                       static_cast<std::size_t>(words_)];
+    const Vec3 p = lights_[l].position;
+    for (int bit = 0; bit < casters_; ++bit) {
+      const Ball ball = WidenedBound(scene, l, bit);
+      cells::AddBall(grid, words_, bit, ball.x - p.x, ball.y - p.y, ball.z - p.z, ball.radius);
+      // A cone is kept in the cells of the directions along its slope.
+      const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
+      if (bit >= firstCone_ && b.usable) cells::AddSlope(grid, words_, bit, b.slope, kSlopeKappa);
     }
   }
-}
-
-void LightBuffer::Set(int light, int cell, int bit) {
-  bits_[((static_cast<std::size_t>(light) - 1) * kCells + static_cast<std::size_t>(cell)) *
-            static_cast<std::size_t>(words_) +
-        static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
 }
 
 LightBuffer::Ball LightBuffer::WidenedBound(const scene::Scene& scene, int light, int bit) const {
@@ -506,85 +377,6 @@ bool LightBuffer::Keeps(int light, int cell, int bit) const {
   return (bits_[at] >> (bit % 64) & 1) != 0;
 }
 
-// Sets the caster's bit in every cell of the light that comes within the
-// angle the ball of radius reach about (vx, vy, vz) (from the light) covers.
-void LightBuffer::AddCaster(int light, int bit, Ball ball) {
-  std::uint64_t* const cells =
-      &bits_[(static_cast<std::size_t>(light) - 1) * kCells * static_cast<std::size_t>(words_)];
-  const auto word = static_cast<std::size_t>(bit / 64);
-  const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-  const auto set = [&](int cell) {
-    cells[static_cast<std::size_t>(cell) * static_cast<std::size_t>(words_) + word] |= mask;
-  };
-  const Vec3 p = lights_[static_cast<std::size_t>(light)].position;
-  const double vx = ball.x - p.x, vy = ball.y - p.y, vz = ball.z - p.z;
-  const double distance = Length(vx, vy, vz);
-  const double widened = ball.radius * (1 + kReachSlack);
-  // A light inside the ball (or as good as): every direction.
-  if (!(distance > widened * (1 + kReachSlack))) {
-    for (int cell = 0; cell < kCells; ++cell) set(cell);
-    return;
-  }
-  const double sine = widened / distance;
-  const double cosine = std::sqrt(1 - sine * sine);
-  const double unit[3] = {vx / distance, vy / distance, vz / distance};
-  const FaceTable& table = FaceCones();
-  for (int face = 0; face < 6; ++face) {
-    const Direction v = FaceLocal(face, unit);
-    if (!Reaches(table.face, v, sine, cosine)) continue;
-    for (int bj = 0; bj < kBlocksPerSide; ++bj) {
-      for (int bi = 0; bi < kBlocksPerSide; ++bi) {
-        if (!Reaches(table.blocks[bj * kBlocksPerSide + bi], v, sine, cosine)) continue;
-        for (int j = bj * kBlockSide; j < (bj + 1) * kBlockSide; ++j) {
-          for (int i = bi * kBlockSide; i < (bi + 1) * kBlockSide; ++i) {
-            if (Reaches(table.cells[j * kCellsPerSide + i], v, sine, cosine)) {
-              set(face * kCellsPerFace + j * kCellsPerSide + i);
-            }
-          }
-        }
-      }
-    }
-  }
-}
-
-// The face of the largest component (the first of equals), then on it the
-// other two components over the largest's size, each in -1 .. 1: the
-// division keeps |w.b| / |w.a| <= 1 exactly, (s + 1) * 8 lies in 0 .. 16 and
-// 16 (s = 1) is held to the last cell. The two roundings move s by at most
-// 3u, so the direction lies within 3 sqrt(2) u radians of the cell found.
-// Lane by lane, each lane as the one-direction form.
-Int4 LightBuffer::CellsOf(Float4 wx, Float4 wy, Float4 wz) {
-  const Int4 magnitude = Int4{} + 0x7fffffff;
-  const auto abs = [magnitude](Float4 v) {
-    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & magnitude);
-  };
-  const Float4 ax = abs(wx), ay = abs(wy), az = abs(wz);
-  const Int4 onX = (ax >= ay) & (ax >= az);
-  const Int4 onY = ~onX & (ay >= az);
-  const Float4 major = Select4(onX, wx, Select4(onY, wy, wz));
-  const Float4 along = Select4(onX, wy, Select4(onY, wz, wx));
-  const Float4 across = Select4(onX, wz, Select4(onY, wx, wy));
-  const Float4 size = abs(major);
-  constexpr float kHalf = kCellsPerSide / 2;
-  const auto coordinate = [size](Float4 v) {
-    // A lane without a direction (beyond the query's lights: size 0) gets 0
-    // rather than a NaN to convert.
-    const Float4 ratio = v / size;
-    const Float4 s = Select4((ratio >= -1) & (ratio <= 1), ratio, Float4{});
-    const Int4 k = __builtin_convertvector((s + 1) * kHalf, Int4);
-    const Int4 beyond = k > kCellsPerSide - 1;
-    return (beyond & (kCellsPerSide - 1)) | (~beyond & k);
-  };
-  // 2 * axis, plus 1 for a negative major component (onX, onY and the
-  // comparison are -1 where they hold).
-  const Int4 face = 4 + 4 * onX + 2 * onY - (major < 0);
-  return face * kCellsPerFace + coordinate(across) * kCellsPerSide + coordinate(along);
-}
-
-int LightBuffer::CellOf(Vec3 w) {
-  return CellsOf(Float4{} + w.x, Float4{} + w.y, Float4{} + w.z)[0];
-}
-
 bool LightBuffer::Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy,
                         Float4 dz, Float4 squared, int count, const std::uint64_t** cells) const {
   if (firstLight < 1 || firstLight + count > static_cast<int>(lights_.size())) return false;
@@ -607,7 +399,7 @@ bool LightBuffer::Cells(int firstLight, const Vec3* lightPositions, Float4 dx, F
                     ((dx != 0) | (dy != 0) | (dz != 0));
   const int lanes = (1 << count) - 1;
   if ((LaneBits(good) & lanes) != lanes) return false;
-  const Int4 cell = CellsOf(-dx, -dy, -dz);
+  const Int4 cell = cells::CellsOf(-dx, -dy, -dz);
   for (int l = 0; l < count; ++l) {
     cells[l] = &bits_[((static_cast<std::size_t>(firstLight + l) - 1) * kCells +
                        static_cast<std::size_t>(cell[l])) *

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/scene.h"
+#include "tracer/direction_cells.h"
 #include "tracer/float4.h"
 #include "tracer/vec3.h"
 
@@ -25,9 +26,9 @@ namespace tracer {
 // afterwards. A scene edited after the build needs a new buffer.
 class LightBuffer {
  public:
-  static constexpr int kCellsPerSide = 16;
-  static constexpr int kCellsPerFace = kCellsPerSide * kCellsPerSide;
-  static constexpr int kCells = 6 * kCellsPerFace;
+  static constexpr int kCellsPerSide = cells::kPerSide;
+  static constexpr int kCellsPerFace = cells::kPerFace;
+  static constexpr int kCells = cells::kCount;
 
   struct Options {
     // 1 widens every caster by its proven margin; tests pass 0 to show that
@@ -64,10 +65,9 @@ class LightBuffer {
   bool Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy, Float4 dz,
              Float4 squared, int count, const std::uint64_t** cells) const;
 
-  // The cell index (0 .. kCells - 1) of the direction w; every component of
-  // w finite and one at least 2^-40 in size. CellsOf: four at once.
-  static int CellOf(Vec3 w);
-  static Int4 CellsOf(Float4 wx, Float4 wy, Float4 wz);
+  // The cell (0 .. kCells - 1) of the direction w from a light (see
+  // cells::CellOf).
+  static int CellOf(Vec3 w) { return cells::CellOf(w); }
 
   // The bounding sphere of caster `bit` widened by its margin for light
   // `light` (from 1, one the buffer has a grid for), as the build took it
@@ -84,8 +84,6 @@ class LightBuffer {
     Vec3 position;
     bool built = false;
   };
-  void AddCaster(int light, int bit, Ball ball);
-  void Set(int light, int cell, int bit);
 
   double marginScale_ = 1;
 
