@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "tracer/bounds.h"
 #include "tracer/direction_cells.h"
 #include "tracer/object_tables.h"
 
@@ -139,106 +140,18 @@ namespace {
 // than 3 sqrt(2) u radians from the cell it lands in (see CellOf), also
 // within kAngleSlack.
 
-constexpr double kU = 0x1p-24;
+using bounds::Bound;
+using bounds::kU;
 constexpr double kSafety = 2;
-constexpr double kMaxMagnitude = 0x1p24;
 constexpr double kMaxSegment = 0x1p25;
 constexpr float kMinComponent = 0x1p-40f;
-// The cone proof's |qa| >= kappa |d|^2, and the bounds on its values.
+// The cone proof's |qa| >= kappa |d|^2, and its bound on D.
 constexpr double kSlopeKappa = 1.0 / 16;
-constexpr double kMaxConeSlope = 16;
-constexpr double kMaxConeMagnitude = 0x1p20;
 constexpr double kMaxConeSegment = 0x1p21;
 
 // A bound above 64 MB of cells would cost more to build than the scan it
 // saves on any scene the program can hold: such a scene is scanned in full.
 constexpr std::size_t kMaxWords = std::size_t{8} << 20;
-
-bool Usable(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }
-bool Usable(Vec3 v) { return Usable(v.x) && Usable(v.y) && Usable(v.z); }
-
-double Length(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
-
-double MaxMagnitude(Vec3 v) {
-  return std::max({std::fabs(static_cast<double>(v.x)), std::fabs(static_cast<double>(v.y)),
-                   std::fabs(static_cast<double>(v.z))});
-}
-
-// A caster's bounding sphere and what its margin needs; usable false for
-// values the proof does not cover (it is then kept in every cell).
-struct Bound {
-  double x = 0, y = 0, z = 0, radius = 0;
-  bool usable = false;
-  enum class Kind { kSphere, kBox, kCylinder, kCone } kind = Kind::kSphere;
-  double size = 0;    // sphere, cylinder and cone |r|; box: largest corner coordinate
-  double height = 0;  // cylinder and cone |H|
-  double slope = 0;   // cone |k| as the test has it
-};
-
-Bound SphereBound(const scene::Sphere& s) {
-  Bound b;
-  b.usable = Usable(s.position) && Usable(s.radius);
-  b.x = s.position.x;
-  b.y = s.position.y;
-  b.z = s.position.z;
-  b.size = b.radius = std::fabs(static_cast<double>(s.radius));
-  return b;
-}
-
-Bound BoxBound(const scene::Box& box) {
-  Bound b;
-  b.kind = Bound::Kind::kBox;
-  b.usable = Usable(box.p1) && Usable(box.p2);
-  const Vec3 p = box.p1, q = box.p2;
-  b.x = (static_cast<double>(p.x) + q.x) / 2;
-  b.y = (static_cast<double>(p.y) + q.y) / 2;
-  b.z = (static_cast<double>(p.z) + q.z) / 2;
-  b.radius = Length(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y,
-                    static_cast<double>(q.z) - p.z) /
-             2;
-  b.size = std::max(MaxMagnitude(p), MaxMagnitude(q));
-  return b;
-}
-
-Bound CylinderBound(const scene::Cylinder& c) {
-  Bound b;
-  b.kind = Bound::Kind::kCylinder;
-  b.usable = Usable(c.position) && Usable(c.radius) && Usable(c.height);
-  const double h = c.height;
-  b.x = c.position.x;
-  b.y = c.position.y + h / 2;
-  b.z = c.position.z;
-  b.size = std::fabs(static_cast<double>(c.radius));
-  b.height = std::fabs(h);
-  b.radius = std::sqrt(b.size * b.size + h * h / 4);
-  return b;
-}
-
-Bound ConeBound(const scene::Cone& c) {
-  Bound b;
-  b.kind = Bound::Kind::kCone;
-  const float k = c.radius / c.height;
-  b.usable = Usable(c.position) && Usable(c.radius) && Usable(c.height) && std::isfinite(k) &&
-             std::fabs(k) <= kMaxConeSlope &&
-             MaxMagnitude(c.position) <= kMaxConeMagnitude &&
-             std::fabs(c.radius) <= kMaxConeMagnitude && std::fabs(c.height) <= kMaxConeMagnitude;
-  const double h = c.height;
-  b.x = c.position.x;
-  b.y = c.position.y + h / 2;
-  b.z = c.position.z;
-  b.size = std::fabs(static_cast<double>(c.radius));
-  b.height = std::fabs(h);
-  b.slope = std::fabs(static_cast<double>(k));
-  b.radius = std::sqrt(b.size * b.size + h * h / 4);
-  return b;
-}
-
-// The curved tests' excess over the radius r at the scale Q (see above).
-double CurvedExcess(double q, double r) {
-  const double root = 7.001 * std::sqrt(kU) * q;
-  const double excess = r > 0 ? std::min(root, 24.51 * kU * q * q / r) : root;
-  return excess + kU * q;
-}
 
 // delta of the proof for the light at L, segments up to d in length, and
 // |C - P| at most distance (|C - L| + D'(1 + u)).
@@ -246,12 +159,12 @@ double Margin(const Bound& b, Vec3 light, double d, double toCentre) {
   switch (b.kind) {
     case Bound::Kind::kSphere: {
       const double q = toCentre + b.size;
-      return CurvedExcess(q, b.size);
+      return bounds::CurvedExcess(q, b.size);
     }
     case Bound::Kind::kCylinder: {
       // |C - P| for the base centre is at most the middle's plus |H| / 2.
       const double q = toCentre + b.height / 2 + b.size;
-      return CurvedExcess(q, b.size) + 4.01 * kU * (q + b.height + d);
+      return bounds::CurvedExcess(q, b.size) + 4.01 * kU * (q + b.height + d);
     }
     case Bound::Kind::kCone: {
       const double q = (toCentre + b.height / 2 + b.size) * (1 + 2 * kU);
@@ -267,24 +180,11 @@ double Margin(const Bound& b, Vec3 light, double d, double toCentre) {
       return rise + root + 2 * kU * q + epsH + 4.01 * kU * (q + b.height + d);
     }
     case Bound::Kind::kBox: {
-      const double pointMax = MaxMagnitude(light) + d * (1 + kU);
+      const double pointMax = bounds::MaxMagnitude(light) + d * (1 + kU);
       return std::sqrt(3.0) * 3.0002 * kU * (b.size + pointMax + d);
     }
   }
   return 0;
-}
-
-// Caster `bit` in the buffer's order.
-Bound CasterBound(const scene::Scene& scene, int bit, int firstBox, int firstCylinder,
-                  int firstCone) {
-  if (bit < firstBox) return SphereBound(scene.spheres[static_cast<std::size_t>(bit) + 1]);
-  if (bit < firstCylinder) {
-    return BoxBound(scene.boxes[static_cast<std::size_t>(bit - firstBox) + 1]);
-  }
-  if (bit < firstCone) {
-    return CylinderBound(scene.cylinders[static_cast<std::size_t>(bit - firstCylinder) + 1]);
-  }
-  return ConeBound(scene.cones[static_cast<std::size_t>(bit - firstCone) + 1]);
 }
 
 }  // namespace
@@ -315,7 +215,7 @@ LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
   lights_.resize(static_cast<std::size_t>(lights) + 1);
   for (int l = 1; l <= lights; ++l) {
     lights_[l].position = scene.lights[l].position;
-    lights_[l].built = Usable(scene.lights[l].position);
+    lights_[l].built = bounds::Usable(scene.lights[l].position);
   }
 
   // The segment bound D: twice the farthest reach of any caster from any
@@ -324,12 +224,12 @@ LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
   // the largest float not above D^2, to compare with the query's |d|^2.
   double extent = 0;
   for (int bit = 0; bit < casters_; ++bit) {
-    const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
+    const Bound b = bounds::CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
     if (!b.usable) continue;
     for (int l = 1; l <= lights; ++l) {
       if (!lights_[l].built) continue;
       const Vec3 p = lights_[l].position;
-      extent = std::max(extent, Length(b.x - p.x, b.y - p.y, b.z - p.z) + b.radius);
+      extent = std::max(extent, bounds::Length(b.x - p.x, b.y - p.y, b.z - p.z) + b.radius);
     }
   }
   const double bound = std::min(2 * extent, kMaxSegment);
@@ -347,14 +247,14 @@ LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
       const Ball ball = WidenedBound(scene, l, bit);
       cells::AddBall(grid, words_, bit, ball.x - p.x, ball.y - p.y, ball.z - p.z, ball.radius);
       // A cone is kept in the cells of the directions along its slope.
-      const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
+      const Bound b = bounds::CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
       if (bit >= firstCone_ && b.usable) cells::AddSlope(grid, words_, bit, b.slope, kSlopeKappa);
     }
   }
 }
 
 LightBuffer::Ball LightBuffer::WidenedBound(const scene::Scene& scene, int light, int bit) const {
-  const Bound b = CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
+  const Bound b = bounds::CasterBound(scene, bit, firstBox_, firstCylinder_, firstCone_);
   const double d = std::sqrt(static_cast<double>(maxSquaredLength_)) * (1 + 2 * kU);
   if (!b.usable || light < 1 || light >= static_cast<int>(lights_.size()) ||
       !lights_[static_cast<std::size_t>(light)].built ||
@@ -362,7 +262,7 @@ LightBuffer::Ball LightBuffer::WidenedBound(const scene::Scene& scene, int light
     return {b.x, b.y, b.z, INFINITY};
   }
   const Vec3 p = lights_[static_cast<std::size_t>(light)].position;
-  const double toCentre = Length(b.x - p.x, b.y - p.y, b.z - p.z) + d * (1 + kU);
+  const double toCentre = bounds::Length(b.x - p.x, b.y - p.y, b.z - p.z) + d * (1 + kU);
   const double margin = Margin(b, p, d, toCentre) + kU * d * (1 + kU) +
                         0x1p-40 * (1 + toCentre + b.radius);
   return {b.x, b.y, b.z, b.radius + marginScale_ * kSafety * margin};
