@@ -16,6 +16,8 @@ TraceAhead::TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camer
   if (work_) in_.tally = nullptr;
   lightBuffer_ = tracer::LightBuffer(in_.scene);
   in_.lightBuffer = &lightBuffer_;
+  cameraBuffer_ = tracer::CameraBuffer(in_.scene, {camera.Xcam, camera.Ycam, camera.Zcam});
+  in_.cameraBuffer = &cameraBuffer_;
 }
 
 void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis) {

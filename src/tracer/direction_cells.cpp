@@ -217,8 +217,33 @@ Int4 CellsOf(Float4 wx, Float4 wy, Float4 wz) {
   return face * kPerFace + coordinate(across) * kPerSide + coordinate(along);
 }
 
+// One direction, as CellsOf works each lane.
 int CellOf(Vec3 w) {
-  return CellsOf(Float4{} + w.x, Float4{} + w.y, Float4{} + w.z)[0];
+  const float ax = std::fabs(w.x), ay = std::fabs(w.y), az = std::fabs(w.z);
+  int axis = 0;
+  float major = w.x, along = w.y, across = w.z;
+  if (!(ax >= ay && ax >= az)) {
+    if (ay >= az) {
+      axis = 1;
+      major = w.y;
+      along = w.z;
+      across = w.x;
+    } else {
+      axis = 2;
+      major = w.z;
+      along = w.x;
+      across = w.y;
+    }
+  }
+  const float size = std::fabs(major);
+  const auto coordinate = [size](float v) {
+    constexpr float kHalf = kPerSide / 2;
+    const float ratio = v / size;
+    const float s = (ratio >= -1 && ratio <= 1) ? ratio : 0;  // as CellsOf: no NaN converted
+    return std::min(static_cast<int>((s + 1) * kHalf), kPerSide - 1);
+  };
+  const int face = 2 * axis + (major < 0 ? 1 : 0);
+  return face * kPerFace + coordinate(across) * kPerSide + coordinate(along);
 }
 
 }  // namespace tracer::cells

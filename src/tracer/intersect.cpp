@@ -16,6 +16,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "tracer/camera_buffer.h"
 #include "tracer/float4.h"
 #include "tracer/light_buffer.h"
 #include "tracer/object_tables.h"
@@ -732,8 +733,52 @@ bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstL
 // on an equal distance the earlier kind, and within a kind the lower index,
 // wins.
 Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
+  return NearestHit(scene, nullptr, origin, direction);
+}
+
+// The same search with the spheres, boxes and cylinders taken from the
+// camera buffer's cell when it vouches for the ray: an object left out has
+// no hit for it, so the nearest hit and the winner among equals are those
+// of the full search.
+Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
+               Vec3 direction) {
   const scene::ObjectCounts& n = scene.counts;
   Hit best;
+  const std::uint64_t* const cell = buffer ? buffer->Cell(origin, direction) : nullptr;
+  const int spheres = RecordCount(scene.spheres, n.sphereCount);
+  const int boxes = RecordCount(scene.boxes, n.boxCount);
+  const int cylinders = RecordCount(scene.cylinders, n.cylinderCount);
+  // Tables that no longer match the build (a scene edited since) are not culled.
+  if (cell != nullptr && buffer->FirstBox() == spheres &&
+      buffer->FirstCylinder() == spheres + boxes &&
+      buffer->Objects() == spheres + boxes + cylinders) {
+    Candidates c{{cell, cell, cell, cell}, buffer->Words(), cell[0]};
+    const auto take = [&](HitKind kind, int i, float t, int face) {
+      best.kind = kind;
+      best.index = static_cast<std::int16_t>(i);
+      best.face = static_cast<std::int16_t>(face);
+      best.distance = t;
+    };
+    const auto culled = [&](const auto& table, int firstBit, int count, HitKind kind,
+                            auto test) {
+      c.ForEach(firstBit, count, [&](int i) {
+        float t = best.distance;
+        int face = 0;
+        if (test(table[i], origin, direction, t, face)) take(kind, i, t, face);
+        return true;
+      });
+    };
+    culled(scene.spheres, 0, spheres, HitKind::kSphere, SphereNearest);
+    NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best,
+                  PlaneNearest);
+    NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best,
+                  TriangleNearest);
+    culled(scene.boxes, buffer->FirstBox(), boxes, HitKind::kBox, BoxNearest);
+    culled(scene.cylinders, buffer->FirstCylinder(), cylinders, HitKind::kCylinder,
+           CylinderNearest);
+    NearestOfKind(scene.cones, n.coneCount, HitKind::kCone, origin, direction, best, ConeNearest);
+    return best;
+  }
   NearestSpheres(scene.spheres, n.sphereCount, origin, direction, best);
   NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best, PlaneNearest);
   NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best,

@@ -159,7 +159,7 @@ void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t
     Rgb diffuse, specular;
     NormalizeVec3(direction);
     const Vec3 d = direction;
-    const Hit hit = NearestHit(in.scene, origin, d);
+    const Hit hit = NearestHit(in.scene, in.cameraBuffer, origin, d);
     if (in.tally) ++in.tally->rays;
     origin = origin + hit.distance * d;
     // A miss leaves what was accumulated so far: a mirror facing nothing

@@ -296,6 +296,17 @@ TEST(LightBuffer, CellsFollowTheirLayout) {
       }
     }
   }
+  // The four-lane form names the same cells, lane by lane.
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> any(-1, 1);
+  for (int k = 0; k < 10000; ++k) {
+    Vec3 w[4];
+    for (Vec3& v : w) v = {any(random), any(random), k % 3 == 0 ? 0.0f : any(random)};
+    const Int4 lanes = cells::CellsOf(Float4{w[0].x, w[1].x, w[2].x, w[3].x},
+                                      Float4{w[0].y, w[1].y, w[2].y, w[3].y},
+                                      Float4{w[0].z, w[1].z, w[2].z, w[3].z});
+    for (int l = 0; l < 4; ++l) EXPECT_EQ(lanes[l], cells::CellOf(w[l]));
+  }
   // On a cube edge or corner the first largest component picks the face,
   // and the coordinate 1 is held to the last cell.
   EXPECT_EQ(LightBuffer::CellOf({1, 1, 1}), 0 * 256 + 15 * n + 15);
