@@ -43,6 +43,8 @@ class CameraBuffer {
   int FirstBox() const { return firstBox_; }
   int FirstCylinder() const { return firstCylinder_; }
   int Objects() const { return objects_; }
+  // False when there is no grid: every ray is searched in full.
+  bool HasGrid() const { return !bits_.empty(); }
 
   // The cell (Words() words) of the ray from origin along direction; null
   // when the grid cannot vouch for it: no grid, another origin, or a

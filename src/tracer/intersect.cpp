@@ -268,7 +268,7 @@ bool TakeIfNearer(float t, float& best) {
 
 // Only the near root is tried when it lies beyond the bound, even if it then
 // loses on distance; otherwise the far root (a ray from inside).
-bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int&) {
+[[gnu::always_inline]] inline bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int&) {
   const Vec3 oc = sphere.position - o;
   const float b = DotVec3(d, oc);
   const float c = DotVec3(oc, oc) - sphere.radius * sphere.radius;
@@ -290,7 +290,7 @@ bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int
 
 // Every sphere in index order against the best hit so far; the same as
 // SphereNearest on each, four discriminants at a time.
-void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count, Vec3 o, Vec3 d,
+[[gnu::always_inline]] inline void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count, Vec3 o, Vec3 d,
                     Hit& best) {
   const int n = RecordCount(table, count);
   const auto take = [&best](int i, float t) {
@@ -316,7 +316,7 @@ void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count,
 }
 
 // Seen only from the side the normal points to.
-bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) {
+[[gnu::always_inline]] inline bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) {
   const float denom = DotVec3(d, plane.normal);
   if (!(denom < 0)) return false;
   const float t = PlaneCrossing(plane.normal, static_cast<float>(plane.d), o, denom);
@@ -324,14 +324,14 @@ bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) 
 }
 
 // One-sided like a plane; the inside test runs only for a nearer candidate.
-bool TriangleNearest(const scene::Triangle& triangle, Vec3 o, Vec3 d, float& best, int&) {
+[[gnu::always_inline]] inline bool TriangleNearest(const scene::Triangle& triangle, Vec3 o, Vec3 d, float& best, int&) {
   const float denom = DotVec3(d, triangle.normal);
   if (!(denom < 0)) return false;
   const float t = PlaneCrossing(triangle.normal, triangle.d, o, denom);
   return t > 0 && Nearer(t, best) && InsideTriangle(triangle, o + t * d) && TakeIfNearer(t, best);
 }
 
-bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
+[[gnu::always_inline]] inline bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
   bool found = false;
   BoxFaces(
       box, o, d, [&](float t) { return t > 0 && Nearer(t, best); },
@@ -346,7 +346,7 @@ bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
 // Bottom disc, top disc (rims included), then one root of the side: the near
 // one when it lies ahead, else the far one. When the examined root fails, the
 // other is not tried.
-bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& best, int& face) {
+[[gnu::always_inline]] inline bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& best, int& face) {
   const Vec3 oc = cylinder.position - o;
   const float top = oc.y + cylinder.height;
   const float r2 = cylinder.radius * cylinder.radius;
@@ -373,7 +373,7 @@ bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& bes
 
 // The base disc, then both roots of the side, each against the best so far;
 // the height test keeps the part of the double cone between base and apex.
-bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face) {
+[[gnu::always_inline]] inline bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face) {
   const Vec3 oc = cone.position - o;
   const float k = cone.radius / cone.height;
   const float top = oc.y + cone.height;
@@ -402,7 +402,7 @@ bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face
 
 // Every object of one table in index order against the best hit so far.
 template <typename Record, typename Test>
-void NearestOfKind(const std::vector<Record>& table, std::int16_t count, HitKind kind, Vec3 o,
+[[gnu::always_inline]] inline void NearestOfKind(const std::vector<Record>& table, std::int16_t count, HitKind kind, Vec3 o,
                    Vec3 d, Hit& best, Test test) {
   const int n = RecordCount(table, count);
   for (int i = 1; i <= n; ++i) {
@@ -733,52 +733,8 @@ bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstL
 // on an equal distance the earlier kind, and within a kind the lower index,
 // wins.
 Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
-  return NearestHit(scene, nullptr, origin, direction);
-}
-
-// The same search with the spheres, boxes and cylinders taken from the
-// camera buffer's cell when it vouches for the ray: an object left out has
-// no hit for it, so the nearest hit and the winner among equals are those
-// of the full search.
-Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
-               Vec3 direction) {
   const scene::ObjectCounts& n = scene.counts;
   Hit best;
-  const std::uint64_t* const cell = buffer ? buffer->Cell(origin, direction) : nullptr;
-  const int spheres = RecordCount(scene.spheres, n.sphereCount);
-  const int boxes = RecordCount(scene.boxes, n.boxCount);
-  const int cylinders = RecordCount(scene.cylinders, n.cylinderCount);
-  // Tables that no longer match the build (a scene edited since) are not culled.
-  if (cell != nullptr && buffer->FirstBox() == spheres &&
-      buffer->FirstCylinder() == spheres + boxes &&
-      buffer->Objects() == spheres + boxes + cylinders) {
-    Candidates c{{cell, cell, cell, cell}, buffer->Words(), cell[0]};
-    const auto take = [&](HitKind kind, int i, float t, int face) {
-      best.kind = kind;
-      best.index = static_cast<std::int16_t>(i);
-      best.face = static_cast<std::int16_t>(face);
-      best.distance = t;
-    };
-    const auto culled = [&](const auto& table, int firstBit, int count, HitKind kind,
-                            auto test) {
-      c.ForEach(firstBit, count, [&](int i) {
-        float t = best.distance;
-        int face = 0;
-        if (test(table[i], origin, direction, t, face)) take(kind, i, t, face);
-        return true;
-      });
-    };
-    culled(scene.spheres, 0, spheres, HitKind::kSphere, SphereNearest);
-    NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best,
-                  PlaneNearest);
-    NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best,
-                  TriangleNearest);
-    culled(scene.boxes, buffer->FirstBox(), boxes, HitKind::kBox, BoxNearest);
-    culled(scene.cylinders, buffer->FirstCylinder(), cylinders, HitKind::kCylinder,
-           CylinderNearest);
-    NearestOfKind(scene.cones, n.coneCount, HitKind::kCone, origin, direction, best, ConeNearest);
-    return best;
-  }
   NearestSpheres(scene.spheres, n.sphereCount, origin, direction, best);
   NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best, PlaneNearest);
   NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best,
@@ -788,6 +744,61 @@ Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origi
                 CylinderNearest);
   NearestOfKind(scene.cones, n.coneCount, HitKind::kCone, origin, direction, best, ConeNearest);
   return best;
+}
+
+namespace {
+
+// NearestHit with the spheres, boxes and cylinders taken from the camera
+// buffer's cell for the ray: an object left out has no hit for it, so the
+// nearest hit and the winner among equals are those of the full search.
+// False (nothing searched) when the buffer cannot vouch for the ray.
+bool CulledNearestHit(const scene::Scene& scene, const CameraBuffer& buffer, Vec3 origin,
+                      Vec3 direction, Hit& best) {
+  const std::uint64_t* const cell = buffer.Cell(origin, direction);
+  if (cell == nullptr) return false;
+  const scene::ObjectCounts& n = scene.counts;
+  const int spheres = RecordCount(scene.spheres, n.sphereCount);
+  const int boxes = RecordCount(scene.boxes, n.boxCount);
+  const int cylinders = RecordCount(scene.cylinders, n.cylinderCount);
+  // Tables that no longer match the build (a scene edited since) are not culled.
+  if (buffer.FirstBox() != spheres || buffer.FirstCylinder() != spheres + boxes ||
+      buffer.Objects() != spheres + boxes + cylinders) {
+    return false;
+  }
+  const Candidates c{{cell, cell, cell, cell}, buffer.Words(), cell[0]};
+  const auto culled = [&](const auto& table, int firstBit, int count, HitKind kind, auto test) {
+    c.ForEach(firstBit, count, [&](int i) {
+      float t = best.distance;
+      int face = 0;
+      if (test(table[i], origin, direction, t, face)) {
+        best.kind = kind;
+        best.index = static_cast<std::int16_t>(i);
+        best.face = static_cast<std::int16_t>(face);
+        best.distance = t;
+      }
+      return true;
+    });
+  };
+  culled(scene.spheres, 0, spheres, HitKind::kSphere, SphereNearest);
+  NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best, PlaneNearest);
+  NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best,
+                TriangleNearest);
+  culled(scene.boxes, buffer.FirstBox(), boxes, HitKind::kBox, BoxNearest);
+  culled(scene.cylinders, buffer.FirstCylinder(), cylinders, HitKind::kCylinder, CylinderNearest);
+  NearestOfKind(scene.cones, n.coneCount, HitKind::kCone, origin, direction, best, ConeNearest);
+  return true;
+}
+
+}  // namespace
+
+Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
+               Vec3 direction) {
+  Hit best;
+  if (buffer != nullptr && buffer->HasGrid() &&
+      CulledNearestHit(scene, *buffer, origin, direction, best)) {
+    return best;
+  }
+  return NearestHit(scene, origin, direction);
 }
 
 // The kinds in the order sphere, plane, box, cylinder, cone, each table by

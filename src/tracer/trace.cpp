@@ -6,6 +6,7 @@
 
 #include "scene/rounding.h"
 #include "shell/exact_math.h"
+#include "tracer/camera_buffer.h"
 #include "tracer/float4.h"
 #include "tracer/intersect.h"
 #include "tracer/object_tables.h"
@@ -159,7 +160,9 @@ void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t
     Rgb diffuse, specular;
     NormalizeVec3(direction);
     const Vec3 d = direction;
-    const Hit hit = NearestHit(in.scene, in.cameraBuffer, origin, d);
+    const Hit hit = in.cameraBuffer != nullptr && in.cameraBuffer->HasGrid()
+                        ? NearestHit(in.scene, in.cameraBuffer, origin, d)
+                        : NearestHit(in.scene, origin, d);
     if (in.tally) ++in.tally->rays;
     origin = origin + hit.distance * d;
     // A miss leaves what was accumulated so far: a mirror facing nothing
