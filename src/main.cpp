@@ -21,6 +21,7 @@
 #include "frontend/headless/headless_host.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "platform/worker_threads.h"
 #include "program/scene_diagnostics.h"
 #include "program/startup.h"
 #include "shell/program_state.h"
@@ -194,6 +195,8 @@ int main(int argc, char** argv) {
     if (!loaded.script) return Fail(loaded.error);
     script = std::move(loaded.script);
   }
+  // The helper threads start in the background while the program starts up.
+  platform::WorkerThreads::Shared().Reserve(options.threads.value_or(DefaultThreads()) - 1);
   std::error_code ec;
   const std::filesystem::path dir = options.dir.value_or(std::filesystem::current_path(ec));
   if (!std::filesystem::is_directory(dir, ec)) return Fail(dir.string() + ": not a directory");

@@ -1,0 +1,81 @@
+// WorkerThreads: the host's helper threads, shared by everything that splits
+// its work across the cores (the renderers' rays, the screenshot's bands).
+// They are started once, early and in the background, and sleep between
+// runs: no render or screenshot pays for starting threads or for ending
+// them, which on a virtual machine costs more than a millisecond for a
+// dozen threads. The process ends with them asleep; they are never joined.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+class WorkerThreads {
+ public:
+  // What a helper runs in a run: job(i) on helper i.
+  using Job = std::function<void(int helper)>;
+
+  // One run of a job on some of the helpers; it ends (waiting for every one
+  // of them to return from the job) at Finish or when it goes.
+  class Run {
+   public:
+    Run() = default;
+    Run(Run&& other) noexcept;
+    Run& operator=(Run&& other) noexcept;
+    ~Run() { Finish(); }
+    // How many helpers run the job; the caller does the rest of the work.
+    int Helpers() const { return helpers_; }
+    void Finish();
+
+   private:
+    friend class WorkerThreads;
+    WorkerThreads* pool_ = nullptr;
+    std::unique_lock<std::mutex> lock_;
+    int helpers_ = 0;
+  };
+
+  // The process's helpers; none until Reserve asks for some.
+  static WorkerThreads& Shared();
+
+  // Starts helpers until there are `helpers` of them (at most 255), on a
+  // thread of its own: this returns at once. A system that will not start
+  // another thread leaves fewer.
+  void Reserve(int helpers);
+
+  // Runs job(i) on helpers 0..count-1, after waiting for those still being
+  // started. A run gets fewer helpers than asked when there are fewer, and
+  // none while another run has them (so a run never waits for another) or
+  // in a child process made by fork, which has none of them.
+  [[nodiscard]] Run Start(int count, Job job);
+
+  WorkerThreads(const WorkerThreads&) = delete;
+  WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+ private:
+  WorkerThreads() = default;
+  void Helper(int index);
+  // The helpers there are, once every one asked for has started.
+  int AwaitStarted();
+  void AwaitRunEnd();
+
+  std::mutex reserveMutex_;
+  std::thread starter_;               // starting helpers, until joined
+  std::vector<std::thread> threads_;  // written by the starter only
+  int owner_ = 0;                     // the process the helpers belong to
+
+  std::mutex runMutex_;  // held by the run that has the helpers
+  Job job_;
+  // The run's number (above the low 8 bits) and how many helpers it has (the
+  // low 8 bits), in one word: a helper that wakes reads both of one run, and
+  // the run's job with them. Helpers sleep on it; every run moves it on and
+  // wakes them all at once with one call.
+  std::atomic<std::uint32_t> run_{0};
+  std::atomic<int> running_{0};  // helpers of the run still in its job
+};
+
+}  // namespace platform
