@@ -174,6 +174,12 @@ int main(int argc, char** argv) {
   // loops, so the helpers gain nothing from arenas of their own, and making
   // and unmapping one per helper thread cost each render over a millisecond.
   mallopt(M_ARENA_MAX, 1);
+  // Large blocks from the heap, and freed memory kept there: handing memory
+  // that several threads have touched back to the system makes it stop every
+  // core that ran one of them (over half a millisecond at the end of each
+  // render and screenshot), and the program's memory stays small anyway.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const frontend::HostOptionsParse parse = frontend::ParseHostOptions(args);
   if (!parse.options) return Fail(parse.error);
