@@ -42,7 +42,7 @@ void WorkerThreads::Reserve(int helpers) {
   if (owner_ != 0 && owner_ != getpid()) return;  // a forked child: no helpers
   owner_ = getpid();
   const int have = static_cast<int>(threads_.size());
-  const int wanted = std::clamp(helpers, 0, 255);
+  const int wanted = std::clamp(helpers, 0, kMaxHelpers);
   if (wanted <= have) return;
   try {
     starter_ = std::thread([this, have, wanted] {
@@ -75,9 +75,8 @@ WorkerThreads::Run WorkerThreads::Start(int count, Job job) {
   job_ = std::move(job);
   running_.store(helpers, std::memory_order_relaxed);
   // Publishes the run, its job with it, to the helpers.
-  const std::uint32_t next = ((run_.load(std::memory_order_relaxed) >> 8) + 1) << 8;
-  run_.store(next | static_cast<std::uint32_t>(helpers), std::memory_order_release);
-  run_.notify_all();
+  ++runs_;
+  WakeChildren(-1, (runs_ << 8) | static_cast<std::uint32_t>(helpers));
   run.pool_ = this;
   run.lock_ = std::move(lock);
   run.helpers_ = helpers;
@@ -93,12 +92,21 @@ void WorkerThreads::AwaitRunEnd() {
   job_ = nullptr;
 }
 
+void WorkerThreads::WakeChildren(int parent, std::uint32_t run) {
+  const int helpers = static_cast<int>(run & 0xFF);
+  for (const int child : {2 * parent + 2, 2 * parent + 3}) {
+    if (child >= helpers) return;
+    wake_[child].run.store(run, std::memory_order_release);
+    wake_[child].run.notify_one();
+  }
+}
+
 void WorkerThreads::Helper(int index) {
   std::uint32_t seen = 0;
   for (;;) {
-    run_.wait(seen, std::memory_order_acquire);
-    seen = run_.load(std::memory_order_acquire);
-    if (index >= static_cast<int>(seen & 0xFF)) continue;  // not one of this run's
+    wake_[index].run.wait(seen, std::memory_order_acquire);
+    seen = wake_[index].run.load(std::memory_order_acquire);
+    WakeChildren(index, seen);
     job_(index);
     if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
   }

@@ -4,6 +4,9 @@
 // runs: no render or screenshot pays for starting threads or for ending
 // them, which on a virtual machine costs more than a millisecond for a
 // dozen threads. The process ends with them asleep; they are never joined.
+// A run wakes them as a tree: the caller wakes two, each helper two more
+// before it starts on the job, so that the caller, which works on the job
+// too, is not held up waking a dozen threads one after the other.
 #pragma once
 
 #include <atomic>
@@ -42,7 +45,7 @@ class WorkerThreads {
   // The process's helpers; none until Reserve asks for some.
   static WorkerThreads& Shared();
 
-  // Starts helpers until there are `helpers` of them (at most 255), on a
+  // Starts helpers until there are `helpers` of them (at most kMaxHelpers), on a
   // thread of its own: this returns at once. A system that will not start
   // another thread leaves fewer.
   void Reserve(int helpers);
@@ -59,6 +62,8 @@ class WorkerThreads {
  private:
   WorkerThreads() = default;
   void Helper(int index);
+  // Wakes the helpers below `parent` in the tree (-1: the caller) for run word `run`.
+  void WakeChildren(int parent, std::uint32_t run);
   // The helpers there are, once every one asked for has started.
   int AwaitStarted();
   void AwaitRunEnd();
@@ -70,11 +75,16 @@ class WorkerThreads {
 
   std::mutex runMutex_;  // held by the run that has the helpers
   Job job_;
-  // The run's number (above the low 8 bits) and how many helpers it has (the
-  // low 8 bits), in one word: a helper that wakes reads both of one run, and
-  // the run's job with them. Helpers sleep on it; every run moves it on and
-  // wakes them all at once with one call.
-  std::atomic<std::uint32_t> run_{0};
+  std::uint32_t runs_ = 0;  // runs so far
+  // Each helper sleeps on its own word, apart from the others' on a cache
+  // line of its own. The word holds the run's number (above the low 8 bits)
+  // and how many helpers it has (the low 8 bits): a helper that wakes reads
+  // both of one run, and the run's job with them.
+  struct alignas(64) Wake {
+    std::atomic<std::uint32_t> run{0};
+  };
+  static constexpr int kMaxHelpers = 255;
+  Wake wake_[kMaxHelpers];
   std::atomic<int> running_{0};  // helpers of the run still in its job
 };
 
