@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
@@ -44,19 +45,45 @@ void WorkerThreads::Reserve(int helpers) {
   const int have = static_cast<int>(threads_.size());
   const int wanted = std::clamp(helpers, 0, kMaxHelpers);
   if (wanted <= have) return;
+  threads_.reserve(static_cast<std::size_t>(wanted));
   try {
     starter_ = std::thread([this, have, wanted] {
-      for (int i = have; i < wanted; ++i) {
-        try {
-          threads_.emplace_back([this, i] { Helper(i); });
-        } catch (const std::system_error&) {
-          return;
-        }
+      for (int i = have; i < wanted && StartHelper(i); ++i) {
       }
     });
   } catch (const std::system_error&) {
     // No thread to start them with: the work stays on the callers' threads.
   }
+}
+
+bool WorkerThreads::StartHelper(int index) {
+  // A helper's stack: the deepest a helper goes is a ray's transparency
+  // steps (a few kilobytes each, at most four deep) or a band's compression,
+  // so half a megabyte is ample; the sanitizers' builds make every frame
+  // several times larger. A small stack also starts sooner than the
+  // system's default of several megabytes (a third of the time here).
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kStackBytes = 8 << 20;
+#else
+  constexpr std::size_t kStackBytes = 512 << 10;
+#endif
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, kStackBytes);
+  pthread_t thread;
+  // The pool is the one Shared gives; the helper's index rides in the
+  // argument itself.
+  const int failed = pthread_create(
+      &thread, &attributes,
+      [](void* argument) -> void* {
+        Shared().Helper(static_cast<int>(reinterpret_cast<std::intptr_t>(argument)));
+        return nullptr;
+      },
+      reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
+  pthread_attr_destroy(&attributes);
+  if (failed != 0) return false;
+  threads_.push_back(thread);  // room made by Reserve
+  return true;
 }
 
 int WorkerThreads::AwaitStarted() {

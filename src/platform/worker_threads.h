@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 namespace platform {
 
 class WorkerThreads {
@@ -62,6 +64,8 @@ class WorkerThreads {
  private:
   WorkerThreads() = default;
   void Helper(int index);
+  // Starts helper `index`; false if the system would not.
+  bool StartHelper(int index);
   // Wakes the helpers below `parent` in the tree (-1: the caller) for run word `run`.
   void WakeChildren(int parent, std::uint32_t run);
   // The helpers there are, once every one asked for has started.
@@ -69,8 +73,8 @@ class WorkerThreads {
   void AwaitRunEnd();
 
   std::mutex reserveMutex_;
-  std::thread starter_;               // starting helpers, until joined
-  std::vector<std::thread> threads_;  // written by the starter only
+  std::thread starter_;              // starting helpers, until joined
+  std::vector<pthread_t> threads_;   // written by the starter only
   int owner_ = 0;                     // the process the helpers belong to
 
   std::mutex runMutex_;  // held by the run that has the helpers
