@@ -1,10 +1,10 @@
 #include "platform/worker_threads.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
 #include <utility>
 
 namespace platform {
@@ -39,28 +39,22 @@ WorkerThreads& WorkerThreads::Shared() {
 
 void WorkerThreads::Reserve(int helpers) {
   const std::lock_guard lock(reserveMutex_);
-  if (starter_.joinable()) starter_.join();
+  AwaitStarted();
   if (owner_ != 0 && owner_ != getpid()) return;  // a forked child: no helpers
   owner_ = getpid();
-  const int have = static_cast<int>(threads_.size());
   const int wanted = std::clamp(helpers, 0, kMaxHelpers);
-  if (wanted <= have) return;
-  threads_.reserve(static_cast<std::size_t>(wanted));
-  try {
-    starter_ = std::thread([this, have, wanted] {
-      for (int i = have; i < wanted && StartHelper(i); ++i) {
-      }
-    });
-  } catch (const std::system_error&) {
-    // No thread to start them with: the work stays on the callers' threads.
-  }
+  if (wanted <= batchEnd_ || refused_) return;
+  batchFirst_ = batchEnd_;
+  batchEnd_ = wanted;
+  unsettled_.store(wanted - batchFirst_, std::memory_order_relaxed);
+  StartSubtree(batchFirst_);
 }
 
-bool WorkerThreads::StartHelper(int index) {
+void WorkerThreads::StartSubtree(int index) {
   // A helper's stack: the deepest a helper goes is a ray's transparency
   // steps (a few kilobytes each, at most four deep) or a band's compression,
-  // so half a megabyte is ample; the sanitizers' builds make every frame
-  // several times larger. A small stack also starts sooner than the
+  // so half a megabyte is ample; the address sanitizer's build makes every
+  // frame several times larger. A small stack also starts sooner than the
   // system's default of several megabytes (a third of the time here).
 #if defined(__SANITIZE_ADDRESS__)
   constexpr std::size_t kStackBytes = 8 << 20;
@@ -68,28 +62,64 @@ bool WorkerThreads::StartHelper(int index) {
   constexpr std::size_t kStackBytes = 512 << 10;
 #endif
   pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  pthread_attr_setstacksize(&attributes, kStackBytes);
-  pthread_t thread;
-  // The pool is the one Shared gives; the helper's index rides in the
-  // argument itself.
-  const int failed = pthread_create(
-      &thread, &attributes,
-      [](void* argument) -> void* {
-        Shared().Helper(static_cast<int>(reinterpret_cast<std::intptr_t>(argument)));
-        return nullptr;
-      },
-      reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
-  pthread_attr_destroy(&attributes);
-  if (failed != 0) return false;
-  threads_.push_back(thread);  // room made by Reserve
-  return true;
+  bool started = pthread_attr_init(&attributes) == 0;
+  if (started) {
+    pthread_t thread;  // never joined
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    // The pool is the one Shared gives; the helper's index rides in the
+    // argument itself.
+    started = pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                    Shared().Begin(static_cast<int>(reinterpret_cast<std::intptr_t>(argument)));
+                    return nullptr;
+                  },
+                  reinterpret_cast<void*>(static_cast<std::intptr_t>(index))) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  if (started) return;  // the helper settles itself
+  // This helper and its whole subtree: p, then 2p + 1 and 2p + 2, and so on.
+  int settled = 0;
+  for (int first = index - batchFirst_, count = 1; batchFirst_ + first < batchEnd_;
+       first = 2 * first + 1, count *= 2) {
+    for (int p = first; p < first + count && batchFirst_ + p < batchEnd_; ++p) {
+      state_[batchFirst_ + p].store(kFailed, std::memory_order_relaxed);
+      ++settled;
+    }
+  }
+  if (unsettled_.fetch_sub(settled, std::memory_order_acq_rel) == settled) {
+    unsettled_.notify_all();
+  }
+}
+
+void WorkerThreads::Begin(int index) {
+  // A new thread may take its parent's core at first: giving it back at
+  // once lets the parent go on while the system finds this one another.
+  sched_yield();
+  const int p = index - batchFirst_;
+  for (const int child : {2 * p + 1, 2 * p + 2}) {
+    if (batchFirst_ + child < batchEnd_) StartSubtree(batchFirst_ + child);
+  }
+  state_[index].store(kStarted, std::memory_order_relaxed);
+  if (unsettled_.fetch_sub(1, std::memory_order_acq_rel) == 1) unsettled_.notify_all();
+  Helper(index);
 }
 
 int WorkerThreads::AwaitStarted() {
-  const std::lock_guard lock(reserveMutex_);
-  if (starter_.joinable()) starter_.join();
-  return owner_ == getpid() ? static_cast<int>(threads_.size()) : 0;
+  // A child made by fork has none of the helpers, and would wait forever for
+  // those that were starting when it was made.
+  if (owner_ != getpid()) return 0;
+  for (int left = unsettled_.load(std::memory_order_acquire); left != 0;
+       left = unsettled_.load(std::memory_order_acquire)) {
+    unsettled_.wait(left, std::memory_order_acquire);
+  }
+  // The helpers up to the first that failed: a run's wake-up goes down the
+  // tree from helper 0, so it reaches only those.
+  while (usable_ < batchEnd_ && state_[usable_].load(std::memory_order_relaxed) == kStarted) {
+    ++usable_;
+  }
+  refused_ = usable_ < batchEnd_;
+  return usable_;
 }
 
 WorkerThreads::Run WorkerThreads::Start(int count, Job job) {
@@ -97,7 +127,12 @@ WorkerThreads::Run WorkerThreads::Start(int count, Job job) {
   if (count <= 0) return run;
   std::unique_lock lock(runMutex_, std::try_to_lock);
   if (!lock.owns_lock()) return run;  // another run has the helpers
-  const int helpers = std::min(count, AwaitStarted());
+  int there = 0;
+  {
+    const std::lock_guard reserving(reserveMutex_);
+    there = AwaitStarted();
+  }
+  const int helpers = std::min(count, there);
   if (helpers == 0) return run;
   job_ = std::move(job);
   running_.store(helpers, std::memory_order_relaxed);

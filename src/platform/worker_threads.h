@@ -1,22 +1,21 @@
 // WorkerThreads: the host's helper threads, shared by everything that splits
 // its work across the cores (the renderers' rays, the screenshot's bands).
-// They are started once, early and in the background, and sleep between
-// runs: no render or screenshot pays for starting threads or for ending
-// them, which on a virtual machine costs more than a millisecond for a
-// dozen threads. The process ends with them asleep; they are never joined.
-// A run wakes them as a tree: the caller wakes two, each helper two more
-// before it starts on the job, so that the caller, which works on the job
-// too, is not held up waking a dozen threads one after the other.
+// They are started once, early, and sleep between runs: no render or
+// screenshot pays for starting threads or for ending them, which on a
+// virtual machine costs more than a millisecond for a dozen threads. The
+// process ends with them asleep; they are never joined.
+// Both starting and waking go as a tree: the caller starts (or wakes) one or
+// two helpers and each helper two more before anything else, so the caller
+// goes on with its own work at once instead of starting or waking a dozen
+// threads one after the other.
 #pragma once
+
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
-#include <vector>
-
-#include <pthread.h>
 
 namespace platform {
 
@@ -44,12 +43,14 @@ class WorkerThreads {
     int helpers_ = 0;
   };
 
+  static constexpr int kMaxHelpers = 255;
+
   // The process's helpers; none until Reserve asks for some.
   static WorkerThreads& Shared();
 
-  // Starts helpers until there are `helpers` of them (at most kMaxHelpers), on a
-  // thread of its own: this returns at once. A system that will not start
-  // another thread leaves fewer.
+  // Starts helpers until there are `helpers` of them (at most kMaxHelpers);
+  // returns once the first is on its way, the others start meanwhile. A
+  // system that will not start a thread leaves fewer.
   void Reserve(int helpers);
 
   // Runs job(i) on helpers 0..count-1, after waiting for those still being
@@ -63,19 +64,29 @@ class WorkerThreads {
 
  private:
   WorkerThreads() = default;
+  // A new helper's thread: starts its two children, then serves runs.
+  void Begin(int index);
+  // Starts helper `index`, which starts its own children; should the system
+  // refuse, that helper and every one below it in the tree count as failed.
+  void StartSubtree(int index);
   void Helper(int index);
-  // Starts helper `index`; false if the system would not.
-  bool StartHelper(int index);
   // Wakes the helpers below `parent` in the tree (-1: the caller) for run word `run`.
   void WakeChildren(int parent, std::uint32_t run);
-  // The helpers there are, once every one asked for has started.
+  // The helpers there are, once every one asked for has started or failed.
   int AwaitStarted();
   void AwaitRunEnd();
 
+  // Helpers are started in batches (one per Reserve that asks for more):
+  // within a batch, helper first + p starts first + 2p + 1 and first + 2p + 2.
   std::mutex reserveMutex_;
-  std::thread starter_;              // starting helpers, until joined
-  std::vector<pthread_t> threads_;   // written by the starter only
-  int owner_ = 0;                     // the process the helpers belong to
+  int owner_ = 0;         // the process the helpers belong to
+  int batchFirst_ = 0;    // the current batch: its first helper
+  int batchEnd_ = 0;      // and one past its last
+  bool refused_ = false;  // a thread was refused: no more batches
+  std::atomic<int> unsettled_{0};  // helpers of the batch neither started nor failed
+  enum : std::uint8_t { kNotStarted, kStarted, kFailed };
+  std::atomic<std::uint8_t> state_[kMaxHelpers] = {};
+  int usable_ = 0;  // helpers 0..usable_-1 all started (set by AwaitStarted)
 
   std::mutex runMutex_;  // held by the run that has the helpers
   Job job_;
@@ -87,7 +98,6 @@ class WorkerThreads {
   struct alignas(64) Wake {
     std::atomic<std::uint32_t> run{0};
   };
-  static constexpr int kMaxHelpers = 255;
   Wake wake_[kMaxHelpers];
   std::atomic<int> running_{0};  // helpers of the run still in its job
 };
