@@ -89,7 +89,15 @@ void Prepare(shell::ProgramState& state, const frontend::HostOptions& options,
   state.startCamera = options.camera.value_or(scene::Camera{});
   if (options.quiet) return;
   diagnostics.emplace(stderr, dir, dataDir);
-  diagnostics->ReportStartScene(program::ReadCommandTail(state.commandTail).sceneFileName);
+  const program::CommandLine line = program::ReadCommandTail(state.commandTail);
+  // A render without the editor builds the scene straight after start-up:
+  // the start scene is checked meanwhile. The editor's user (and an export's,
+  // which takes far longer anyway) is told at once.
+  if (line.batch && !options.exportFile) {
+    diagnostics->ReportStartSceneAside(line.sceneFileName);
+  } else {
+    diagnostics->ReportStartScene(line.sceneFileName);
+  }
   state.sceneBuilt = [&diagnostics](const scene::SceneText& text, std::string_view name) {
     diagnostics->ReportText(text, name);
   };
@@ -156,10 +164,18 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
   std::string error;
   const std::unique_ptr<frontend::FrontEnd> host =
       open(pc, std::move(script), options.screenshot, error);
-  if (!host) return Fail(error);
+  // The start scene's warnings before any other word on standard error.
+  const auto awaitWarnings = [&diagnostics] {
+    if (diagnostics) diagnostics->AwaitStartScene();
+  };
+  if (!host) {
+    awaitWarnings();
+    return Fail(error);
+  }
   pc.SetHost(host.get());
   const int status = program::RunProgram(state);
   pc.SetHost(nullptr);
+  awaitWarnings();
   progress.Finish();
   if (options.screenshot && !host->ScreenshotSaved() && status == 0) {
     return Fail("no screenshot saved: the program ended before it waited for input");
