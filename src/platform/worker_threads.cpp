@@ -25,7 +25,7 @@ WorkerThreads::Run& WorkerThreads::Run::operator=(Run&& other) noexcept {
 }
 
 void WorkerThreads::Run::Finish() {
-  if (pool_ && helpers_ > 0) pool_->AwaitRunEnd();
+  if (pool_) pool_->AwaitRunEnd();
   pool_ = nullptr;
   helpers_ = 0;
   if (lock_.owns_lock()) lock_.unlock();
@@ -102,7 +102,22 @@ void WorkerThreads::Begin(int index) {
   }
   state_[index].store(kStarted, std::memory_order_relaxed);
   if (unsettled_.fetch_sub(1, std::memory_order_acq_rel) == 1) unsettled_.notify_all();
+  // A run that began before this helper was ready may still take it. Counted
+  // in first, then the run looked at: a run that ends meanwhile has either
+  // seen the count (and waits for it) or shows as ended here.
+  running_.fetch_add(1, std::memory_order_seq_cst);
+  if (index < open_.load(std::memory_order_seq_cst) && index >= woken_) job_(index);
+  if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
   Helper(index);
+}
+
+int WorkerThreads::StartedSoFar() {
+  if (owner_ != getpid()) return 0;
+  int started = 0;
+  while (started < batchEnd_ && state_[started].load(std::memory_order_acquire) == kStarted) {
+    ++started;
+  }
+  return started;
 }
 
 int WorkerThreads::AwaitStarted() {
@@ -127,18 +142,25 @@ WorkerThreads::Run WorkerThreads::Start(int count, Job job) {
   if (count <= 0) return run;
   std::unique_lock lock(runMutex_, std::try_to_lock);
   if (!lock.owns_lock()) return run;  // another run has the helpers
-  int there = 0;
+  // The helpers ready now are woken; those still starting join as they
+  // come, if the run has not ended by then.
+  int ready = 0;
+  bool starting = false;
   {
     const std::lock_guard reserving(reserveMutex_);
-    there = AwaitStarted();
+    ready = StartedSoFar();
+    starting = ready < batchEnd_ && unsettled_.load(std::memory_order_acquire) != 0;
   }
-  const int helpers = std::min(count, there);
-  if (helpers == 0) return run;
+  const int helpers = std::min(count, ready);
+  if (helpers == 0 && !starting) return run;
   job_ = std::move(job);
-  running_.store(helpers, std::memory_order_relaxed);
-  // Publishes the run, its job with it, to the helpers.
+  woken_ = helpers;
+  running_.fetch_add(helpers, std::memory_order_relaxed);
+  // Publishes the run, its job with it, to the helpers that join late, then
+  // to the ones there are.
+  open_.store(count, std::memory_order_seq_cst);
   ++runs_;
-  WakeChildren(-1, (runs_ << 8) | static_cast<std::uint32_t>(helpers));
+  if (helpers > 0) WakeChildren(-1, (runs_ << 8) | static_cast<std::uint32_t>(helpers));
   run.pool_ = this;
   run.lock_ = std::move(lock);
   run.helpers_ = helpers;
@@ -146,6 +168,7 @@ WorkerThreads::Run WorkerThreads::Start(int count, Job job) {
 }
 
 void WorkerThreads::AwaitRunEnd() {
+  open_.store(0, std::memory_order_seq_cst);  // no helper joins from now on
   for (int left = running_.load(std::memory_order_acquire); left != 0;
        left = running_.load(std::memory_order_acquire)) {
     running_.wait(left, std::memory_order_acquire);

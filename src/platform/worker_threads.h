@@ -32,7 +32,9 @@ class WorkerThreads {
     Run(Run&& other) noexcept;
     Run& operator=(Run&& other) noexcept;
     ~Run() { Finish(); }
-    // How many helpers run the job; the caller does the rest of the work.
+    // How many helpers were woken for the job; helpers that were still
+    // starting may join it as well, each with an index of its own below the
+    // count asked for. The caller does the rest of the work.
     int Helpers() const { return helpers_; }
     void Finish();
 
@@ -53,10 +55,11 @@ class WorkerThreads {
   // system that will not start a thread leaves fewer.
   void Reserve(int helpers);
 
-  // Runs job(i) on helpers 0..count-1, after waiting for those still being
-  // started. A run gets fewer helpers than asked when there are fewer, and
-  // none while another run has them (so a run never waits for another) or
-  // in a child process made by fork, which has none of them.
+  // Runs job(i) on helpers 0..count-1: the helpers ready now at once, any
+  // that are still starting as soon as they are (so a run never waits for
+  // threads to start). A run gets fewer helpers than asked when there are
+  // fewer, and none while another run has them (so a run never waits for
+  // another) or in a child process made by fork, which has none of them.
   [[nodiscard]] Run Start(int count, Job job);
 
   WorkerThreads(const WorkerThreads&) = delete;
@@ -74,6 +77,8 @@ class WorkerThreads {
   void WakeChildren(int parent, std::uint32_t run);
   // The helpers there are, once every one asked for has started or failed.
   int AwaitStarted();
+  // The helpers from 0 up that have started, without waiting for the rest.
+  int StartedSoFar();
   void AwaitRunEnd();
 
   // Helpers are started in batches (one per Reserve that asks for more):
@@ -100,6 +105,10 @@ class WorkerThreads {
   };
   Wake wake_[kMaxHelpers];
   std::atomic<int> running_{0};  // helpers of the run still in its job
+  // The run that helpers starting late may join: how many it asked for (0:
+  // none open), and how many were woken at its start.
+  std::atomic<int> open_{0};
+  int woken_ = 0;
 };
 
 }  // namespace platform

@@ -60,7 +60,7 @@ bool EndPng(png_structp png) {
 
 constexpr int kLevel = 1;
 constexpr int kMaxBands = 16;
-// Bands smaller than this are not worth a thread of their own.
+// Bands smaller than this are not worth compressing on their own.
 constexpr std::size_t kMinBandBytes = 48 * 1024;
 
 void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
@@ -144,61 +144,47 @@ struct Band {
 };
 
 // The rows cut into bands and compressed, on the host's helper threads as
-// far as they are free; false if zlib fails.
+// far as they are free; false if zlib fails. The bands depend on the
+// picture's size alone, so a picture makes the same file however many
+// threads there are: the threads take the bands one after another as they
+// come free.
 bool CompressBands(const RowSource& source, std::size_t rowBytes, int rows,
                    std::vector<Band>& bands, std::unique_ptr<std::uint8_t[]>& memory) {
   const auto height = static_cast<std::size_t>(rows);
   const std::size_t wanted = std::clamp<std::size_t>(
       rowBytes * height / kMinBandBytes, 1, std::min<std::size_t>(kMaxBands, height));
-  platform::WorkerThreads& helpers = platform::WorkerThreads::Shared();
-  // As many bands as threads can take them, and no band left empty: the last
-  // one must end the stream.
-  std::size_t bandCount = 0;  // set once the bands are ready
-  const auto plan = [&](std::size_t threads) {
-    const std::size_t count = std::min(wanted, threads);
-    const std::size_t rowsPerBand = (height + count - 1) / count;
-    const std::size_t planned = (height + rowsPerBand - 1) / rowsPerBand;
-    bands.assign(planned, Band{});
-    std::size_t memoryBytes = 0;
-    for (std::size_t i = 0; i < planned; ++i) {
-      const std::size_t first = i * rowsPerBand;
-      bands[i].source = &source;
-      bands[i].first = static_cast<int>(first);
-      bands[i].rowCount = static_cast<int>(std::min(height, first + rowsPerBand) - first);
-      bands[i].rowBytes = rowBytes;
-      bands[i].last = i + 1 == planned;
-      memoryBytes += bands[i].MemoryBytes();
-    }
-    // Not cleared: every byte is written before it is read, and the pages
-    // are first touched by the bands, side by side.
-    memory.reset(new std::uint8_t[memoryBytes]);
-    std::size_t at = 0;
-    for (Band& band : bands) {
-      band.memory = memory.get() + at;
-      at += band.MemoryBytes();
-    }
-    bandCount = planned;
-  };
-  // The bands are planned for the helpers the run got; the helpers start on
-  // them once the plan is made, or has failed (then they have nothing to do).
-  std::atomic<bool> ready{false};
-  platform::WorkerThreads::Run run =
-      helpers.Start(static_cast<int>(wanted) - 1, [&](int helper) {
-        ready.wait(false, std::memory_order_acquire);
-        if (static_cast<std::size_t>(helper) + 1 < bandCount) bands[helper + 1].Compress();
-      });
-  struct Release {
-    std::atomic<bool>& ready;
-    ~Release() {
-      ready.store(true, std::memory_order_release);
-      ready.notify_all();
-    }
-  };
-  {
-    const Release release{ready};
-    plan(static_cast<std::size_t>(run.Helpers()) + 1);
+  // Whole rows per band, and no band left empty: the last one must end the
+  // stream.
+  const std::size_t rowsPerBand = (height + wanted - 1) / wanted;
+  const std::size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
+  bands.assign(bandCount, Band{});
+  std::size_t memoryBytes = 0;
+  for (std::size_t i = 0; i < bandCount; ++i) {
+    const std::size_t first = i * rowsPerBand;
+    bands[i].source = &source;
+    bands[i].first = static_cast<int>(first);
+    bands[i].rowCount = static_cast<int>(std::min(height, first + rowsPerBand) - first);
+    bands[i].rowBytes = rowBytes;
+    bands[i].last = i + 1 == bandCount;
+    memoryBytes += bands[i].MemoryBytes();
   }
-  bands[0].Compress();
+  // Not cleared: every byte is written before it is read, and the pages are
+  // first touched by the bands, side by side.
+  memory.reset(new std::uint8_t[memoryBytes]);
+  std::size_t at = 0;
+  for (Band& band : bands) {
+    band.memory = memory.get() + at;
+    at += band.MemoryBytes();
+  }
+  std::atomic<std::size_t> next{0};
+  const auto compressBands = [&] {
+    for (std::size_t b = next.fetch_add(1); b < bandCount; b = next.fetch_add(1)) {
+      bands[b].Compress();
+    }
+  };
+  platform::WorkerThreads::Run run = platform::WorkerThreads::Shared().Start(
+      static_cast<int>(bandCount) - 1, [&](int) { compressBands(); });
+  compressBands();
   run.Finish();
   return std::all_of(bands.begin(), bands.end(), [](const Band& band) { return band.ok; });
 }
