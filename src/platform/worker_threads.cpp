@@ -39,11 +39,12 @@ WorkerThreads& WorkerThreads::Shared() {
 
 void WorkerThreads::Reserve(int helpers) {
   const std::lock_guard lock(reserveMutex_);
-  AwaitStarted();
   if (owner_ != 0 && owner_ != getpid()) return;  // a forked child: no helpers
   owner_ = getpid();
   const int wanted = std::clamp(helpers, 0, kMaxHelpers);
-  if (wanted <= batchEnd_ || refused_) return;
+  if (wanted <= batchEnd_) return;  // asked for already, started or starting
+  AwaitStarted();  // the batch still starting, before the next
+  if (refused_) return;
   batchFirst_ = batchEnd_;
   batchEnd_ = wanted;
   unsettled_.store(wanted - batchFirst_, std::memory_order_relaxed);
