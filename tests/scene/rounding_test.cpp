@@ -48,22 +48,19 @@ std::vector<F> HardValues() {
   return withSigns;
 }
 
-TEST(NearestWhole, DoubleEqualsNearbyintBitForBit) {
-  for (const double v : HardValues<double>()) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(NearestWhole(v)),
-              std::bit_cast<std::uint64_t>(std::nearbyint(v)))
+// F's bits as the unsigned integer of its size.
+template <typename F, typename Bits>
+void ExpectNearbyintBitForBit() {
+  for (const F v : HardValues<F>()) {
+    EXPECT_EQ(std::bit_cast<Bits>(NearestWhole(v)), std::bit_cast<Bits>(std::nearbyint(v)))
         << std::hexfloat << v;
   }
-  EXPECT_TRUE(std::isnan(NearestWhole(std::numeric_limits<double>::quiet_NaN())));
+  EXPECT_TRUE(std::isnan(NearestWhole(std::numeric_limits<F>::quiet_NaN())));
 }
 
-TEST(NearestWhole, FloatEqualsNearbyintBitForBit) {
-  for (const float v : HardValues<float>()) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(NearestWhole(v)),
-              std::bit_cast<std::uint32_t>(std::nearbyint(v)))
-        << std::hexfloat << v;
-  }
-  EXPECT_TRUE(std::isnan(NearestWhole(std::numeric_limits<float>::quiet_NaN())));
+TEST(NearestWhole, EqualsNearbyintBitForBit) {
+  ExpectNearbyintBitForBit<double, std::uint64_t>();
+  ExpectNearbyintBitForBit<float, std::uint32_t>();
 }
 
 TEST(RoundToInt, HeldToTheRangeAndNaNIsZero) {
