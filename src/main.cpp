@@ -91,9 +91,10 @@ void Prepare(shell::ProgramState& state, const frontend::HostOptions& options,
   diagnostics.emplace(stderr, dir, dataDir);
   const program::CommandLine line = program::ReadCommandTail(state.commandTail);
   // A render without the editor builds the scene straight after start-up:
-  // the start scene is checked meanwhile. The editor's user (and an export's,
-  // which takes far longer anyway) is told at once.
-  if (line.batch && !options.exportFile) {
+  // with more than one thread the start scene is checked meanwhile. The
+  // editor's user (and an export's, which takes far longer anyway) is told
+  // at once.
+  if (line.batch && !options.exportFile && state.threads > 1) {
     diagnostics->ReportStartSceneAside(line.sceneFileName);
   } else {
     diagnostics->ReportStartScene(line.sceneFileName);
