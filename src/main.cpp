@@ -21,6 +21,7 @@
 #include "frontend/headless/headless_host.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "platform/worker_threads.h"
 #include "program/scene_diagnostics.h"
 #include "program/startup.h"
 #include "shell/program_state.h"
@@ -88,7 +89,16 @@ void Prepare(shell::ProgramState& state, const frontend::HostOptions& options,
   state.startCamera = options.camera.value_or(scene::Camera{});
   if (options.quiet) return;
   diagnostics.emplace(stderr, dir, dataDir);
-  diagnostics->ReportStartScene(program::ReadCommandTail(state.commandTail).sceneFileName);
+  const program::CommandLine line = program::ReadCommandTail(state.commandTail);
+  // A render without the editor builds the scene straight after start-up:
+  // with more than one thread the start scene is checked meanwhile. The
+  // editor's user (and an export's, which takes far longer anyway) is told
+  // at once.
+  if (line.batch && !options.exportFile && state.threads > 1) {
+    diagnostics->ReportStartSceneAside(line.sceneFileName);
+  } else {
+    diagnostics->ReportStartScene(line.sceneFileName);
+  }
   state.sceneBuilt = [&diagnostics](const scene::SceneText& text, std::string_view name) {
     diagnostics->ReportText(text, name);
   };
@@ -155,10 +165,18 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
   std::string error;
   const std::unique_ptr<frontend::FrontEnd> host =
       open(pc, std::move(script), options.screenshot, error);
-  if (!host) return Fail(error);
+  // The start scene's warnings before any other word on standard error.
+  const auto awaitWarnings = [&diagnostics] {
+    if (diagnostics) diagnostics->AwaitStartScene();
+  };
+  if (!host) {
+    awaitWarnings();
+    return Fail(error);
+  }
   pc.SetHost(host.get());
   const int status = program::RunProgram(state);
   pc.SetHost(nullptr);
+  awaitWarnings();
   progress.Finish();
   if (options.screenshot && !host->ScreenshotSaved() && status == 0) {
     return Fail("no screenshot saved: the program ended before it waited for input");
@@ -173,6 +191,12 @@ int main(int argc, char** argv) {
   // loops, so the helpers gain nothing from arenas of their own, and making
   // and unmapping one per helper thread cost each render over a millisecond.
   mallopt(M_ARENA_MAX, 1);
+  // Large blocks from the heap, and freed memory kept there: handing memory
+  // that several threads have touched back to the system makes it stop every
+  // core that ran one of them (over half a millisecond at the end of each
+  // render and screenshot), and the program's memory stays small anyway.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const frontend::HostOptionsParse parse = frontend::ParseHostOptions(args);
   if (!parse.options) return Fail(parse.error);
@@ -194,6 +218,8 @@ int main(int argc, char** argv) {
     if (!loaded.script) return Fail(loaded.error);
     script = std::move(loaded.script);
   }
+  // The helper threads start in the background while the program starts up.
+  platform::WorkerThreads::Shared().Reserve(options.threads.value_or(DefaultThreads()) - 1);
   std::error_code ec;
   const std::filesystem::path dir = options.dir.value_or(std::filesystem::current_path(ec));
   if (!std::filesystem::is_directory(dir, ec)) return Fail(dir.string() + ": not a directory");

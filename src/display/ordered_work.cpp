@@ -4,32 +4,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <system_error>
 
 namespace display {
 
-OrderedWork::OrderedWork(int threads) {
-  const int wanted = std::max(threads, 1) - 1;
-  helpers_.reserve(static_cast<std::size_t>(wanted));
-  for (int i = 0; i < wanted; ++i) {
-    // A system that will not start another thread leaves the work to the
-    // helpers there are (at worst to the calling thread alone).
-    try {
-      helpers_.emplace_back([this] { Helper(); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  helperCount_ = static_cast<int>(helpers_.size());
+OrderedWork::OrderedWork(int threads) : helperCount_(std::max(threads, 1) - 1) {
+  platform::WorkerThreads::Shared().Reserve(helperCount_);
 }
 
-OrderedWork::~OrderedWork() {
-  End();
-  shutdown_.store(true, std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
-  for (std::thread& t : helpers_) t.join();
-}
+OrderedWork::~OrderedWork() { End(); }
 
 int OrderedWork::ChunkSizeFor(int count) const {
   // About sixteen chunks per thread, at most 64 items each: a helper that the
@@ -54,10 +36,9 @@ void OrderedWork::Begin(int count, int chunkSize, Compute compute) {
   nextChunk_.store(0, std::memory_order_relaxed);
   stopping_.store(false, std::memory_order_relaxed);
   running_ = true;
-  helpersInRun_.store(helperCount_, std::memory_order_relaxed);
-  // Publishes the run to the helpers.
-  generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  // A system that would not start every helper leaves the work to those
+  // there are (at worst to the calling thread alone).
+  run_ = platform::WorkerThreads::Shared().Start(helperCount_, [this](int) { RunChunks(); });
 }
 
 bool OrderedWork::HelpUntilReady(int item) {
@@ -91,22 +72,8 @@ void OrderedWork::End() {
   // Hand out no further chunk; then wait for every helper to leave the run
   // (a helper that wakes late sees the stop and leaves at once).
   nextChunk_.store(chunkCount_, std::memory_order_relaxed);
-  for (int left = helpersInRun_.load(std::memory_order_acquire); left != 0;
-       left = helpersInRun_.load(std::memory_order_acquire)) {
-    helpersInRun_.wait(left, std::memory_order_acquire);
-  }
+  run_.Finish();
   running_ = false;
-}
-
-void OrderedWork::Helper() {
-  std::uint32_t seen = 0;
-  for (;;) {
-    generation_.wait(seen, std::memory_order_acquire);
-    seen = generation_.load(std::memory_order_acquire);
-    if (shutdown_.load(std::memory_order_relaxed)) return;
-    RunChunks();
-    if (helpersInRun_.fetch_sub(1, std::memory_order_acq_rel) == 1) helpersInRun_.notify_all();
-  }
 }
 
 void OrderedWork::RunChunks() {

@@ -1,5 +1,5 @@
-// OrderedWork: items computed ahead on a pool of threads while the calling
-// thread takes them in their order. The renderers trace their rays with it and
+// OrderedWork: items computed ahead on the host's helper threads while the
+// calling thread takes them in their order. The renderers trace their rays with it and
 // still write the screen and poll the keyboard in the one order the picture is
 // defined by.
 #pragma once
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
-#include <vector>
+
+#include "platform/worker_threads.h"
 
 namespace display {
 
@@ -19,7 +19,8 @@ class OrderedWork {
   // different ranges at once.
   using Compute = std::function<void(int begin, int end)>;
 
-  // `threads` threads in all: the calling thread and threads - 1 helpers.
+  // `threads` threads in all: the calling thread and threads - 1 of the
+  // host's helpers (started here if there are fewer).
   explicit OrderedWork(int threads);
   ~OrderedWork();
   OrderedWork(const OrderedWork&) = delete;
@@ -59,20 +60,12 @@ class OrderedWork {
 
  private:
   bool HelpUntilReady(int item);
-  void Helper();
   void RunChunks();
   void RunChunk(int chunk);
 
-  std::vector<std::thread> helpers_;
   int helperCount_ = 0;
-
-  // The helpers sleep on the generation, which every run (and the shut-down)
-  // moves on: one wake-up reaches all of them at once, with no lock that
-  // they would have to take one after the other.
-  std::atomic<std::uint32_t> generation_{0};
-  std::atomic<bool> shutdown_{false};
-  std::atomic<int> helpersInRun_{0};  // End waits until every helper has left the run
-  bool running_ = false;              // the calling thread's own view
+  bool running_ = false;  // the calling thread's own view
+  platform::WorkerThreads::Run run_;
 
   // The current run; written by Begin before the helpers are woken.
   Compute compute_;

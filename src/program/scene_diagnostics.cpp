@@ -4,6 +4,7 @@
 #include "program/scene_diagnostics.h"
 
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "scene/scene_check.h"
@@ -124,7 +125,26 @@ void SceneDiagnostics::ReportStartScene(std::string_view name) {
         }));
 }
 
+void SceneDiagnostics::ReportStartSceneAside(std::string name) {
+  AwaitStartScene();
+  try {
+    startScene_ = std::thread([this, name = std::move(name)] {
+      // A new thread may take its parent's core at first: start-up goes on
+      // while the system finds this one another.
+      std::this_thread::yield();
+      ReportStartScene(name);
+    });
+  } catch (const std::system_error&) {
+    ReportStartScene(name);  // no thread to be had: here and now
+  }
+}
+
+void SceneDiagnostics::AwaitStartScene() {
+  if (startScene_.joinable()) startScene_.join();
+}
+
 void SceneDiagnostics::ReportText(const scene::SceneText& text, std::string_view sceneFileName) {
+  AwaitStartScene();
   if (!FirstTime(text)) return;
   Print(out_, Label(sceneFileName), scene::CheckSceneText(text, [&](std::string_view fileName) {
           return files_.CanReadBytes(fileName);

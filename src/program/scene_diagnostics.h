@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/host_dos_files.h"
 #include "scene/scene_text.h"
@@ -33,11 +34,21 @@ class SceneDiagnostics {
   SceneDiagnostics(std::FILE* out, const std::filesystem::path& dir,
                    const std::filesystem::path& dataDir)
       : out_(out), files_(dir, dataDir) {}
+  ~SceneDiagnostics() { AwaitStartScene(); }
+  SceneDiagnostics(const SceneDiagnostics&) = delete;
+  SceneDiagnostics& operator=(const SceneDiagnostics&) = delete;
 
   // The scene file named on the command line, before start-up loads it: a
   // name it will not load, a file it will not find, and the file's own
   // warnings (lines cut or not read, then its text).
   void ReportStartScene(std::string_view name);
+  // The same on a thread of its own, while start-up goes on (a batch render
+  // builds the scene a moment later, and checking it takes about as long as
+  // the rest of start-up). Its warnings come before anything else these
+  // diagnostics print; whoever else writes to standard error calls
+  // AwaitStartScene first, so they come before that too.
+  void ReportStartSceneAside(std::string name);
+  void AwaitStartScene();
   // A text about to be built, under the name of the scene file it came from.
   void ReportText(const scene::SceneText& text, std::string_view sceneFileName);
 
@@ -51,6 +62,7 @@ class SceneDiagnostics {
   std::FILE* out_;
   platform::HostDosFiles files_;
   std::set<std::uint64_t> reported_;
+  std::thread startScene_;  // ReportStartSceneAside, until awaited
 };
 
 }  // namespace program

@@ -8,11 +8,28 @@
 
 namespace scene {
 
+// The nearest whole number, halves to the even neighbour: nearbyint in the
+// default rounding mode, without a call into the math library. Below 2^52 in
+// magnitude, |x| + 2^52 lies in [2^52, 2^53), where the doubles are exactly
+// the whole numbers, so the addition rounds |x| to a whole number (halves to
+// even) and taking 2^52 away again is exact; the sign goes back on after.
+// From 2^52 up every double is whole already; NaN stays NaN.
+inline double NearestWhole(double x) {
+  if (!(std::fabs(x) < 0x1p52)) return x;
+  return std::copysign((std::fabs(x) + 0x1p52) - 0x1p52, x);
+}
+
+// The same for a float, with 2^23.
+inline float NearestWhole(float x) {
+  if (!(std::fabs(x) < 0x1p23f)) return x;
+  return std::copysign((std::fabs(x) + 0x1p23f) - 0x1p23f, x);
+}
+
 // Nearest integer, halves to the even neighbour (the default rounding mode);
 // NaN gives 0 and values beyond the 32-bit range give its nearest end.
 inline std::int32_t RoundToInt32(double x) {
   if (std::isnan(x)) return 0;
-  const double r = std::nearbyint(x);
+  const double r = NearestWhole(x);
   if (r >= 2147483647.0) return INT32_MAX;
   if (r <= -2147483648.0) return INT32_MIN;
   return static_cast<std::int32_t>(r);

@@ -50,6 +50,22 @@ struct Estimate {
 Estimate QuickAtan(double x);
 Estimate QuickPow(double x, double y);
 
+// The tables of the quick power. Its logarithm splits the significand into
+// 128 intervals, [0.6875, 1) in steps of 1/256 and [1, 1.375) in steps of
+// 1/128; its exponential 2^(j/64) steps.
+struct PowTables {
+  // 1 / (the interval's centre), rounded to 21 significant bits so that its
+  // product with a 32-bit number is exact; 1 itself for the two intervals
+  // beside 1, where ln x is small and would otherwise be a difference.
+  double inverse[128];
+  double logInverse[128];  // ln(inverse[i]), nearest double
+  double exp2[64];         // 2^(j/64), nearest double
+};
+// The tables QuickPow uses, and the same tables made from their definitions
+// with the double-double functions (for the tests that compare the two).
+const PowTables& QuickPowTables();
+PowTables BuildPowTables();
+
 // The correctly rounded result r is bracketed by the two ends of the
 // estimate rounded to double, so a finish that never decreases gives r's
 // result whenever it gives one result at both ends. That result is taken

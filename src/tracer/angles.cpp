@@ -9,7 +9,7 @@
 
 namespace tracer {
 
-int AngleIndex(float angle) { return scene::LowBits(std::nearbyint(angle), 255); }
+int AngleIndex(float angle) { return scene::LowBits(scene::NearestWhole(angle), 255); }
 
 // A vertical vector gives 63 (up) and 191 (down, and also the null vector)
 // rather than the exact quarter turns 64 and 192: the texture seams and the

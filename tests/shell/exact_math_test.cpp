@@ -329,5 +329,22 @@ TEST(QuickEstimates, BoundTheCorrectlyRoundedValue) {
   }
 }
 
+TEST(QuickEstimates, WrittenOutTablesAreTheOnesTheirDefinitionsMake) {
+  const PowTables made = BuildPowTables();
+  const PowTables& used = QuickPowTables();
+  for (int i = 0; i < 128; ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(used.inverse[i]),
+              std::bit_cast<std::uint64_t>(made.inverse[i]))
+        << "inverse " << i << " should be " << std::hexfloat << made.inverse[i];
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(used.logInverse[i]),
+              std::bit_cast<std::uint64_t>(made.logInverse[i]))
+        << "logInverse " << i << " should be " << std::hexfloat << made.logInverse[i];
+  }
+  for (int j = 0; j < 64; ++j) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(used.exp2[j]), std::bit_cast<std::uint64_t>(made.exp2[j]))
+        << "exp2 " << j << " should be " << std::hexfloat << made.exp2[j];
+  }
+}
+
 }  // namespace
 }  // namespace shell::exact

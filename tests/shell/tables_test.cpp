@@ -3,8 +3,13 @@
 
 #include <cmath>
 
+#include <bit>
+#include <cstdint>
+#include <ios>
+
 #include "common/test_machine.h"
 #include "platform/font8x8.h"
+#include "shell/exact_math.h"
 #include "shell/tables.h"
 
 namespace shell {
@@ -20,6 +25,23 @@ TEST(AngleTables, ExactAtZeroAndAsTheFormulaGives) {
     const double angle = (2.0 * i) * pi / 256.0;
     EXPECT_EQ(t.sinTable[i], static_cast<float>(std::sin(angle))) << "i " << i;
     EXPECT_EQ(t.cosTable[i], static_cast<float>(std::cos(angle))) << "i " << i;
+  }
+}
+
+// The written-out tables against their definition, bit for bit (the sign of
+// a zero included).
+TEST(AngleTables, EveryEntryIsTheProgramsOwnSineAndCosine) {
+  LookupTables t;
+  BuildAngleTables(t);
+  const double pi = static_cast<double>(3.141593f);
+  for (int i = 0; i < 256; ++i) {
+    const double angle = (2.0 * i) * pi / 256.0;
+    const auto sine = static_cast<float>(exact::Sin(angle));
+    const auto cosine = static_cast<float>(exact::Cos(angle));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(t.sinTable[i]), std::bit_cast<std::uint32_t>(sine))
+        << "sine " << i << " should be " << std::hexfloat << sine;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(t.cosTable[i]), std::bit_cast<std::uint32_t>(cosine))
+        << "cosine " << i << " should be " << std::hexfloat << cosine;
   }
 }
 

@@ -15,7 +15,12 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -23,9 +28,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "platform/worker_threads.h"
 
 namespace frontend {
 namespace {
@@ -54,25 +59,12 @@ bool EndPng(png_structp png) {
 }
 
 constexpr int kLevel = 1;
-constexpr int kMaxBands = 8;
-// Bands smaller than this are not worth a thread of their own.
-constexpr std::size_t kMinBandBytes = 64 * 1024;
+constexpr int kMaxBands = 16;
+// Bands smaller than this are not worth compressing on their own.
+constexpr std::size_t kMinBandBytes = 48 * 1024;
 
-void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-}
-
-// A chunk: length, type, data, and the CRC over type and data.
-void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
-              std::size_t size) {
-  PutBigEndian(out, static_cast<std::uint32_t>(size));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data, data + size);
-  const auto crc = crc32(0, out.data() + typeAt, static_cast<uInt>(size + 4));
-  PutBigEndian(out, static_cast<std::uint32_t>(crc));
+void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 // Gives `count` rows from row `first` on, 3 bytes a pixel, into `out`; called
@@ -82,10 +74,10 @@ using RowSource = std::function<void(int first, int count, std::uint8_t* out)>;
 // One band of rows as raw deflate data, each row behind its filter byte (0:
 // none), ended with a sync flush or, for the last band, as the end of the
 // stream. The band fetches its own rows, so that fetching them is shared out
-// as well. Everything it needs lies in one piece of memory handed to it
-// (zlib's own buffers too): the bands allocate nothing while they run side by
-// side, since threads allocating at once wait for each other on the heap.
-// ok is false if zlib fails.
+// as well, and works out the checksums of its part. Everything it needs lies
+// in one piece of memory handed to it (zlib's own buffers too): the bands
+// allocate nothing while they run side by side, since threads allocating at
+// once wait for each other on the heap. ok is false if zlib fails.
 struct Band {
   // zlib's buffers for a 32 KB window at memory level 8 come to about 270 KB.
   static constexpr std::size_t kZlibBytes = 320 * 1024;
@@ -97,7 +89,8 @@ struct Band {
   std::uint8_t* memory = nullptr;  // MemoryBytes() of them
   std::size_t zlibUsed = 0;
   std::size_t outSize = 0;  // compressed bytes, at Out()
-  uLong adler = 0;
+  uLong adler = 0;          // of the rows with their filter bytes
+  uLong crc = 0;            // of the compressed bytes
   bool ok = false;
 
   std::size_t Bytes() const { return (rowBytes + 1) * static_cast<std::size_t>(rowCount); }
@@ -146,22 +139,25 @@ struct Band {
     ok = (last ? result == Z_STREAM_END : result == Z_OK) && z.avail_in == 0;
     outSize = z.total_out;
     deflateEnd(&z);
+    crc = crc32(crc32(0, nullptr, 0), Out(), static_cast<uInt>(outSize));
   }
 };
 
-// The zlib stream of the rows: header, the bands' deflate data, and the
-// Adler-32 of all of it. Empty if zlib fails.
-std::vector<std::uint8_t> Compress(const RowSource& source, std::size_t rowBytes, int rows) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+// The rows cut into bands and compressed, on the host's helper threads as
+// far as they are free; false if zlib fails. The bands depend on the
+// picture's size alone, so a picture makes the same file however many
+// threads there are: the threads take the bands one after another as they
+// come free.
+bool CompressBands(const RowSource& source, std::size_t rowBytes, int rows,
+                   std::vector<Band>& bands, std::unique_ptr<std::uint8_t[]>& memory) {
   const auto height = static_cast<std::size_t>(rows);
   const std::size_t wanted = std::clamp<std::size_t>(
-      std::min<std::size_t>(rowBytes * height / kMinBandBytes, cores), 1,
-      std::min<std::size_t>(kMaxBands, height));
+      rowBytes * height / kMinBandBytes, 1, std::min<std::size_t>(kMaxBands, height));
   // Whole rows per band, and no band left empty: the last one must end the
   // stream.
   const std::size_t rowsPerBand = (height + wanted - 1) / wanted;
   const std::size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
-  std::vector<Band> bands(bandCount);
+  bands.assign(bandCount, Band{});
   std::size_t memoryBytes = 0;
   for (std::size_t i = 0; i < bandCount; ++i) {
     const std::size_t first = i * rowsPerBand;
@@ -174,60 +170,99 @@ std::vector<std::uint8_t> Compress(const RowSource& source, std::size_t rowBytes
   }
   // Not cleared: every byte is written before it is read, and the pages are
   // first touched by the bands, side by side.
-  const std::unique_ptr<std::uint8_t[]> memory(new std::uint8_t[memoryBytes]);
+  memory.reset(new std::uint8_t[memoryBytes]);
   std::size_t at = 0;
   for (Band& band : bands) {
     band.memory = memory.get() + at;
     at += band.MemoryBytes();
   }
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t i = 1; i < bandCount; ++i) {
-      try {
-        helpers.emplace_back([&band = bands[i]] { band.Compress(); });
-      } catch (const std::system_error&) {
-        bands[i].Compress();  // no thread to be had: this one does it
-      }
+  std::atomic<std::size_t> next{0};
+  const auto compressBands = [&] {
+    for (std::size_t b = next.fetch_add(1); b < bandCount; b = next.fetch_add(1)) {
+      bands[b].Compress();
     }
-    bands[0].Compress();
-  }
-  std::vector<std::uint8_t> stream = {0x78, 0x01};  // deflate, 32 KB window, fastest level
-  uLong adler = adler32(0, nullptr, 0);
-  for (const Band& band : bands) {
-    if (!band.ok) return {};
-    stream.insert(stream.end(), band.Out(), band.Out() + band.outSize);
-    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.Bytes()));
-  }
-  PutBigEndian(stream, static_cast<std::uint32_t>(adler));
-  return stream;
+  };
+  platform::WorkerThreads::Run run = platform::WorkerThreads::Shared().Start(
+      static_cast<int>(bandCount) - 1, [&](int) { compressBands(); });
+  compressBands();
+  run.Finish();
+  return std::all_of(bands.begin(), bands.end(), [](const Band& band) { return band.ok; });
 }
 
-// The file, its rows from `source`.
+// All of buffer to the file; false on an error.
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// The file, its rows from `source`. An existing file is written over in
+// place and then cut to its new length, rather than cut to nothing first:
+// a picture taken again over the last one (the usual case) reuses the
+// file's blocks instead of freeing them and finding new ones.
 bool WriteRows(const std::filesystem::path& path, int width, int height, const RowSource& source,
                std::string& error) {
-  const std::vector<std::uint8_t> stream =
-      Compress(source, static_cast<std::size_t>(width) * 3, height);
-  if (stream.empty()) {
+  std::vector<Band> bands;
+  std::unique_ptr<std::uint8_t[]> memory;
+  if (!CompressBands(source, static_cast<std::size_t>(width) * 3, height, bands, memory)) {
     error = "cannot compress the picture";
     return false;
   }
+  std::size_t compressed = 0;
+  for (const Band& band : bands) compressed += band.outSize;
+  const std::size_t idatSize = 2 + compressed + 4;  // zlib header, deflate data, Adler-32
 
-  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutBigEndian(header, static_cast<std::uint32_t>(width));
-  PutBigEndian(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filters, no interlace
-  PutChunk(file, "IHDR", header.data(), header.size());
-  PutChunk(file, "IDAT", stream.data(), stream.size());
-  PutChunk(file, "IEND", nullptr, 0);
+  // Signature, IHDR and the start of IDAT; then the bands; then the end of
+  // IDAT and IEND.
+  std::uint8_t head[8 + 25 + 8 + 2] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::uint8_t* ihdr = head + 8;
+  PutBigEndian(ihdr, 13);
+  std::memcpy(ihdr + 4, "IHDR", 4);
+  PutBigEndian(ihdr + 8, static_cast<std::uint32_t>(width));
+  PutBigEndian(ihdr + 12, static_cast<std::uint32_t>(height));
+  const std::uint8_t format[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, filters, no interlace
+  std::memcpy(ihdr + 16, format, 5);
+  PutBigEndian(ihdr + 21, static_cast<std::uint32_t>(crc32(0, ihdr + 4, 17)));
+  std::uint8_t* idat = ihdr + 25;
+  PutBigEndian(idat, static_cast<std::uint32_t>(idatSize));
+  std::memcpy(idat + 4, "IDAT", 4);
+  idat[8] = 0x78;  // deflate, 32 KB window
+  idat[9] = 0x01;  // fastest level
 
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
+  uLong adler = adler32(0, nullptr, 0);
+  uLong crc = crc32(0, idat + 4, 6);
+  for (const Band& band : bands) {
+    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.Bytes()));
+    crc = crc32_combine(crc, band.crc, static_cast<z_off_t>(band.outSize));
+  }
+  std::uint8_t tail[4 + 4 + 12];
+  PutBigEndian(tail, static_cast<std::uint32_t>(adler));
+  crc = crc32(crc, tail, 4);
+  PutBigEndian(tail + 4, static_cast<std::uint32_t>(crc));
+  const std::uint8_t iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  std::memcpy(tail + 8, iend, 12);
+
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
     error = path.string() + ": " + std::strerror(errno);
     return false;
   }
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  const bool closed = std::fclose(out) == 0;
+  bool written = WriteAll(fd, head, sizeof head);
+  for (const Band& band : bands) written = written && WriteAll(fd, band.Out(), band.outSize);
+  written = written && WriteAll(fd, tail, sizeof tail);
+  // Only an ordinary file has a length to cut; a pipe or a device takes the
+  // bytes as they come.
+  struct stat status {};
+  if (written && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    const auto size = static_cast<off_t>(sizeof head + compressed + sizeof tail);
+    written = ftruncate(fd, size) == 0;
+  }
+  const bool closed = close(fd) == 0;
   if (!written || !closed) {
     error = path.string() + ": cannot write the file";
     return false;

@@ -1,0 +1,201 @@
+#include "platform/worker_threads.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace platform {
+
+WorkerThreads::Run::Run(Run&& other) noexcept
+    : pool_(std::exchange(other.pool_, nullptr)),
+      lock_(std::move(other.lock_)),
+      helpers_(std::exchange(other.helpers_, 0)) {}
+
+WorkerThreads::Run& WorkerThreads::Run::operator=(Run&& other) noexcept {
+  if (this != &other) {
+    Finish();
+    pool_ = std::exchange(other.pool_, nullptr);
+    lock_ = std::move(other.lock_);
+    helpers_ = std::exchange(other.helpers_, 0);
+  }
+  return *this;
+}
+
+void WorkerThreads::Run::Finish() {
+  if (pool_) pool_->AwaitRunEnd();
+  pool_ = nullptr;
+  helpers_ = 0;
+  if (lock_.owns_lock()) lock_.unlock();
+}
+
+WorkerThreads& WorkerThreads::Shared() {
+  // Never destroyed: the helpers sleep on it until the process ends.
+  static WorkerThreads* const shared = new WorkerThreads;
+  return *shared;
+}
+
+void WorkerThreads::Reserve(int helpers) {
+  const std::lock_guard lock(reserveMutex_);
+  if (owner_ != 0 && owner_ != getpid()) return;  // a forked child: no helpers
+  owner_ = getpid();
+  const int wanted = std::clamp(helpers, 0, kMaxHelpers);
+  if (wanted <= batchEnd_) return;  // asked for already, started or starting
+  AwaitStarted();  // the batch still starting, before the next
+  if (refused_) return;
+  batchFirst_ = batchEnd_;
+  batchEnd_ = wanted;
+  unsettled_.store(wanted - batchFirst_, std::memory_order_relaxed);
+  StartSubtree(batchFirst_);
+}
+
+void WorkerThreads::StartSubtree(int index) {
+  // A helper's stack: the deepest a helper goes is a ray's transparency
+  // steps (a few kilobytes each, at most four deep) or a band's compression,
+  // so half a megabyte is ample; the address sanitizer's build makes every
+  // frame several times larger. A small stack also starts sooner than the
+  // system's default of several megabytes (a third of the time here).
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kStackBytes = 8 << 20;
+#else
+  constexpr std::size_t kStackBytes = 512 << 10;
+#endif
+  pthread_attr_t attributes;
+  bool started = pthread_attr_init(&attributes) == 0;
+  if (started) {
+    pthread_t thread;  // never joined
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    // The pool is the one Shared gives; the helper's index rides in the
+    // argument itself.
+    started = pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                    Shared().Begin(static_cast<int>(reinterpret_cast<std::intptr_t>(argument)));
+                    return nullptr;
+                  },
+                  reinterpret_cast<void*>(static_cast<std::intptr_t>(index))) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  if (started) return;  // the helper settles itself
+  // This helper and its whole subtree: p, then 2p + 1 and 2p + 2, and so on.
+  int settled = 0;
+  for (int first = index - batchFirst_, count = 1; batchFirst_ + first < batchEnd_;
+       first = 2 * first + 1, count *= 2) {
+    for (int p = first; p < first + count && batchFirst_ + p < batchEnd_; ++p) {
+      state_[batchFirst_ + p].store(kFailed, std::memory_order_relaxed);
+      ++settled;
+    }
+  }
+  if (unsettled_.fetch_sub(settled, std::memory_order_acq_rel) == settled) {
+    unsettled_.notify_all();
+  }
+}
+
+void WorkerThreads::Begin(int index) {
+  // A new thread may take its parent's core at first: giving it back at
+  // once lets the parent go on while the system finds this one another.
+  sched_yield();
+  const int p = index - batchFirst_;
+  for (const int child : {2 * p + 1, 2 * p + 2}) {
+    if (batchFirst_ + child < batchEnd_) StartSubtree(batchFirst_ + child);
+  }
+  state_[index].store(kStarted, std::memory_order_relaxed);
+  if (unsettled_.fetch_sub(1, std::memory_order_acq_rel) == 1) unsettled_.notify_all();
+  // A run that began before this helper was ready may still take it. Counted
+  // in first, then the run looked at: a run that ends meanwhile has either
+  // seen the count (and waits for it) or shows as ended here.
+  running_.fetch_add(1, std::memory_order_seq_cst);
+  if (index < open_.load(std::memory_order_seq_cst) && index >= woken_) job_(index);
+  if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
+  Helper(index);
+}
+
+int WorkerThreads::StartedSoFar() {
+  if (owner_ != getpid()) return 0;
+  int started = 0;
+  while (started < batchEnd_ && state_[started].load(std::memory_order_acquire) == kStarted) {
+    ++started;
+  }
+  return started;
+}
+
+int WorkerThreads::AwaitStarted() {
+  // A child made by fork has none of the helpers, and would wait forever for
+  // those that were starting when it was made.
+  if (owner_ != getpid()) return 0;
+  for (int left = unsettled_.load(std::memory_order_acquire); left != 0;
+       left = unsettled_.load(std::memory_order_acquire)) {
+    unsettled_.wait(left, std::memory_order_acquire);
+  }
+  // The helpers up to the first that failed: a run's wake-up goes down the
+  // tree from helper 0, so it reaches only those.
+  while (usable_ < batchEnd_ && state_[usable_].load(std::memory_order_relaxed) == kStarted) {
+    ++usable_;
+  }
+  refused_ = usable_ < batchEnd_;
+  return usable_;
+}
+
+WorkerThreads::Run WorkerThreads::Start(int count, Job job) {
+  Run run;
+  if (count <= 0) return run;
+  std::unique_lock lock(runMutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return run;  // another run has the helpers
+  // The helpers ready now are woken; those still starting join as they
+  // come, if the run has not ended by then.
+  int ready = 0;
+  bool starting = false;
+  {
+    const std::lock_guard reserving(reserveMutex_);
+    ready = StartedSoFar();
+    starting = ready < batchEnd_ && unsettled_.load(std::memory_order_acquire) != 0;
+  }
+  const int helpers = std::min(count, ready);
+  if (helpers == 0 && !starting) return run;
+  job_ = std::move(job);
+  woken_ = helpers;
+  running_.fetch_add(helpers, std::memory_order_relaxed);
+  // Publishes the run, its job with it, to the helpers that join late, then
+  // to the ones there are.
+  open_.store(count, std::memory_order_seq_cst);
+  ++runs_;
+  if (helpers > 0) WakeChildren(-1, (runs_ << 8) | static_cast<std::uint32_t>(helpers));
+  run.pool_ = this;
+  run.lock_ = std::move(lock);
+  run.helpers_ = helpers;
+  return run;
+}
+
+void WorkerThreads::AwaitRunEnd() {
+  open_.store(0, std::memory_order_seq_cst);  // no helper joins from now on
+  for (int left = running_.load(std::memory_order_acquire); left != 0;
+       left = running_.load(std::memory_order_acquire)) {
+    running_.wait(left, std::memory_order_acquire);
+  }
+  // Only the run's helpers read the job, and they are done with it.
+  job_ = nullptr;
+}
+
+void WorkerThreads::WakeChildren(int parent, std::uint32_t run) {
+  const int helpers = static_cast<int>(run & 0xFF);
+  for (const int child : {2 * parent + 2, 2 * parent + 3}) {
+    if (child >= helpers) return;
+    wake_[child].run.store(run, std::memory_order_release);
+    wake_[child].run.notify_one();
+  }
+}
+
+void WorkerThreads::Helper(int index) {
+  std::uint32_t seen = 0;
+  for (;;) {
+    wake_[index].run.wait(seen, std::memory_order_acquire);
+    seen = wake_[index].run.load(std::memory_order_acquire);
+    WakeChildren(index, seen);
+    job_(index);
+    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
+  }
+}
+
+}  // namespace platform
