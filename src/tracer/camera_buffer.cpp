@@ -4,9 +4,9 @@
 #include "tracer/camera_buffer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "tracer/bounds.h"
 #include "tracer/object_tables.h"
@@ -144,12 +144,9 @@ bool CameraBuffer::Keeps(int cell, int bit) const {
 }
 
 const std::uint64_t* CameraBuffer::Cell(Vec3 origin, Vec3 direction) const {
-  if (bits_.empty() ||
-      std::bit_cast<std::uint32_t>(origin.x) != std::bit_cast<std::uint32_t>(origin_.x) ||
-      std::bit_cast<std::uint32_t>(origin.y) != std::bit_cast<std::uint32_t>(origin_.y) ||
-      std::bit_cast<std::uint32_t>(origin.z) != std::bit_cast<std::uint32_t>(origin_.z)) {
-    return nullptr;
-  }
+  // Bit for bit the origin the grid was built for.
+  static_assert(sizeof(Vec3) == 3 * sizeof(float));
+  if (bits_.empty() || std::memcmp(&origin, &origin_, sizeof(Vec3)) != 0) return nullptr;
   // Of unit length (NaN fails), each component 0 or of a size whose
   // products stay normal.
   if (!(std::fabs(DotVec3(direction, direction) - 1) <= kUnitSlack)) return nullptr;

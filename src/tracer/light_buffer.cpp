@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "tracer/bounds.h"
 #include "tracer/direction_cells.h"
@@ -283,11 +283,9 @@ bool LightBuffer::Cells(int firstLight, const Vec3* lightPositions, Float4 dx, F
   for (int l = 0; l < count; ++l) {
     const LightGrid& grid = lights_[static_cast<std::size_t>(firstLight + l)];
     const Vec3 p = lightPositions[l];
-    if (!grid.built || std::bit_cast<std::uint32_t>(p.x) != std::bit_cast<std::uint32_t>(grid.position.x) ||
-        std::bit_cast<std::uint32_t>(p.y) != std::bit_cast<std::uint32_t>(grid.position.y) ||
-        std::bit_cast<std::uint32_t>(p.z) != std::bit_cast<std::uint32_t>(grid.position.z)) {
-      return false;
-    }
+    // Bit for bit the light the grid was built for.
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    if (!grid.built || std::memcmp(&p, &grid.position, sizeof(Vec3)) != 0) return false;
   }
   // Within the proven bound (NaN fails), every component 0 or of a size
   // whose products stay normal, and not all of them 0.
