@@ -111,25 +111,56 @@ bool Reaches(const DirectionCone& c, const Direction& v, double sine, double cos
   return dot >= cosine * c.cosSpread - sine * c.sinSpread - 1e-12;
 }
 
-// Whether some direction of the cell (of face `face`) meets |qa0| < kappa
-// |d|^2 for the slope k: 1 - (1 + k^2) cos^2 psi, psi the angle to the y
-// axis, comes within kappa of 0 over the cell. The angles psi lie within
-// the spread of the centre's; cos^2 is largest at an end of that range, 1
-// where it passes 0 or 180 degrees, and 0 where it passes 90.
-bool NearTheSlope(int face, const DirectionCone& cell, double k, double kappa) {
+// The range of cos^2 psi, psi the angle to the y axis, over the directions
+// of a cone of face `face`. The angles psi lie within the spread of the
+// centre's; cos^2 is largest at an end of that range, 1 where it passes 0
+// or 180 degrees, and 0 where it passes 90.
+struct AxisRange {
+  double cos2Min = 0, cos2Max = 1;
+};
+
+AxisRange AxisRangeOf(int face, const DirectionCone& cone) {
   // The centre's y component, from its face-local frame.
   const int a = face / 2;
-  const double local[3] = {(face % 2) != 0 ? -cell.x : cell.x, cell.y, cell.z};
+  const double local[3] = {(face % 2) != 0 ? -cone.x : cone.x, cone.y, cone.z};
   const double cosPsi = std::clamp(local[(1 - a + 3) % 3], -1.0, 1.0);
   const double sinPsi = std::sqrt(1 - cosPsi * cosPsi);
-  const double cosLo = cosPsi * cell.cosSpread + sinPsi * cell.sinSpread;  // psi - spread
-  const double cosHi = cosPsi * cell.cosSpread - sinPsi * cell.sinSpread;  // psi + spread
-  const bool passesPole = std::fabs(cosPsi) >= cell.cosSpread;
-  const bool passesEquator = std::fabs(cosPsi) <= cell.sinSpread;
-  const double cos2Max = passesPole ? 1 : std::max(cosLo * cosLo, cosHi * cosHi);
-  const double cos2Min = passesEquator ? 0 : std::min(cosLo * cosLo, cosHi * cosHi);
+  const double cosLo = cosPsi * cone.cosSpread + sinPsi * cone.sinSpread;  // psi - spread
+  const double cosHi = cosPsi * cone.cosSpread - sinPsi * cone.sinSpread;  // psi + spread
+  const bool passesPole = std::fabs(cosPsi) >= cone.cosSpread;
+  const bool passesEquator = std::fabs(cosPsi) <= cone.sinSpread;
+  AxisRange r;
+  r.cos2Max = passesPole ? 1 : std::max(cosLo * cosLo, cosHi * cosHi);
+  r.cos2Min = passesEquator ? 0 : std::min(cosLo * cosLo, cosHi * cosHi);
+  return r;
+}
+
+// The ranges of every block and cell of every face, made once.
+struct AxisTable {
+  AxisRange blocks[6][kBlocksPerSide * kBlocksPerSide];
+  AxisRange cells[kCount];
+};
+
+const AxisTable& AxisRanges() {
+  static const AxisTable table = [] {
+    AxisTable t;
+    const FaceTable& cones = FaceCones();
+    for (int face = 0; face < 6; ++face) {
+      for (int b = 0; b < kBlocksPerSide * kBlocksPerSide; ++b) {
+        t.blocks[face][b] = AxisRangeOf(face, cones.blocks[b]);
+      }
+      for (int c = 0; c < kPerFace; ++c) t.cells[face * kPerFace + c] = AxisRangeOf(face, cones.cells[c]);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Whether some direction of the range meets |qa0| < kappa |d|^2 for the
+// slope k: 1 - (1 + k^2) cos^2 psi comes within kappa of 0 over it.
+bool NearTheSlope(const AxisRange& range, double k, double kappa) {
   const double grow = 1 + k * k;
-  const double low = 1 - grow * cos2Max, high = 1 - grow * cos2Min;
+  const double low = 1 - grow * range.cos2Max, high = 1 - grow * range.cos2Min;
   constexpr double kSlack = 1e-12;  // over the double roundings of the ranges
   return !(low >= kappa + kSlack || high <= -kappa - kSlack);
 }
@@ -173,12 +204,24 @@ void AddBall(std::uint64_t* grid, int words, int bit, double vx, double vy, doub
 }
 
 void AddSlope(std::uint64_t* grid, int words, int bit, double k, double kappa) {
-  const FaceTable& table = FaceCones();
+  const AxisTable& table = AxisRanges();
   const auto word = static_cast<std::size_t>(bit / 64);
   const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-  for (int cell = 0; cell < kCount; ++cell) {
-    if (NearTheSlope(cell / kPerFace, table.cells[cell % kPerFace], k, kappa)) {
-      grid[static_cast<std::size_t>(cell) * static_cast<std::size_t>(words) + word] |= mask;
+  for (int face = 0; face < 6; ++face) {
+    for (int bj = 0; bj < kBlocksPerSide; ++bj) {
+      for (int bi = 0; bi < kBlocksPerSide; ++bi) {
+        // A block's directions hold its cells': a block far from the slope
+        // has no cell near it.
+        if (!NearTheSlope(table.blocks[face][bj * kBlocksPerSide + bi], k, kappa)) continue;
+        for (int j = bj * kBlockSide; j < (bj + 1) * kBlockSide; ++j) {
+          for (int i = bi * kBlockSide; i < (bi + 1) * kBlockSide; ++i) {
+            const int cell = face * kPerFace + j * kPerSide + i;
+            if (NearTheSlope(table.cells[cell], k, kappa)) {
+              grid[static_cast<std::size_t>(cell) * static_cast<std::size_t>(words) + word] |= mask;
+            }
+          }
+        }
+      }
     }
   }
 }

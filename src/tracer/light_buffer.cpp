@@ -134,11 +134,10 @@ namespace {
 // beyond that, or a larger D, keeps its bit in every cell.
 //
 // Every margin is doubled (kSafety) before use, and so is |e| <= u D' (1 + u).
-// The reach rho, the cells' spreads and the angles are worked in double and
-// given a little slack (see AddBall), far above the double
-// roundings; the cell lookup's own float roundings move a direction by less
-// than 3 sqrt(2) u radians from the cell it lands in (see CellOf), also
-// within kAngleSlack.
+// The reach rho, the cells' spreads and the angles are worked in double with
+// a little slack (cells::AddBall), far above the double roundings and above
+// the 3 sqrt(2) u radians by which the cell lookup's float roundings can move
+// a direction out of the cell it names (cells::CellsOf).
 
 using bounds::Bound;
 using bounds::kU;
