@@ -78,27 +78,33 @@ int RunChecks(const frontend::HostOptions& options, const std::filesystem::path&
   return status;
 }
 
-// The state of a run over the emulated PC: the command tail, threads and
-// camera of the options, and the scene warnings (unless quiet) wired to
-// standard error.
-void Prepare(shell::ProgramState& state, const frontend::HostOptions& options,
-             std::optional<program::SceneDiagnostics>& diagnostics,
-             const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
-  state.commandTail = options.commandTail;
-  state.threads = options.threads.value_or(DefaultThreads());
-  state.startCamera = options.camera.value_or(scene::Camera{});
+// The scene warnings of a run on standard error (none when quiet), starting
+// with those of the scene named on the command line. A render without the
+// editor builds the scene straight after start-up: with more than one thread
+// the start scene is checked meanwhile, from before the emulated PC is made.
+// The editor's user (and an export's, which takes far longer anyway) is told
+// at once.
+void StartDiagnostics(const frontend::HostOptions& options,
+                      std::optional<program::SceneDiagnostics>& diagnostics,
+                      const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
   if (options.quiet) return;
   diagnostics.emplace(stderr, dir, dataDir);
-  const program::CommandLine line = program::ReadCommandTail(state.commandTail);
-  // A render without the editor builds the scene straight after start-up:
-  // with more than one thread the start scene is checked meanwhile. The
-  // editor's user (and an export's, which takes far longer anyway) is told
-  // at once.
-  if (line.batch && !options.exportFile && state.threads > 1) {
+  const program::CommandLine line = program::ReadCommandTail(options.commandTail);
+  if (line.batch && !options.exportFile && options.threads.value_or(DefaultThreads()) > 1) {
     diagnostics->ReportStartSceneAside(line.sceneFileName);
   } else {
     diagnostics->ReportStartScene(line.sceneFileName);
   }
+}
+
+// The state of a run over the emulated PC: the command tail, threads and
+// camera of the options, and the scene warnings wired to the builds.
+void Prepare(shell::ProgramState& state, const frontend::HostOptions& options,
+             std::optional<program::SceneDiagnostics>& diagnostics) {
+  state.commandTail = options.commandTail;
+  state.threads = options.threads.value_or(DefaultThreads());
+  state.startCamera = options.camera.value_or(scene::Camera{});
+  if (!diagnostics) return;
   state.sceneBuilt = [&diagnostics](const scene::SceneText& text, std::string_view name) {
     diagnostics->ReportText(text, name);
   };
@@ -111,11 +117,12 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
   if (program::ReadCommandTail(options.commandTail).sceneFileName.empty()) {
     return Fail("--export needs a scene file");
   }
+  std::optional<program::SceneDiagnostics> diagnostics;
+  StartDiagnostics(options, diagnostics, dir, dataDir);
   platform::EmulatedPc pc;
   platform::HostDosFiles files(dir, dataDir);
   shell::ProgramState state(pc.Connect(files));
-  std::optional<program::SceneDiagnostics> diagnostics;
-  Prepare(state, options, diagnostics, dir, dataDir);
+  Prepare(state, options, diagnostics);
 
   const std::filesystem::path& path = *options.exportFile;
   std::string error;
@@ -146,11 +153,12 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
         const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
   const frontend::OpenFrontEnd open = ChooseFrontEnd(options);
   if (!open) return Fail("no display available: this build has no window; use --headless");
+  std::optional<program::SceneDiagnostics> diagnostics;
+  StartDiagnostics(options, diagnostics, dir, dataDir);
   platform::EmulatedPc pc;
   platform::HostDosFiles files(dir, dataDir);
   shell::ProgramState state(pc.Connect(files));
-  std::optional<program::SceneDiagnostics> diagnostics;
-  Prepare(state, options, diagnostics, dir, dataDir);
+  Prepare(state, options, diagnostics);
   // A headless render is otherwise silent while it runs.
   frontend::ProgressLine progress(stderr, options.headless && !options.quiet && StderrIsTerminal(),
                                   "rendering");
