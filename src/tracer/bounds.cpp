@@ -61,8 +61,7 @@ Bound ConeBound(const scene::Cone& c) {
   b.kind = Bound::Kind::kCone;
   const float k = c.radius / c.height;
   b.usable = Usable(c.position) && Usable(c.radius) && Usable(c.height) && std::isfinite(k) &&
-             std::fabs(k) <= kMaxConeSlope &&
-             MaxMagnitude(c.position) <= kMaxConeMagnitude &&
+             std::fabs(k) <= kMaxConeSlope && MaxMagnitude(c.position) <= kMaxConeMagnitude &&
              std::fabs(c.radius) <= kMaxConeMagnitude && std::fabs(c.height) <= kMaxConeMagnitude;
   const double h = c.height;
   b.x = c.position.x;

@@ -149,7 +149,8 @@ const AxisTable& AxisRanges() {
       for (int b = 0; b < kBlocksPerSide * kBlocksPerSide; ++b) {
         t.blocks[face][b] = AxisRangeOf(face, cones.blocks[b]);
       }
-      for (int c = 0; c < kPerFace; ++c) t.cells[face * kPerFace + c] = AxisRangeOf(face, cones.cells[c]);
+      for (int c = 0; c < kPerFace; ++c)
+        t.cells[face * kPerFace + c] = AxisRangeOf(face, cones.cells[c]);
     }
     return t;
   }();

@@ -268,7 +268,8 @@ bool TakeIfNearer(float t, float& best) {
 
 // Only the near root is tried when it lies beyond the bound, even if it then
 // loses on distance; otherwise the far root (a ray from inside).
-[[gnu::always_inline]] inline bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int&) {
+[[gnu::always_inline]] inline
+bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int&) {
   const Vec3 oc = sphere.position - o;
   const float b = DotVec3(d, oc);
   const float c = DotVec3(oc, oc) - sphere.radius * sphere.radius;
@@ -290,7 +291,8 @@ bool TakeIfNearer(float t, float& best) {
 
 // Every sphere in index order against the best hit so far; the same as
 // SphereNearest on each, four discriminants at a time.
-[[gnu::always_inline]] inline void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count, Vec3 o, Vec3 d,
+[[gnu::always_inline]] inline
+void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count, Vec3 o, Vec3 d,
                     Hit& best) {
   const int n = RecordCount(table, count);
   const auto take = [&best](int i, float t) {
@@ -316,7 +318,8 @@ bool TakeIfNearer(float t, float& best) {
 }
 
 // Seen only from the side the normal points to.
-[[gnu::always_inline]] inline bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) {
+[[gnu::always_inline]] inline
+bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) {
   const float denom = DotVec3(d, plane.normal);
   if (!(denom < 0)) return false;
   const float t = PlaneCrossing(plane.normal, static_cast<float>(plane.d), o, denom);
@@ -324,14 +327,16 @@ bool TakeIfNearer(float t, float& best) {
 }
 
 // One-sided like a plane; the inside test runs only for a nearer candidate.
-[[gnu::always_inline]] inline bool TriangleNearest(const scene::Triangle& triangle, Vec3 o, Vec3 d, float& best, int&) {
+[[gnu::always_inline]] inline
+bool TriangleNearest(const scene::Triangle& triangle, Vec3 o, Vec3 d, float& best, int&) {
   const float denom = DotVec3(d, triangle.normal);
   if (!(denom < 0)) return false;
   const float t = PlaneCrossing(triangle.normal, triangle.d, o, denom);
   return t > 0 && Nearer(t, best) && InsideTriangle(triangle, o + t * d) && TakeIfNearer(t, best);
 }
 
-[[gnu::always_inline]] inline bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
+[[gnu::always_inline]] inline
+bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
   bool found = false;
   BoxFaces(
       box, o, d, [&](float t) { return t > 0 && Nearer(t, best); },
@@ -346,7 +351,8 @@ bool TakeIfNearer(float t, float& best) {
 // Bottom disc, top disc (rims included), then one root of the side: the near
 // one when it lies ahead, else the far one. When the examined root fails, the
 // other is not tried.
-[[gnu::always_inline]] inline bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& best, int& face) {
+[[gnu::always_inline]] inline
+bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& best, int& face) {
   const Vec3 oc = cylinder.position - o;
   const float top = oc.y + cylinder.height;
   const float r2 = cylinder.radius * cylinder.radius;
@@ -373,7 +379,8 @@ bool TakeIfNearer(float t, float& best) {
 
 // The base disc, then both roots of the side, each against the best so far;
 // the height test keeps the part of the double cone between base and apex.
-[[gnu::always_inline]] inline bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face) {
+[[gnu::always_inline]] inline
+bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face) {
   const Vec3 oc = cone.position - o;
   const float k = cone.radius / cone.height;
   const float top = oc.y + cone.height;
@@ -402,7 +409,8 @@ bool TakeIfNearer(float t, float& best) {
 
 // Every object of one table in index order against the best hit so far.
 template <typename Record, typename Test>
-[[gnu::always_inline]] inline void NearestOfKind(const std::vector<Record>& table, std::int16_t count, HitKind kind, Vec3 o,
+[[gnu::always_inline]] inline
+void NearestOfKind(const std::vector<Record>& table, std::int16_t count, HitKind kind, Vec3 o,
                    Vec3 d, Hit& best, Test test) {
   const int n = RecordCount(table, count);
   for (int i = 1; i <= n; ++i) {
@@ -622,7 +630,8 @@ void ConeCrossings(ShadowSegments& s, const scene::Cone& cone) {
 // Every object of one table in index order; false once no light is left.
 // Each crossing multiplies a factor by 1 - opacity, unclamped.
 template <typename Record, typename Crossings>
-[[gnu::always_inline]] inline bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, ShadowSegments& s,
+[[gnu::always_inline]] inline
+bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, ShadowSegments& s,
                      Crossings crossings) {
   const int n = RecordCount(table, count);
   for (int i = 1; i <= n; ++i) {

@@ -171,8 +171,8 @@ double Margin(const Bound& b, Vec3 light, double d, double toCentre) {
       const double v = k * q + r;  // |v| <= |k o.y| + |r|, with rounding
       const double m = (q + k * v + v) * (1 + 4 * kU);
       const double kappa = kSlopeKappa - 4.001 * kU * (1 + k * k);
-      const double e = 12.02 * kU * (2 + k * k) * m * m / kappa +
-                       8 * kU * (1 + k * k) * (d + m) * (d + m);
+      const double e =
+          12.02 * kU * (2 + k * k) * m * m / kappa + 8 * kU * (1 + k * k) * (d + m) * (d + m);
       const double epsH = 3.001 * kU * (q + b.height);
       const double rise = kU * r + k * epsH + 2.0001 * kU * (k * q + r);
       const double root = r > 0 ? std::min(std::sqrt(e), e / (2 * r)) : std::sqrt(e);
@@ -239,8 +239,8 @@ LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
   bits_.assign(total, 0);
   for (int l = 1; l <= lights; ++l) {
     if (!lights_[l].built) continue;
-    std::uint64_t* const grid = &bits_[(static_cast<std::size_t>(l) - 1) * kCells *
-                                       static_cast<std::size_t>(words_)];
+    std::uint64_t* const grid =
+        &bits_[(static_cast<std::size_t>(l) - 1) * kCells * static_cast<std::size_t>(words_)];
     const Vec3 p = lights_[l].position;
     for (int bit = 0; bit < casters_; ++bit) {
       const Ball ball = WidenedBound(scene, l, bit);
@@ -262,22 +262,22 @@ LightBuffer::Ball LightBuffer::WidenedBound(const scene::Scene& scene, int light
   }
   const Vec3 p = lights_[static_cast<std::size_t>(light)].position;
   const double toCentre = bounds::Length(b.x - p.x, b.y - p.y, b.z - p.z) + d * (1 + kU);
-  const double margin = Margin(b, p, d, toCentre) + kU * d * (1 + kU) +
-                        0x1p-40 * (1 + toCentre + b.radius);
+  const double margin =
+      Margin(b, p, d, toCentre) + kU * d * (1 + kU) + 0x1p-40 * (1 + toCentre + b.radius);
   return {b.x, b.y, b.z, b.radius + marginScale_ * kSafety * margin};
 }
 
 bool LightBuffer::Keeps(int light, int cell, int bit) const {
   if (light < 1 || light >= static_cast<int>(lights_.size()) || !lights_[light].built) return true;
-  const std::size_t at = ((static_cast<std::size_t>(light) - 1) * kCells +
-                          static_cast<std::size_t>(cell)) *
-                             static_cast<std::size_t>(words_) +
-                         static_cast<std::size_t>(bit / 64);
+  const std::size_t at =
+      ((static_cast<std::size_t>(light) - 1) * kCells + static_cast<std::size_t>(cell)) *
+          static_cast<std::size_t>(words_) +
+      static_cast<std::size_t>(bit / 64);
   return (bits_[at] >> (bit % 64) & 1) != 0;
 }
 
-bool LightBuffer::Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy,
-                        Float4 dz, Float4 squared, int count, const std::uint64_t** cells) const {
+bool LightBuffer::Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy, Float4 dz,
+                        Float4 squared, int count, const std::uint64_t** cells) const {
   if (firstLight < 1 || firstLight + count > static_cast<int>(lights_.size())) return false;
   for (int l = 0; l < count; ++l) {
     const LightGrid& grid = lights_[static_cast<std::size_t>(firstLight + l)];

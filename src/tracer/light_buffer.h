@@ -56,12 +56,12 @@ class LightBuffer {
   bool HasGrids() const { return !bits_.empty(); }
 
   // The cells of the segments d[l] = lightPositions[l] - point (lane l of
-  // dx, dy, dz), |d[l]|^2 computed as lane l of squared, to the lights firstLight + l (table index, from
-  // 1), l < count: cells[l] points at the cell's Words() words. False, with
-  // cells left unset, when the grid cannot vouch for every lane: no grid for
-  // that light, a light that has moved since the build, or a segment outside
-  // the bounds the margins were proven for.
-  // The segments come as lanes (lanes from count on are ignored).
+  // dx, dy, dz; lanes from count on are ignored), |d[l]|^2 computed as lane
+  // l of squared, to the lights firstLight + l (table index, from 1):
+  // cells[l] points at the cell's Words() words. False, with cells left
+  // unset, when the grid cannot vouch for every lane: no grid for that
+  // light, a light that has moved since the build, or a segment outside the
+  // bounds the margins were proven for.
   bool Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy, Float4 dz,
              Float4 squared, int count, const std::uint64_t** cells) const;
 
@@ -89,8 +89,8 @@ class LightBuffer {
 
   int words_ = 0;
   int firstBox_ = 0, firstCylinder_ = 0, firstCone_ = 0, casters_ = 0;
-  float maxSquaredLength_ = 0;  // of a segment whose margins were proven
-  std::vector<LightGrid> lights_;   // by light index from 1 (element 0 unused)
+  float maxSquaredLength_ = 0;       // of a segment whose margins were proven
+  std::vector<LightGrid> lights_;    // by light index from 1 (element 0 unused)
   std::vector<std::uint64_t> bits_;  // light (from 1), cell, word
 };
 

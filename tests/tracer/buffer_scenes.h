@@ -38,8 +38,8 @@ inline Vec3 ToVec3(double x, double y, double z) {
 
 // Points of a caster's real surface, pushed out (or in) along the surface's
 // normal by `offset`: the segments from beyond them to a light graze it.
-inline std::vector<Vec3> SurfacePoints(const scene::Scene& s, Kind kind, int index,
-                                       double offset, std::mt19937& random) {
+inline std::vector<Vec3> SurfacePoints(const scene::Scene& s, Kind kind, int index, double offset,
+                                       std::mt19937& random) {
   std::uniform_real_distribution<double> unit(0, 1);
   std::vector<Vec3> points;
   const double pi = std::acos(-1.0);
@@ -116,8 +116,9 @@ inline std::vector<std::pair<std::string, scene::Scene>> TestScenes() {
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) scenes.emplace_back(name, LoadSceneFile(examples, name));
-  scenes.emplace_back("bench256.scn",
-                      LoadSceneFile(std::filesystem::path(RETRORAY_SOURCE_DIR) / "bench", "bench256.scn"));
+  scenes.emplace_back(
+      "bench256.scn",
+      LoadSceneFile(std::filesystem::path(RETRORAY_SOURCE_DIR) / "bench", "bench256.scn"));
   return scenes;
 }
 

@@ -3,6 +3,8 @@
 // scenes and on rays built to be hard for it; and its margins are needed.
 #include "tracer/camera_buffer.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -11,8 +13,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tracer/buffer_scenes.h"
 #include "tracer/intersect.h"
@@ -104,9 +104,15 @@ TEST(CameraBuffer, EdgesAndWidenedBounds) {
   for (int k = 0; k < 60; ++k) {
     const Vec3 p = ToVec3(30 * unit(random) - 15, 30 * unit(random) - 15, 30 * unit(random) - 15);
     switch (k % 3) {
-      case 0: b.Sphere(p, static_cast<float>(0.2 + unit(random))); break;
-      case 1: b.Box(p, p + ToVec3(unit(random), 2 * unit(random), unit(random))); break;
-      default: b.Cylinder(p, static_cast<float>(0.3 * unit(random) + 0.1), 3); break;
+      case 0:
+        b.Sphere(p, static_cast<float>(0.2 + unit(random)));
+        break;
+      case 1:
+        b.Box(p, p + ToVec3(unit(random), 2 * unit(random), unit(random)));
+        break;
+      default:
+        b.Cylinder(p, static_cast<float>(0.3 * unit(random) + 0.1), 3);
+        break;
     }
   }
   const scene::Scene& s = b.scene();
@@ -159,7 +165,7 @@ TEST(CameraBuffer, RaysItCannotVouchForAreSearchedInFull) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   SceneBuilder b;
   for (int k = 0; k < 12; ++k) b.Sphere({static_cast<float>(2 * k - 11), 0, 10}, 0.75f);
-  b.Sphere({0, 0, 10}, kInf);  // bit 12: kept in every cell
+  b.Sphere({0, 0, 10}, kInf);           // bit 12: kept in every cell
   b.Box({1e30f, 0, 0}, {1e30f, 1, 1});  // bit 13
   const scene::Scene& s = b.scene();
   const Vec3 camera{0, 0, 0};
@@ -198,7 +204,7 @@ TEST(CameraBuffer, TheMarginIsNeeded) {
   constexpr int n = cells::kPerSide;
   std::mt19937 random(1);
   std::uniform_real_distribution<double> unit(0, 1);
-  const auto unitOf = [](const double (&v)[3]) {
+  const auto unitOf = [](const double(&v)[3]) {
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     return std::array<double, 3>{v[0] / length, v[1] / length, v[2] / length};
   };

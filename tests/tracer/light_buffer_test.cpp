@@ -3,6 +3,8 @@
 // scenes and on segments built to be hard for it; and its margins are needed.
 #include "tracer/light_buffer.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,11 +17,9 @@
 #include <tuple>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "tracer/buffer_scenes.h"
 #include "tracer/intersect.h"
 #include "tracer/object_tables.h"
-#include "tracer/buffer_scenes.h"
 #include "tracer/scene_builder.h"
 #include "tracer/vec_math.h"
 
@@ -75,8 +75,7 @@ void Compare(const scene::Scene& s, const LightBuffer& buffer, Vec3 point, int f
 
 // Every light alone, the lights in the groups the shading takes (four from
 // the first), and pairs from the second, so lanes of different cells meet.
-void CompareAllGroups(const scene::Scene& s, const LightBuffer& buffer, Vec3 point,
-                      Tally& tally) {
+void CompareAllGroups(const scene::Scene& s, const LightBuffer& buffer, Vec3 point, Tally& tally) {
   const int lights = RecordCount(s.lights, s.counts.lightCount);
   for (int l = 1; l <= lights; ++l) Compare(s, buffer, point, l, 1, tally);
   for (int first = 1; first <= lights; first += kLightGroup) {
@@ -93,7 +92,8 @@ using tracer_test::ToVec3;
 // The surface points of the light buffer's caster `bit`.
 std::vector<Vec3> SurfacePoints(const scene::Scene& s, const LightBuffer& buffer, int bit,
                                 double offset, std::mt19937& random) {
-  if (bit < buffer.FirstBox()) return tracer_test::SurfacePoints(s, Kind::kSphere, bit + 1, offset, random);
+  if (bit < buffer.FirstBox())
+    return tracer_test::SurfacePoints(s, Kind::kSphere, bit + 1, offset, random);
   if (bit < buffer.FirstCylinder()) {
     return tracer_test::SurfacePoints(s, Kind::kBox, bit - buffer.FirstBox() + 1, offset, random);
   }
@@ -105,8 +105,7 @@ std::vector<Vec3> SurfacePoints(const scene::Scene& s, const LightBuffer& buffer
 }
 
 // The box around the lights and the casters' bounds.
-void SceneBox(const scene::Scene& s, const LightBuffer& buffer, double (&lo)[3],
-              double (&hi)[3]) {
+void SceneBox(const scene::Scene& s, const LightBuffer& buffer, double (&lo)[3], double (&hi)[3]) {
   for (int axis = 0; axis < 3; ++axis) {
     lo[axis] = INFINITY;
     hi[axis] = -INFINITY;
@@ -152,9 +151,9 @@ TEST(LightBuffer, ExampleScenesGiveTheFullScansFactors) {
     for (int k = 0; k < 3000; ++k) {
       Vec3 origin{0, 0, 0};
       if (k % 2 == 1) {
-        origin = ToVec3(lo[0] + (hi[0] - lo[0]) * unit(random),
-                        lo[1] + (hi[1] - lo[1]) * unit(random),
-                        lo[2] + (hi[2] - lo[2]) * unit(random));
+        origin =
+            ToVec3(lo[0] + (hi[0] - lo[0]) * unit(random), lo[1] + (hi[1] - lo[1]) * unit(random),
+                   lo[2] + (hi[2] - lo[2]) * unit(random));
       }
       Vec3 direction = ToVec3(2 * unit(random) - 1, 2 * unit(random) - 1,
                               k % 2 == 1 ? 2 * unit(random) - 1 : unit(random));
@@ -243,10 +242,18 @@ TEST(LightBuffer, ManyCastersSpanSeveralWords) {
   for (int k = 0; k < 230; ++k) {
     const Vec3 p = ToVec3(40 * unit(random) - 20, 6 * unit(random) - 3, 40 * unit(random));
     switch (k % 4) {
-      case 0: b.Sphere(p, static_cast<float>(0.3 + unit(random)), glass); break;
-      case 1: b.Box(p, p + ToVec3(unit(random), unit(random), unit(random)), glass); break;
-      case 2: b.Cylinder(p, static_cast<float>(0.2 + 0.5 * unit(random)), 2, glass); break;
-      default: b.Cone(p, static_cast<float>(0.3 + 0.7 * unit(random)), 1.5f, glass); break;
+      case 0:
+        b.Sphere(p, static_cast<float>(0.3 + unit(random)), glass);
+        break;
+      case 1:
+        b.Box(p, p + ToVec3(unit(random), unit(random), unit(random)), glass);
+        break;
+      case 2:
+        b.Cylinder(p, static_cast<float>(0.2 + 0.5 * unit(random)), 2, glass);
+        break;
+      default:
+        b.Cone(p, static_cast<float>(0.3 + 0.7 * unit(random)), 1.5f, glass);
+        break;
     }
   }
   b.Plane({0, 1, 0}, -4);
@@ -275,9 +282,15 @@ TEST(LightBuffer, DirectionsOnCellAndCubeEdges) {
   for (int k = 0; k < 40; ++k) {
     const Vec3 p = ToVec3(20 * unit(random) - 10, 20 * unit(random) - 10, 20 * unit(random) - 10);
     switch (k % 3) {
-      case 0: b.Sphere(p, static_cast<float>(0.2 + unit(random))); break;
-      case 1: b.Box(p, p + ToVec3(unit(random), 2 * unit(random), unit(random))); break;
-      default: b.Cylinder(p, static_cast<float>(0.3 * unit(random) + 0.1), 3); break;
+      case 0:
+        b.Sphere(p, static_cast<float>(0.2 + unit(random)));
+        break;
+      case 1:
+        b.Box(p, p + ToVec3(unit(random), 2 * unit(random), unit(random)));
+        break;
+      default:
+        b.Cylinder(p, static_cast<float>(0.3 * unit(random) + 0.1), 3);
+        break;
     }
   }
   b.Light({0.5f, 0.25f, -0.125f});
@@ -362,9 +375,9 @@ TEST(LightBuffer, LightsInsideABoundKeepItEverywhere) {
   SceneBuilder b;
   scene::SurfaceProps glass = Opaque();
   glass.opacity = 0.5f;
-  b.Sphere({0, 0, 0}, 3, glass);           // light 1 inside it
-  b.Box({4, -1, -1}, {10, 1, 1}, glass);   // light 2 outside the box, inside its ball
-  b.Cylinder({0, -5, 8}, 1, 10, glass);    // light 3 beside the axis, inside its ball
+  b.Sphere({0, 0, 0}, 3, glass);          // light 1 inside it
+  b.Box({4, -1, -1}, {10, 1, 1}, glass);  // light 2 outside the box, inside its ball
+  b.Cylinder({0, -5, 8}, 1, 10, glass);   // light 3 beside the axis, inside its ball
   b.Sphere({0, 0, 20}, 1);
   b.Light({0.5f, 0.5f, 0.5f});
   b.Light({7, 1.5f, 0});
@@ -397,14 +410,14 @@ TEST(LightBuffer, ValuesBeyondTheProofFallBack) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   SceneBuilder b;
   b.Sphere({0, 0, 10}, 1);
-  b.Sphere({0, 0, 10}, kInf);    // bit 1: kept in every cell
-  b.Sphere({1e30f, 0, 0}, 1);    // bit 2
-  b.Box({0, 0, 5}, {kNaN, 1, 6});  // bit 3
+  b.Sphere({0, 0, 10}, kInf);       // bit 1: kept in every cell
+  b.Sphere({1e30f, 0, 0}, 1);       // bit 2
+  b.Box({0, 0, 5}, {kNaN, 1, 6});   // bit 3
   b.Cylinder({0, 0, 3}, 1, 3e25f);  // bit 4
   b.Cone({0, 0, 4}, 40, 2);         // bit 5: slope 20, beyond the proof's
   b.Cone({0, 0, 4}, 1, 0);          // bit 6: no side
   b.Light({0, 0, 0});
-  b.Light({kInf, 0, 0});  // no grid
+  b.Light({kInf, 0, 0});   // no grid
   b.Light({0, 1e25f, 0});  // no grid
   b.Light({0, 5, 20});
   const scene::Scene& s = b.scene();
@@ -419,9 +432,8 @@ TEST(LightBuffer, ValuesBeyondTheProofFallBack) {
   Tally tally;
   // Points near, far beyond the bound, non-finite, on the light, and with a
   // segment component too small for the error model.
-  for (const Vec3 p : {Vec3{0.5f, 0.5f, 20}, Vec3{0, 0, 1e9f}, Vec3{kNaN, 0, 0},
-                       Vec3{0, 0, -kInf}, Vec3{0, 0, 0}, Vec3{1e-30f, 0, 30},
-                       Vec3{0, 5, 20}, Vec3{3, -2, 15}}) {
+  for (const Vec3 p : {Vec3{0.5f, 0.5f, 20}, Vec3{0, 0, 1e9f}, Vec3{kNaN, 0, 0}, Vec3{0, 0, -kInf},
+                       Vec3{0, 0, 0}, Vec3{1e-30f, 0, 30}, Vec3{0, 5, 20}, Vec3{3, -2, 15}}) {
     CompareAllGroups(s, buffer, p, tally);
   }
   EXPECT_EQ(tally.differ, 0);
@@ -481,9 +493,9 @@ TEST(LightBuffer, SegmentsAlongAConesSlope) {
         CompareAllGroups(s, buffer, light + length * w, tally);
         // And segments parallel to the slope through the cone itself.
         const double t = unit(random);
-        const Vec3 through = ToVec3(c.position.x + c.radius * (1 - t) * std::cos(phi),
-                                    c.position.y + c.height * t,
-                                    c.position.z + c.radius * (1 - t) * std::sin(phi));
+        const Vec3 through =
+            ToVec3(c.position.x + c.radius * (1 - t) * std::cos(phi), c.position.y + c.height * t,
+                   c.position.z + c.radius * (1 - t) * std::sin(phi));
         CompareAllGroups(s, buffer, through + length * w, tally);
         CompareAllGroups(s, buffer, through - length * w, tally);
       }
@@ -498,7 +510,7 @@ TEST(LightBuffer, SegmentsAlongAConesSlope) {
 // buffer: its full scan costs no more than the lookup.
 TEST(LightBuffer, SmallScenesAreScannedInFull) {
   for (const auto& [spheres, cones, grid] : {std::tuple{11, 0, false}, std::tuple{12, 0, true},
-                                            std::tuple{7, 1, false}, std::tuple{8, 1, true}}) {
+                                             std::tuple{7, 1, false}, std::tuple{8, 1, true}}) {
     SceneBuilder b;
     for (int k = 0; k < spheres; ++k) b.Sphere({static_cast<float>(3 * k), 0, 20}, 1);
     for (int k = 0; k < cones; ++k) b.Cone({0, -5, 10}, 1, 2);
