@@ -1,5 +1,6 @@
 // Tracer speed: TraceRay for one camera ray per pixel of a 160x120 grid, on
-// the showcase scene and on a scene of more than 100 objects, on one thread.
+// the showcase scene and on a scene of more than 100 objects, on one thread,
+// with the light and camera buffers and without; and the buffers' build.
 // Reports rays per second (items_per_second); each ray counts once, however
 // many mirror passes, transparency steps and shadow queries it takes.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,8 @@
 #include "scene/scene_reader.h"
 #include "shell/program_state.h"
 #include "shell/tables.h"
+#include "tracer/camera_buffer.h"
+#include "tracer/light_buffer.h"
 #include "tracer/trace.h"
 
 namespace {
@@ -120,8 +123,15 @@ struct TraceMachine {
   shell::ProgramState state;
 };
 
+// Argument 1 traces with the light and camera buffers the renderers build,
+// 0 without.
 void TraceGrid(benchmark::State& bench, TraceMachine& machine) {
-  const tracer::TraceInputs in{machine.state.scene, machine.state.tables, machine.state.bumpMap};
+  const scene::Camera& camera = machine.state.camera;
+  const tracer::LightBuffer lights(machine.state.scene);
+  const tracer::CameraBuffer view(machine.state.scene, {camera.Xcam, camera.Ycam, camera.Zcam});
+  const bool buffers = bench.range(0) != 0;
+  const tracer::TraceInputs in{machine.state.scene, machine.state.tables, machine.state.bumpMap,
+                               nullptr, buffers ? &lights : nullptr, buffers ? &view : nullptr};
   const display::CameraBasis basis = display::LookUpCameraBasis(machine.state.tables, machine.state.camera);
   const float aspect = static_cast<float>(kGridHeight) / kGridWidth;
   std::int64_t rays = 0;
@@ -153,7 +163,7 @@ void BM_TraceShowcase(benchmark::State& bench) {
   }
   TraceGrid(bench, machine);
 }
-BENCHMARK(BM_TraceShowcase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceShowcase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TraceCrowded(benchmark::State& bench) {
   TraceMachine machine;
@@ -161,6 +171,27 @@ void BM_TraceCrowded(benchmark::State& bench) {
   AddCrowd(machine.state.scene);
   TraceGrid(bench, machine);
 }
-BENCHMARK(BM_TraceCrowded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceCrowded)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The light and camera buffers' build, as each render, preview and export
+// makes them: the benchmark scene (argument 0) and the crowded scene (1).
+void BM_BuffersBuild(benchmark::State& bench) {
+  TraceMachine machine;
+  if (bench.range(0) == 0) {
+    platform::HostDosFiles files(fs::path(RETRORAY_SOURCE_DIR) / "bench", RETRORAY_DATA_DIR);
+    scene::LoadScene(files, machine.state.sceneText, machine.state.sceneFileName, "bench256.scn");
+    scene::BuildScene(machine.state.sceneText, machine.state.scene, files);
+  } else {
+    machine.Build({std::begin(kCrowdBase), std::end(kCrowdBase)});
+    AddCrowd(machine.state.scene);
+  }
+  const scene::Camera& camera = machine.state.camera;
+  for (auto _ : bench) {
+    const tracer::LightBuffer lights(machine.state.scene);
+    const tracer::CameraBuffer view(machine.state.scene, {camera.Xcam, camera.Ycam, camera.Zcam});
+    benchmark::DoNotOptimize(lights.Words() + view.Words());
+  }
+}
+BENCHMARK(BM_BuffersBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -36,7 +36,9 @@ constexpr std::size_t kBandBytes = std::size_t{32} << 20;
 
 PictureRows::PictureRows(const tracer::TraceInputs& in, const shell::LookupTables& tables,
                          const scene::Camera& camera, int width, int height, int samples)
-    : in_(in),
+    : lightBuffer_(in.scene),
+      cameraBuffer_(in.scene, {camera.Xcam, camera.Ycam, camera.Zcam}),
+      in_{in.scene, in.tables, in.bumpMap, in.tally, &lightBuffer_, &cameraBuffer_},
       camera_(camera),
       basis_(LookUpCameraBasis(tables, camera)),
       width_(std::clamp(width, kMinPictureSide, kMaxPictureSide)),

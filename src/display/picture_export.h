@@ -11,6 +11,8 @@
 #include "display/camera.h"
 #include "display/display_state.h"
 #include "scene/scene.h"
+#include "tracer/camera_buffer.h"
+#include "tracer/light_buffer.h"
 #include "tracer/trace.h"
 
 namespace display {
@@ -32,6 +34,8 @@ class PictureRows {
   float U(int x, int y) const;
   float V(int x, int y) const;
 
+  const tracer::LightBuffer lightBuffer_;  // of in's scene, for in_
+  const tracer::CameraBuffer cameraBuffer_;  // of in's scene and the camera
   const tracer::TraceInputs in_;
   scene::Camera camera_;
   CameraBasis basis_;

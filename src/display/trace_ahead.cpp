@@ -14,6 +14,10 @@ TraceAhead::TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camer
       work_(threads > 1 ? std::make_unique<OrderedWork>(threads) : nullptr) {
   // The tally is not made for several threads at once.
   if (work_) in_.tally = nullptr;
+  lightBuffer_ = tracer::LightBuffer(in_.scene);
+  in_.lightBuffer = &lightBuffer_;
+  cameraBuffer_ = tracer::CameraBuffer(in_.scene, {camera.Xcam, camera.Ycam, camera.Zcam});
+  in_.cameraBuffer = &cameraBuffer_;
 }
 
 void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis) {

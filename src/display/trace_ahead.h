@@ -14,6 +14,8 @@
 #include "display/ordered_work.h"
 #include "display/render.h"
 #include "scene/scene.h"
+#include "tracer/camera_buffer.h"
+#include "tracer/light_buffer.h"
 #include "tracer/trace.h"
 
 namespace display {
@@ -75,6 +77,8 @@ class TraceAhead {
   void Compute(int begin, int end);
   std::uint16_t Trace(int grid, int column, int row) const;
 
+  tracer::LightBuffer lightBuffer_;  // of in_'s scene, built with it
+  tracer::CameraBuffer cameraBuffer_;  // of in_'s scene and the camera
   tracer::TraceInputs in_;
   const scene::Camera& camera_;
   Convert convert_;

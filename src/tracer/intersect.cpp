@@ -8,6 +8,7 @@
 // leave as calls inside the innermost loops (measured: a quarter slower).
 #include "tracer/intersect.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -15,7 +16,9 @@
 #include <xmmintrin.h>
 #endif
 
+#include "tracer/camera_buffer.h"
 #include "tracer/float4.h"
+#include "tracer/light_buffer.h"
 #include "tracer/object_tables.h"
 #include "tracer/vec_math.h"
 
@@ -265,6 +268,7 @@ bool TakeIfNearer(float t, float& best) {
 
 // Only the near root is tried when it lies beyond the bound, even if it then
 // loses on distance; otherwise the far root (a ray from inside).
+[[gnu::always_inline]] inline
 bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int&) {
   const Vec3 oc = sphere.position - o;
   const float b = DotVec3(d, oc);
@@ -287,6 +291,7 @@ bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int
 
 // Every sphere in index order against the best hit so far; the same as
 // SphereNearest on each, four discriminants at a time.
+[[gnu::always_inline]] inline
 void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count, Vec3 o, Vec3 d,
                     Hit& best) {
   const int n = RecordCount(table, count);
@@ -313,6 +318,7 @@ void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count,
 }
 
 // Seen only from the side the normal points to.
+[[gnu::always_inline]] inline
 bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) {
   const float denom = DotVec3(d, plane.normal);
   if (!(denom < 0)) return false;
@@ -321,6 +327,7 @@ bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) 
 }
 
 // One-sided like a plane; the inside test runs only for a nearer candidate.
+[[gnu::always_inline]] inline
 bool TriangleNearest(const scene::Triangle& triangle, Vec3 o, Vec3 d, float& best, int&) {
   const float denom = DotVec3(d, triangle.normal);
   if (!(denom < 0)) return false;
@@ -328,6 +335,7 @@ bool TriangleNearest(const scene::Triangle& triangle, Vec3 o, Vec3 d, float& bes
   return t > 0 && Nearer(t, best) && InsideTriangle(triangle, o + t * d) && TakeIfNearer(t, best);
 }
 
+[[gnu::always_inline]] inline
 bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
   bool found = false;
   BoxFaces(
@@ -343,6 +351,7 @@ bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
 // Bottom disc, top disc (rims included), then one root of the side: the near
 // one when it lies ahead, else the far one. When the examined root fails, the
 // other is not tried.
+[[gnu::always_inline]] inline
 bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& best, int& face) {
   const Vec3 oc = cylinder.position - o;
   const float top = oc.y + cylinder.height;
@@ -370,6 +379,7 @@ bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& bes
 
 // The base disc, then both roots of the side, each against the best so far;
 // the height test keeps the part of the double cone between base and apex.
+[[gnu::always_inline]] inline
 bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face) {
   const Vec3 oc = cone.position - o;
   const float k = cone.radius / cone.height;
@@ -399,6 +409,7 @@ bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face
 
 // Every object of one table in index order against the best hit so far.
 template <typename Record, typename Test>
+[[gnu::always_inline]] inline
 void NearestOfKind(const std::vector<Record>& table, std::int16_t count, HitKind kind, Vec3 o,
                    Vec3 d, Hit& best, Test test) {
   const int n = RecordCount(table, count);
@@ -619,6 +630,7 @@ void ConeCrossings(ShadowSegments& s, const scene::Cone& cone) {
 // Every object of one table in index order; false once no light is left.
 // Each crossing multiplies a factor by 1 - opacity, unclamped.
 template <typename Record, typename Crossings>
+[[gnu::always_inline]] inline
 bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, ShadowSegments& s,
                      Crossings crossings) {
   const int n = RecordCount(table, count);
@@ -626,6 +638,100 @@ bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, Shado
     crossings(s, table[i]);
     if (!EndObject(s)) return false;
   }
+  return true;
+}
+
+// The casters a query's cells keep: the union of the lanes' bitsets (see
+// LightBuffer), all four pointers set (a lane beyond the lights repeats the
+// first), so a word is four loads and three ORs.
+struct Candidates {
+  const std::uint64_t* cells[kLightGroup];
+  int words = 0;
+  std::uint64_t first = 0;  // word 0 of the union, made once
+
+  // test(i) for each object i (from 1) of the n whose bits start at
+  // firstBit and are set in some lane's cell, in index order; false as soon
+  // as a test returns false.
+  template <typename Test>
+  bool ForEach(int firstBit, int n, Test test) const {
+    if (n == 0) return true;
+    if (words == 1) {
+      // All the casters in one word (firstBit + n <= 64).
+      std::uint64_t word = first >> firstBit;
+      if (n < 64) word &= (std::uint64_t{1} << n) - 1;
+      for (; word != 0; word &= word - 1) {
+        if (!test(std::countr_zero(word) + 1)) return false;
+      }
+      return true;
+    }
+    const int end = firstBit + n;
+    for (int bit = firstBit; bit < end;) {
+      const int w = bit / 64;
+      std::uint64_t word = cells[0][w] | cells[1][w] | cells[2][w] | cells[3][w];
+      word &= ~std::uint64_t{0} << (bit % 64);
+      const int wordEnd = (w + 1) * 64;
+      if (end < wordEnd) word &= ~(~std::uint64_t{0} << (end % 64));
+      for (; word != 0; word &= word - 1) {
+        if (!test(w * 64 + std::countr_zero(word) - firstBit + 1)) return false;
+      }
+      bit = wordEnd;
+    }
+    return true;
+  }
+};
+
+// CrossingSpheres and CrossingsOfKind over the candidates alone. An object
+// left out can make no crossing for any live lane, so every factor, and the
+// object at which the scan ends, are those of the full scan.
+bool CulledSpheres(const std::vector<scene::Sphere>& table, int n, const Candidates& c,
+                   ShadowSegments& s) {
+  return c.ForEach(0, n, [&](int i) {
+    const scene::Sphere& sphere = table[i];
+    const Vec3 oc = sphere.position - s.point;
+    return !SphereCrossings(s, oc, DotVec3(oc, oc) - sphere.radius * sphere.radius,
+                            sphere.surface.opacity) ||
+           EndObject(s);
+  });
+}
+
+template <typename Record, typename Crossings>
+bool CulledOfKind(const std::vector<Record>& table, int firstBit, int n, const Candidates& c,
+                  ShadowSegments& s, Crossings crossings) {
+  return c.ForEach(firstBit, n, [&](int i) {
+    crossings(s, table[i]);
+    return EndObject(s);
+  });
+}
+
+// The scan of LightTransmissions with every kind but the planes taken from
+// the cells; false when the buffer cannot vouch for the query
+// (nothing scanned: the caller scans in full).
+bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstLight,
+                const Vec3* lightPositions, int lanes, ShadowSegments& s) {
+  const scene::ObjectCounts& n = scene.counts;
+  const int spheres = RecordCount(scene.spheres, n.sphereCount);
+  const int boxes = RecordCount(scene.boxes, n.boxCount);
+  const int cylinders = RecordCount(scene.cylinders, n.cylinderCount);
+  const int cones = RecordCount(scene.cones, n.coneCount);
+  // Tables that no longer match the build (a scene edited since) are not culled.
+  if (buffer.FirstBox() != spheres || buffer.FirstCylinder() != spheres + boxes ||
+      buffer.FirstCone() != spheres + boxes + cylinders ||
+      buffer.Casters() != spheres + boxes + cylinders + cones) {
+    return false;
+  }
+  Candidates c;
+  if (lanes == 0 ||
+      !buffer.Cells(firstLight, lightPositions, s.dx, s.dy, s.dz, s.a, lanes, c.cells)) {
+    return false;
+  }
+  for (int l = lanes; l < kLightGroup; ++l) c.cells[l] = c.cells[0];
+  c.words = buffer.Words();
+  c.first = c.cells[0][0] | c.cells[1][0] | c.cells[2][0] | c.cells[3][0];
+  CulledSpheres(scene.spheres, spheres, c, s) &&
+      CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&
+      CulledOfKind(scene.boxes, buffer.FirstBox(), boxes, c, s, BoxCrossings) &&
+      CulledOfKind(scene.cylinders, buffer.FirstCylinder(), cylinders, c, s, CylinderCrossings) &&
+      CulledOfKind(scene.cones, buffer.FirstCone(), cones, c, s, ConeCrossings);
   return true;
 }
 
@@ -649,35 +755,98 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
   return best;
 }
 
+namespace {
+
+// NearestHit with the spheres, boxes and cylinders taken from the camera
+// buffer's cell for the ray: an object left out has no hit for it, so the
+// nearest hit and the winner among equals are those of the full search.
+// False (nothing searched) when the buffer cannot vouch for the ray.
+bool CulledNearestHit(const scene::Scene& scene, const CameraBuffer& buffer, Vec3 origin,
+                      Vec3 direction, Hit& best) {
+  const std::uint64_t* const cell = buffer.Cell(origin, direction);
+  if (cell == nullptr) return false;
+  const scene::ObjectCounts& n = scene.counts;
+  const int spheres = RecordCount(scene.spheres, n.sphereCount);
+  const int boxes = RecordCount(scene.boxes, n.boxCount);
+  const int cylinders = RecordCount(scene.cylinders, n.cylinderCount);
+  // Tables that no longer match the build (a scene edited since) are not culled.
+  if (buffer.FirstBox() != spheres || buffer.FirstCylinder() != spheres + boxes ||
+      buffer.Objects() != spheres + boxes + cylinders) {
+    return false;
+  }
+  const Candidates c{{cell, cell, cell, cell}, buffer.Words(), cell[0]};
+  const auto culled = [&](const auto& table, int firstBit, int count, HitKind kind, auto test) {
+    c.ForEach(firstBit, count, [&](int i) {
+      float t = best.distance;
+      int face = 0;
+      if (test(table[i], origin, direction, t, face)) {
+        best.kind = kind;
+        best.index = static_cast<std::int16_t>(i);
+        best.face = static_cast<std::int16_t>(face);
+        best.distance = t;
+      }
+      return true;
+    });
+  };
+  culled(scene.spheres, 0, spheres, HitKind::kSphere, SphereNearest);
+  NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best, PlaneNearest);
+  NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best,
+                TriangleNearest);
+  culled(scene.boxes, buffer.FirstBox(), boxes, HitKind::kBox, BoxNearest);
+  culled(scene.cylinders, buffer.FirstCylinder(), cylinders, HitKind::kCylinder, CylinderNearest);
+  NearestOfKind(scene.cones, n.coneCount, HitKind::kCone, origin, direction, best, ConeNearest);
+  return true;
+}
+
+}  // namespace
+
+Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
+               Vec3 direction) {
+  Hit best;
+  if (buffer != nullptr && buffer->HasGrid() &&
+      CulledNearestHit(scene, *buffer, origin, direction, best)) {
+    return best;
+  }
+  return NearestHit(scene, origin, direction);
+}
+
 // The kinds in the order sphere, plane, box, cylinder, cone, each table by
 // index; triangles cast no shadow.
-void LightTransmissions(const scene::Scene& scene, Vec3 point, const Vec3* lightPositions,
-                        int count, float* factors) {
+void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, int firstLight,
+                        Vec3 point, const Vec3* lightPositions, int count, float* factors) {
   const scene::ObjectCounts& n = scene.counts;
-  // The lanes beyond count stay 0 and are never live.
-  Vec3 d[kLightGroup] = {};
-  float a[kLightGroup] = {};
-  std::int32_t live[kLightGroup] = {};
-  for (int l = 0; l < count && l < kLightGroup; ++l) {
-    d[l] = lightPositions[l] - point;
-    a[l] = DotVec3(d[l], d[l]);
-    live[l] = -1;
-  }
-  // Made whole from registers, so no lane is read back through memory.
+  const int lanes = std::clamp(count, 0, kLightGroup);
+  if (lanes == 0) return;
+  // Worked lane by lane from registers (a lane's d and a are the scalar
+  // lightPositions[l] - point and DotVec3(d, d)), so nothing is read back
+  // through memory. The lanes beyond count repeat the first light and are
+  // never live.
+  const Vec3 p0 = lightPositions[0];
+  const Vec3 p1 = lightPositions[lanes > 1 ? 1 : 0];
+  const Vec3 p2 = lightPositions[lanes > 2 ? 2 : 0];
+  const Vec3 p3 = lightPositions[lanes > 3 ? 3 : 0];
   ShadowSegments s;
   s.point = point;
-  s.dx = Float4{d[0].x, d[1].x, d[2].x, d[3].x};
-  s.dy = Float4{d[0].y, d[1].y, d[2].y, d[3].y};
-  s.dz = Float4{d[0].z, d[1].z, d[2].z, d[3].z};
-  s.a = Float4{a[0], a[1], a[2], a[3]};
+  s.dx = Float4{p0.x, p1.x, p2.x, p3.x} - point.x;
+  s.dy = Float4{p0.y, p1.y, p2.y, p3.y} - point.y;
+  s.dz = Float4{p0.z, p1.z, p2.z, p3.z} - point.z;
+  s.a = s.dx * s.dx + s.dy * s.dy + s.dz * s.dz;
   s.factor = Float4{1, 1, 1, 1};
-  s.live = Mask4{live[0], live[1], live[2], live[3]};
-  CrossingSpheres(scene.spheres, n.sphereCount, s) &&
-      CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&
-      CrossingsOfKind(scene.boxes, n.boxCount, s, BoxCrossings) &&
-      CrossingsOfKind(scene.cylinders, n.cylinderCount, s, CylinderCrossings) &&
-      CrossingsOfKind(scene.cones, n.coneCount, s, ConeCrossings);
-  for (int l = 0; l < count && l < kLightGroup; ++l) factors[l] = s.factor[l];
+  s.live = Int4{0, 1, 2, 3} < lanes;
+  if (buffer == nullptr || !buffer->HasGrids() ||
+      !CulledScan(scene, *buffer, firstLight, lightPositions, lanes, s)) {
+    CrossingSpheres(scene.spheres, n.sphereCount, s) &&
+        CrossingsOfKind(scene.planes, n.planeCount, s, PlaneCrossings) &&
+        CrossingsOfKind(scene.boxes, n.boxCount, s, BoxCrossings) &&
+        CrossingsOfKind(scene.cylinders, n.cylinderCount, s, CylinderCrossings) &&
+        CrossingsOfKind(scene.cones, n.coneCount, s, ConeCrossings);
+  }
+  for (int l = 0; l < lanes; ++l) factors[l] = s.factor[l];
+}
+
+void LightTransmissions(const scene::Scene& scene, Vec3 point, const Vec3* lightPositions,
+                        int count, float* factors) {
+  LightTransmissions(scene, nullptr, 0, point, lightPositions, count, factors);
 }
 
 float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPosition) {

@@ -35,6 +35,12 @@ struct Hit {
 // the best, so of two hits at one distance the one searched first wins.
 Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction);
 
+// The same hit, with the buffer (built from this scene; null for none)
+// sparing the tests of the objects that a ray from its camera cannot hit.
+class CameraBuffer;
+Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
+               Vec3 direction);
+
 // The factor, 1 when nothing is in the way, by which the objects crossing the
 // segment from point (t = 0) to lightPosition (t = 1) weaken the light: each
 // crossing at 0.01 < t < 1 multiplies it by 1 - opacity. Triangles cast no
@@ -49,5 +55,14 @@ float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPositio
 constexpr int kLightGroup = 4;
 void LightTransmissions(const scene::Scene& scene, Vec3 point, const Vec3* lightPositions,
                         int count, float* factors);
+
+// The same for the lights firstLight .. firstLight + count - 1 of the
+// scene's table (lightPositions their positions), with the buffer (built
+// from this scene; null for none) sparing the tests of the objects no
+// segment can cross. The factors are those of the scan without it, bit for
+// bit.
+class LightBuffer;
+void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, int firstLight,
+                        Vec3 point, const Vec3* lightPositions, int count, float* factors);
 
 }  // namespace tracer

@@ -6,6 +6,7 @@
 
 #include "scene/rounding.h"
 #include "shell/exact_math.h"
+#include "tracer/camera_buffer.h"
 #include "tracer/float4.h"
 #include "tracer/intersect.h"
 #include "tracer/object_tables.h"
@@ -70,7 +71,7 @@ void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const Surface
       toLights[l] = positions[l] - point;
     }
     float shades[kLightGroup];
-    LightTransmissions(scene, point, positions, group, shades);
+    LightTransmissions(scene, in.lightBuffer, first, point, positions, group, shades);
     Vec3x4 toLight;
     toLight.x = Float4{toLights[0].x, toLights[1].x, toLights[2].x, toLights[3].x};
     toLight.y = Float4{toLights[0].y, toLights[1].y, toLights[2].y, toLights[3].y};
@@ -159,7 +160,9 @@ void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t
     Rgb diffuse, specular;
     NormalizeVec3(direction);
     const Vec3 d = direction;
-    const Hit hit = NearestHit(in.scene, origin, d);
+    const Hit hit = in.cameraBuffer != nullptr && in.cameraBuffer->HasGrid()
+                        ? NearestHit(in.scene, in.cameraBuffer, origin, d)
+                        : NearestHit(in.scene, origin, d);
     if (in.tally) ++in.tally->rays;
     origin = origin + hit.distance * d;
     // A miss leaves what was accumulated so far: a mirror facing nothing

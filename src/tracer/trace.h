@@ -20,11 +20,18 @@ struct RayTally {
 // What the tracer reads; it never writes any of it, so many threads may trace
 // the same scene at once. The tally, when given, is the one thing written: it
 // belongs to a single thread.
+class CameraBuffer;
+class LightBuffer;
 struct TraceInputs {
   const scene::Scene& scene;
   const shell::LookupTables& tables;
   const scene::BumpMap& bumpMap;
   RayTally* tally = nullptr;
+  // Built from this scene, it spares the shadow rays the objects they cannot
+  // cross (the pictures are the same with it and without); null for none.
+  const LightBuffer* lightBuffer = nullptr;
+  // The same for the rays from the camera's position and their nearest hit.
+  const CameraBuffer* cameraBuffer = nullptr;
 };
 
 struct RayColor {

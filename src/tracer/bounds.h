@@ -1,0 +1,51 @@
+// Bounding spheres of the objects the direction buffers cull, and what
+// their margins need of each: shared by the light and the camera buffers,
+// whose files prove the margins.
+#pragma once
+
+#include "scene/scene.h"
+#include "tracer/vec3.h"
+
+namespace tracer::bounds {
+
+constexpr double kU = 0x1p-24;  // the relative rounding error of a float operation
+// Values beyond these are not covered by the proofs: their objects are kept
+// in every cell, and a light or camera there gets no grid.
+constexpr double kMaxMagnitude = 0x1p24;
+constexpr double kMaxConeSlope = 16;
+constexpr double kMaxConeMagnitude = 0x1p20;
+
+bool Usable(float v);
+bool Usable(Vec3 v);
+double Length(double x, double y, double z);
+double MaxMagnitude(Vec3 v);
+
+// An object's bounding sphere and what its margin needs; usable false for
+// values the proofs do not cover.
+struct Bound {
+  double x = 0, y = 0, z = 0, radius = 0;
+  bool usable = false;
+  enum class Kind { kSphere, kBox, kCylinder, kCone } kind = Kind::kSphere;
+  double size = 0;    // sphere, cylinder and cone |r|; box: largest corner coordinate
+  double height = 0;  // cylinder and cone |H|
+  double slope = 0;   // cone |k| = |fl(r / H)|, as its test has it
+};
+
+Bound SphereBound(const scene::Sphere& s);
+Bound BoxBound(const scene::Box& box);
+Bound CylinderBound(const scene::Cylinder& c);
+// Usable only for a finite slope up to kMaxConeSlope and values up to
+// kMaxConeMagnitude.
+Bound ConeBound(const scene::Cone& c);
+
+// Object `bit` of a buffer's order: spheres from 0, then boxes, cylinders
+// and cones from the first bits given.
+Bound CasterBound(const scene::Scene& scene, int bit, int firstBox, int firstCylinder,
+                  int firstCone);
+
+// min(7.001 sqrt(u) q, 24.51u q^2 / r) + u q: by how much the three-term
+// (or two-term) sphere discriminant test of the shadow scan can place a
+// crossing beyond the radius r, at the scale q = |centre - origin| + r.
+double CurvedExcess(double q, double r);
+
+}  // namespace tracer::bounds

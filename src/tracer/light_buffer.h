@@ -1,0 +1,97 @@
+// LightBuffer: for every light, the directions around it split into cells,
+// each cell holding the objects a shadow segment in those directions can
+// cross, so the shadow scan tests only those.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "scene/scene.h"
+#include "tracer/direction_cells.h"
+#include "tracer/float4.h"
+#include "tracer/vec3.h"
+
+namespace tracer {
+
+// A cube around each light, each face split into kCellsPerSide x
+// kCellsPerSide cells. A cell holds a bitset of the shadow casters (spheres,
+// then boxes, cylinders and cones, each in index order) with a
+// bit set for every one whose crossing a segment from a point towards the
+// light in that cell's directions can count. A caster whose bit is clear in
+// the cells of all the segments of a query makes no crossing for any of them,
+// so leaving it out of the scan changes no factor and no early stop. Planes
+// (unbounded) are not culled: the scan always tests them.
+//
+// Built once per render from the scene, before any thread traces; read only
+// afterwards. A scene edited after the build needs a new buffer.
+class LightBuffer {
+ public:
+  static constexpr int kCellsPerSide = cells::kPerSide;
+  static constexpr int kCellsPerFace = cells::kPerFace;
+  static constexpr int kCells = cells::kCount;
+
+  struct Options {
+    // 1 widens every caster by its proven margin; tests pass 0 to show that
+    // the margin is needed.
+    double marginScale = 1;
+    // Scenes whose casters weigh less (a sphere 1, any other kind 4) get no
+    // grid: a query's lookup costs about what their full scan does.
+    int minCastersWeight = 12;
+  };
+
+  // No grid at all: every query falls back to the full scan.
+  LightBuffer() = default;
+  explicit LightBuffer(const scene::Scene& scene) : LightBuffer(scene, Options{}) {}
+  LightBuffer(const scene::Scene& scene, Options options);
+
+  // Casters in bits: spheres from bit 0, boxes from FirstBox(), cylinders
+  // from FirstCylinder(), cones from FirstCone(); Words() 64-bit words per
+  // cell.
+  int Words() const { return words_; }
+  int FirstBox() const { return firstBox_; }
+  int FirstCylinder() const { return firstCylinder_; }
+  int FirstCone() const { return firstCone_; }
+  int Casters() const { return casters_; }
+  // False when no light has a grid: every query falls back.
+  bool HasGrids() const { return !bits_.empty(); }
+
+  // The cells of the segments d[l] = lightPositions[l] - point (lane l of
+  // dx, dy, dz; lanes from count on are ignored), |d[l]|^2 computed as lane
+  // l of squared, to the lights firstLight + l (table index, from 1):
+  // cells[l] points at the cell's Words() words. False, with cells left
+  // unset, when the grid cannot vouch for every lane: no grid for that
+  // light, a light that has moved since the build, or a segment outside the
+  // bounds the margins were proven for.
+  bool Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy, Float4 dz,
+             Float4 squared, int count, const std::uint64_t** cells) const;
+
+  // The cell (0 .. kCells - 1) of the direction w from a light (see
+  // cells::CellOf).
+  static int CellOf(Vec3 w) { return cells::CellOf(w); }
+
+  // The bounding sphere of caster `bit` widened by its margin for light
+  // `light` (from 1, one the buffer has a grid for), as the build took it
+  // from this scene; radius infinite for a caster kept in every cell.
+  struct Ball {
+    double x = 0, y = 0, z = 0, radius = 0;
+  };
+  Ball WidenedBound(const scene::Scene& scene, int light, int bit) const;
+  // Whether the cell of the light keeps the caster (true where there is no grid).
+  bool Keeps(int light, int cell, int bit) const;
+
+ private:
+  struct LightGrid {
+    Vec3 position;
+    bool built = false;
+  };
+
+  double marginScale_ = 1;
+
+  int words_ = 0;
+  int firstBox_ = 0, firstCylinder_ = 0, firstCone_ = 0, casters_ = 0;
+  float maxSquaredLength_ = 0;       // of a segment whose margins were proven
+  std::vector<LightGrid> lights_;    // by light index from 1 (element 0 unused)
+  std::vector<std::uint64_t> bits_;  // light (from 1), cell, word
+};
+
+}  // namespace tracer
