@@ -23,6 +23,9 @@ class PictureRows {
   // kMinPictureSide..kMaxPictureSide and samples in 1..kMaxSamples.
   PictureRows(const tracer::TraceInputs& in, const shell::LookupTables& tables,
               const scene::Camera& camera, int width, int height, int samples);
+  // The inputs point at this object's own buffers: it stays where it is made.
+  PictureRows(const PictureRows&) = delete;
+  PictureRows& operator=(const PictureRows&) = delete;
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -50,6 +50,9 @@ class TraceAhead {
   // then, and only then is the tracer's ray tally (if any) counted.
   TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camera, int threads,
              Convert convert);
+  // The inputs point at this object's own buffers: it stays where it is made.
+  TraceAhead(const TraceAhead&) = delete;
+  TraceAhead& operator=(const TraceAhead&) = delete;
 
   // Starts on the grids, one after the other, each row by row.
   void Begin(std::span<const RayGrid> grids, const CameraBasis& basis);
