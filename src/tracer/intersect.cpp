@@ -407,22 +407,29 @@ bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face
   return found;
 }
 
+// Object i of a table (of `kind`) against the best hit so far: its test
+// gets the best distance and, when it finds a nearer hit, gives its distance
+// and face, which then become the best.
+template <typename Record, typename Test>
+[[gnu::always_inline]] inline void TryObject(const Record& record, int i, HitKind kind, Vec3 o,
+                                             Vec3 d, Hit& best, Test test) {
+  float t = best.distance;
+  int face = 0;
+  if (test(record, o, d, t, face)) {
+    best.kind = kind;
+    best.index = static_cast<std::int16_t>(i);
+    best.face = static_cast<std::int16_t>(face);
+    best.distance = t;
+  }
+}
+
 // Every object of one table in index order against the best hit so far.
 template <typename Record, typename Test>
 [[gnu::always_inline]] inline
 void NearestOfKind(const std::vector<Record>& table, std::int16_t count, HitKind kind, Vec3 o,
                    Vec3 d, Hit& best, Test test) {
   const int n = RecordCount(table, count);
-  for (int i = 1; i <= n; ++i) {
-    float t = best.distance;
-    int face = 0;
-    if (test(table[i], o, d, t, face)) {
-      best.kind = kind;
-      best.index = static_cast<std::int16_t>(i);
-      best.face = static_cast<std::int16_t>(face);
-      best.distance = t;
-    }
-  }
+  for (int i = 1; i <= n; ++i) TryObject(table[i], i, kind, o, d, best, test);
 }
 
 // --- Light crossings, four lights at a time --------------------------------
@@ -777,14 +784,7 @@ bool CulledNearestHit(const scene::Scene& scene, const CameraBuffer& buffer, Vec
   const Candidates c{{cell, cell, cell, cell}, buffer.Words(), cell[0]};
   const auto culled = [&](const auto& table, int firstBit, int count, HitKind kind, auto test) {
     c.ForEach(firstBit, count, [&](int i) {
-      float t = best.distance;
-      int face = 0;
-      if (test(table[i], origin, direction, t, face)) {
-        best.kind = kind;
-        best.index = static_cast<std::int16_t>(i);
-        best.face = static_cast<std::int16_t>(face);
-        best.distance = t;
-      }
+      TryObject(table[i], i, kind, origin, direction, best, test);
       return true;
     });
   };

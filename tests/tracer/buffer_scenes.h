@@ -15,6 +15,7 @@
 #include "scene/scene.h"
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
+#include "tracer/scene_builder.h"
 
 namespace tracer_test {
 
@@ -34,6 +35,27 @@ enum class Kind { kSphere, kBox, kCylinder, kCone };
 
 inline Vec3 ToVec3(double x, double y, double z) {
   return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
+// `count` spheres, boxes and cylinders in turn at random places within
+// +-spread of the origin: a crowd for rays and segments to cross.
+inline void AddRandomCrowd(SceneBuilder& b, int count, double spread, std::mt19937& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int k = 0; k < count; ++k) {
+    const Vec3 p = ToVec3(2 * spread * unit(random) - spread, 2 * spread * unit(random) - spread,
+                          2 * spread * unit(random) - spread);
+    switch (k % 3) {
+      case 0:
+        b.Sphere(p, static_cast<float>(0.2 + unit(random)));
+        break;
+      case 1:
+        b.Box(p, p + ToVec3(unit(random), 2 * unit(random), unit(random)));
+        break;
+      default:
+        b.Cylinder(p, static_cast<float>(0.3 * unit(random) + 0.1), 3);
+        break;
+    }
+  }
 }
 
 // Points of a caster's real surface, pushed out (or in) along the surface's

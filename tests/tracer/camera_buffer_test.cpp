@@ -101,20 +101,7 @@ TEST(CameraBuffer, EdgesAndWidenedBounds) {
   SceneBuilder b;
   std::mt19937 random(5);
   std::uniform_real_distribution<double> unit(0, 1);
-  for (int k = 0; k < 60; ++k) {
-    const Vec3 p = ToVec3(30 * unit(random) - 15, 30 * unit(random) - 15, 30 * unit(random) - 15);
-    switch (k % 3) {
-      case 0:
-        b.Sphere(p, static_cast<float>(0.2 + unit(random)));
-        break;
-      case 1:
-        b.Box(p, p + ToVec3(unit(random), 2 * unit(random), unit(random)));
-        break;
-      default:
-        b.Cylinder(p, static_cast<float>(0.3 * unit(random) + 0.1), 3);
-        break;
-    }
-  }
+  tracer_test::AddRandomCrowd(b, 60, 15, random);
   const scene::Scene& s = b.scene();
   const Vec3 camera{0.5f, 0.25f, -0.125f};
   const CameraBuffer buffer(s, camera, kEveryScene);

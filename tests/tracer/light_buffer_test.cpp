@@ -279,20 +279,7 @@ TEST(LightBuffer, DirectionsOnCellAndCubeEdges) {
   SceneBuilder b;
   std::mt19937 random(5);
   std::uniform_real_distribution<double> unit(0, 1);
-  for (int k = 0; k < 40; ++k) {
-    const Vec3 p = ToVec3(20 * unit(random) - 10, 20 * unit(random) - 10, 20 * unit(random) - 10);
-    switch (k % 3) {
-      case 0:
-        b.Sphere(p, static_cast<float>(0.2 + unit(random)));
-        break;
-      case 1:
-        b.Box(p, p + ToVec3(unit(random), 2 * unit(random), unit(random)));
-        break;
-      default:
-        b.Cylinder(p, static_cast<float>(0.3 * unit(random) + 0.1), 3);
-        break;
-    }
-  }
+  tracer_test::AddRandomCrowd(b, 40, 10, random);
   b.Light({0.5f, 0.25f, -0.125f});
   b.Light({-3, 4, 2});
   const scene::Scene& s = b.scene();
