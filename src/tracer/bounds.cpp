@@ -42,35 +42,37 @@ Bound BoxBound(const scene::Box& box) {
   return b;
 }
 
-Bound CylinderBound(const scene::Cylinder& c) {
+namespace {
+
+// An upright shape on its base disc (a cylinder, a cone): the ball about
+// the middle of its axis through the rim of the base.
+Bound UprightBound(Bound::Kind kind, Vec3 position, float radius, float height) {
   Bound b;
-  b.kind = Bound::Kind::kCylinder;
-  b.usable = Usable(c.position) && Usable(c.radius) && Usable(c.height);
-  const double h = c.height;
-  b.x = c.position.x;
-  b.y = c.position.y + h / 2;
-  b.z = c.position.z;
-  b.size = std::fabs(static_cast<double>(c.radius));
+  b.kind = kind;
+  b.usable = Usable(position) && Usable(radius) && Usable(height);
+  const double h = height;
+  b.x = position.x;
+  b.y = position.y + h / 2;
+  b.z = position.z;
+  b.size = std::fabs(static_cast<double>(radius));
   b.height = std::fabs(h);
   b.radius = std::sqrt(b.size * b.size + h * h / 4);
   return b;
 }
 
+}  // namespace
+
+Bound CylinderBound(const scene::Cylinder& c) {
+  return UprightBound(Bound::Kind::kCylinder, c.position, c.radius, c.height);
+}
+
 Bound ConeBound(const scene::Cone& c) {
-  Bound b;
-  b.kind = Bound::Kind::kCone;
+  Bound b = UprightBound(Bound::Kind::kCone, c.position, c.radius, c.height);
   const float k = c.radius / c.height;
-  b.usable = Usable(c.position) && Usable(c.radius) && Usable(c.height) && std::isfinite(k) &&
-             std::fabs(k) <= kMaxConeSlope && MaxMagnitude(c.position) <= kMaxConeMagnitude &&
+  b.usable = b.usable && std::isfinite(k) && std::fabs(k) <= kMaxConeSlope &&
+             MaxMagnitude(c.position) <= kMaxConeMagnitude &&
              std::fabs(c.radius) <= kMaxConeMagnitude && std::fabs(c.height) <= kMaxConeMagnitude;
-  const double h = c.height;
-  b.x = c.position.x;
-  b.y = c.position.y + h / 2;
-  b.z = c.position.z;
-  b.size = std::fabs(static_cast<double>(c.radius));
-  b.height = std::fabs(h);
   b.slope = std::fabs(static_cast<double>(k));
-  b.radius = std::sqrt(b.size * b.size + h * h / 4);
   return b;
 }
 
