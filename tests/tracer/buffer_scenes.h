@@ -58,6 +58,35 @@ inline void AddRandomCrowd(SceneBuilder& b, int count, double spread, std::mt199
   }
 }
 
+// Unit directions from a point to the rim of a ball seen from it (v is the
+// ball's centre less the point), at 8 random places around the rim, each with
+// the radius pushed by a relative -1e-6, 0 and +1e-6: f(direction, reach)
+// gets each direction and the distance to its tangent point. Nothing when
+// the point lies inside the ball.
+template <typename F>
+void ForEachTangent(const double (&v)[3], double radius, std::mt19937& random, F f) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double distance = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(distance > radius)) return;
+  for (int k = 0; k < 8; ++k) {
+    // A unit vector across v, then the tangent point of the ball, pushed by
+    // a relative step.
+    double q[3] = {unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5};
+    const double along = (q[0] * v[0] + q[1] * v[1] + q[2] * v[2]) / (distance * distance);
+    for (int axis = 0; axis < 3; ++axis) q[axis] -= along * v[axis];
+    const double size = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+    for (const double step : {-1e-6, 0.0, 1e-6}) {
+      const double sine = std::min(radius * (1 + step) / distance, 1.0);
+      const double cosine = std::sqrt(1 - sine * sine);
+      double t[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        t[axis] = v[axis] / distance * cosine + q[axis] / size * sine;
+      }
+      f(t, distance * cosine);
+    }
+  }
+}
+
 // Points of a caster's real surface, pushed out (or in) along the surface's
 // normal by `offset`: the segments from beyond them to a light graze it.
 inline std::vector<Vec3> SurfacePoints(const scene::Scene& s, Kind kind, int index, double offset,

@@ -100,7 +100,6 @@ TEST(CameraBuffer, ExampleScenesGiveTheFullSearchsHits) {
 TEST(CameraBuffer, EdgesAndWidenedBounds) {
   SceneBuilder b;
   std::mt19937 random(5);
-  std::uniform_real_distribution<double> unit(0, 1);
   tracer_test::AddRandomCrowd(b, 60, 15, random);
   const scene::Scene& s = b.scene();
   const Vec3 camera{0.5f, 0.25f, -0.125f};
@@ -125,23 +124,9 @@ TEST(CameraBuffer, EdgesAndWidenedBounds) {
   for (int bit = 0; bit < buffer.Objects(); ++bit) {
     const CameraBuffer::Ball ball = buffer.WidenedBound(s, bit);
     const double v[3] = {ball.x - camera.x, ball.y - camera.y, ball.z - camera.z};
-    const double distance = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (!(distance > ball.radius)) continue;
-    for (int k = 0; k < 8; ++k) {
-      double q[3] = {unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5};
-      const double along = (q[0] * v[0] + q[1] * v[1] + q[2] * v[2]) / (distance * distance);
-      for (int axis = 0; axis < 3; ++axis) q[axis] -= along * v[axis];
-      const double size = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-      for (const double step : {-1e-6, 0.0, 1e-6}) {
-        const double sine = std::min(ball.radius * (1 + step) / distance, 1.0);
-        const double cosine = std::sqrt(1 - sine * sine);
-        double t[3];
-        for (int axis = 0; axis < 3; ++axis) {
-          t[axis] = v[axis] / distance * cosine + q[axis] / size * sine;
-        }
-        Compare(s, buffer, camera, ToVec3(t[0], t[1], t[2]), tally);
-      }
-    }
+    tracer_test::ForEachTangent(v, ball.radius, random, [&](const double (&t)[3], double) {
+      Compare(s, buffer, camera, ToVec3(t[0], t[1], t[2]), tally);
+    });
   }
   EXPECT_EQ(tally.differ, 0);
   EXPECT_GT(tally.culled, tally.rays * 9 / 10);

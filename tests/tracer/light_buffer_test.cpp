@@ -278,7 +278,6 @@ TEST(LightBuffer, ManyCastersSpanSeveralWords) {
 TEST(LightBuffer, DirectionsOnCellAndCubeEdges) {
   SceneBuilder b;
   std::mt19937 random(5);
-  std::uniform_real_distribution<double> unit(0, 1);
   tracer_test::AddRandomCrowd(b, 40, 10, random);
   b.Light({0.5f, 0.25f, -0.125f});
   b.Light({-3, 4, 2});
@@ -317,7 +316,6 @@ TEST(LightBuffer, SegmentsAtTheWidenedRadius) {
     SCOPED_TRACE(name);
     const LightBuffer buffer(s, kEveryScene);
     std::mt19937 random(3);
-    std::uniform_real_distribution<double> unit(0, 1);
     Tally tally;
     const int lights = RecordCount(s.lights, s.counts.lightCount);
     for (int l = 1; l <= lights; ++l) {
@@ -325,33 +323,16 @@ TEST(LightBuffer, SegmentsAtTheWidenedRadius) {
       for (int bit = 0; bit < buffer.Casters(); ++bit) {
         const LightBuffer::Ball ball = buffer.WidenedBound(s, l, bit);
         const double v[3] = {ball.x - light.x, ball.y - light.y, ball.z - light.z};
-        const double distance = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (!(distance > ball.radius)) continue;
-        for (int k = 0; k < 8; ++k) {
-          // A unit vector across v, then the tangent point of the ball seen
-          // from the light, pushed by a relative step.
-          double q[3] = {unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5};
-          const double along = (q[0] * v[0] + q[1] * v[1] + q[2] * v[2]) / (distance * distance);
-          for (int axis = 0; axis < 3; ++axis) q[axis] -= along * v[axis];
-          const double size = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-          for (const double step : {-1e-6, 0.0, 1e-6}) {
-            const double r = ball.radius * (1 + step);
-            const double sine = std::min(r / distance, 1.0);
-            const double cosine = std::sqrt(1 - sine * sine);
-            // The tangent point, at distance * cosine from the light.
-            const double reach = distance * cosine;
-            double t[3];
-            for (int axis = 0; axis < 3; ++axis) {
-              t[axis] = (v[axis] / distance * cosine + q[axis] / size * sine) * reach;
-            }
-            for (const double stretch : {1.0, 2.0}) {
-              CompareAllGroups(s, buffer,
-                               ToVec3(light.x + stretch * t[0], light.y + stretch * t[1],
-                                      light.z + stretch * t[2]),
-                               tally);
-            }
+        // Segments from the tangent points and from twice as far.
+        tracer_test::ForEachTangent(v, ball.radius, random,
+                                    [&](const double (&t)[3], double reach) {
+          for (const double stretch : {reach, 2 * reach}) {
+            CompareAllGroups(s, buffer,
+                             ToVec3(light.x + stretch * t[0], light.y + stretch * t[1],
+                                    light.z + stretch * t[2]),
+                             tally);
           }
-        }
+        });
       }
     }
     EXPECT_EQ(tally.differ, 0);
