@@ -81,34 +81,52 @@ int RunChecks(const frontend::HostOptions& options, const std::filesystem::path&
 // The scene warnings of a run on standard error (none when quiet), starting
 // with those of the scene named on the command line. A render without the
 // editor builds the scene straight after start-up: with more than one thread
-// the start scene is checked meanwhile, from before the emulated PC is made.
-// The editor's user (and an export's, which takes far longer anyway) is told
-// at once.
-void StartDiagnostics(const frontend::HostOptions& options,
-                      std::optional<program::SceneDiagnostics>& diagnostics,
-                      const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
-  if (options.quiet) return;
-  diagnostics.emplace(stderr, dir, dataDir);
-  const program::CommandLine line = program::ReadCommandTail(options.commandTail);
-  if (line.batch && !options.exportFile && options.threads.value_or(DefaultThreads()) > 1) {
-    diagnostics->ReportStartSceneAside(line.sceneFileName);
-  } else {
-    diagnostics->ReportStartScene(line.sceneFileName);
+// the start scene is checked meanwhile. The editor's user (and an export's,
+// which takes far longer anyway) is told at once.
+struct RunWarnings {
+  RunWarnings(const frontend::HostOptions& options, const std::filesystem::path& dir,
+              const std::filesystem::path& dataDir) {
+    if (options.quiet) return;
+    diagnostics.emplace(stderr, dir, dataDir);
+    const program::CommandLine line = program::ReadCommandTail(options.commandTail);
+    if (line.batch && !options.exportFile && options.threads.value_or(DefaultThreads()) > 1) {
+      diagnostics->ReportStartSceneAside(line.sceneFileName);
+    } else {
+      diagnostics->ReportStartScene(line.sceneFileName);
+    }
   }
-}
+  // The start scene's warnings before any other word on standard error.
+  void Await() {
+    if (diagnostics) diagnostics->AwaitStartScene();
+  }
+  std::optional<program::SceneDiagnostics> diagnostics;
+};
 
-// The state of a run over the emulated PC: the command tail, threads and
-// camera of the options, and the scene warnings wired to the builds.
-void Prepare(shell::ProgramState& state, const frontend::HostOptions& options,
-             std::optional<program::SceneDiagnostics>& diagnostics) {
-  state.commandTail = options.commandTail;
-  state.threads = options.threads.value_or(DefaultThreads());
-  state.startCamera = options.camera.value_or(scene::Camera{});
-  if (!diagnostics) return;
-  state.sceneBuilt = [&diagnostics](const scene::SceneText& text, std::string_view name) {
-    diagnostics->ReportText(text, name);
-  };
-}
+// What a run stands on, in the order it is made: the warnings first, so
+// that the start scene's check begins before anything else; then the
+// emulated PC, its DOS files, and the program's state over them with the
+// options' command tail, threads and camera, its builds reported to the
+// warnings.
+struct RunMachine {
+  RunMachine(const frontend::HostOptions& options, const std::filesystem::path& dir,
+             const std::filesystem::path& dataDir)
+      : warnings(options, dir, dataDir), files(dir, dataDir), state(pc.Connect(files)) {
+    state.commandTail = options.commandTail;
+    state.threads = options.threads.value_or(DefaultThreads());
+    state.startCamera = options.camera.value_or(scene::Camera{});
+    if (!warnings.diagnostics) return;
+    state.sceneBuilt = [this](const scene::SceneText& text, std::string_view name) {
+      warnings.diagnostics->ReportText(text, name);
+    };
+  }
+  RunMachine(const RunMachine&) = delete;
+  RunMachine& operator=(const RunMachine&) = delete;
+
+  RunWarnings warnings;
+  platform::EmulatedPc pc;
+  platform::HostDosFiles files;
+  shell::ProgramState state;
+};
 
 // --export: the scene's picture straight into the PNG, row by row. A picture
 // that could not be finished leaves no file behind.
@@ -117,12 +135,8 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
   if (program::ReadCommandTail(options.commandTail).sceneFileName.empty()) {
     return Fail("--export needs a scene file");
   }
-  std::optional<program::SceneDiagnostics> diagnostics;
-  StartDiagnostics(options, diagnostics, dir, dataDir);
-  platform::EmulatedPc pc;
-  platform::HostDosFiles files(dir, dataDir);
-  shell::ProgramState state(pc.Connect(files));
-  Prepare(state, options, diagnostics);
+  RunMachine machine(options, dir, dataDir);
+  shell::ProgramState& state = machine.state;
 
   const std::filesystem::path& path = *options.exportFile;
   std::string error;
@@ -153,12 +167,8 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
         const std::filesystem::path& dir, const std::filesystem::path& dataDir) {
   const frontend::OpenFrontEnd open = ChooseFrontEnd(options);
   if (!open) return Fail("no display available: this build has no window; use --headless");
-  std::optional<program::SceneDiagnostics> diagnostics;
-  StartDiagnostics(options, diagnostics, dir, dataDir);
-  platform::EmulatedPc pc;
-  platform::HostDosFiles files(dir, dataDir);
-  shell::ProgramState state(pc.Connect(files));
-  Prepare(state, options, diagnostics);
+  RunMachine machine(options, dir, dataDir);
+  shell::ProgramState& state = machine.state;
   // A headless render is otherwise silent while it runs.
   frontend::ProgressLine progress(stderr, options.headless && !options.quiet && StderrIsTerminal(),
                                   "rendering");
@@ -172,19 +182,15 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
 
   std::string error;
   const std::unique_ptr<frontend::FrontEnd> host =
-      open(pc, std::move(script), options.screenshot, error);
-  // The start scene's warnings before any other word on standard error.
-  const auto awaitWarnings = [&diagnostics] {
-    if (diagnostics) diagnostics->AwaitStartScene();
-  };
+      open(machine.pc, std::move(script), options.screenshot, error);
   if (!host) {
-    awaitWarnings();
+    machine.warnings.Await();
     return Fail(error);
   }
-  pc.SetHost(host.get());
+  machine.pc.SetHost(host.get());
   const int status = program::RunProgram(state);
-  pc.SetHost(nullptr);
-  awaitWarnings();
+  machine.pc.SetHost(nullptr);
+  machine.warnings.Await();
   progress.Finish();
   if (options.screenshot && !host->ScreenshotSaved() && status == 0) {
     return Fail("no screenshot saved: the program ended before it waited for input");
