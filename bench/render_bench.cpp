@@ -71,8 +71,9 @@ void RenderScene(benchmark::State& bench, const std::string& sceneName, int thre
   bench.counters["camera_rays_per_s"] =
       benchmark::Counter(static_cast<double>(cameraRays), benchmark::Counter::kIsRate);
   const auto renders = static_cast<double>(bench.iterations());
-  bench.counters["rays_per_s"] = benchmark::Counter(
-      renders * static_cast<double>(perRender.rays + perRender.shadowRays), benchmark::Counter::kIsRate);
+  bench.counters["rays_per_s"] =
+      benchmark::Counter(renders * static_cast<double>(perRender.rays + perRender.shadowRays),
+                         benchmark::Counter::kIsRate);
 }
 
 // Registered at start-up, one pair per scene file found.
@@ -87,8 +88,9 @@ const bool registered = [] {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     for (const int threads : {1, AllCores()}) {
-      benchmark::RegisterBenchmark(("Render/" + name + "/threads:" + std::to_string(threads)).c_str(),
-                                   [name, threads](benchmark::State& s) { RenderScene(s, name, threads); })
+      benchmark::RegisterBenchmark(
+          ("Render/" + name + "/threads:" + std::to_string(threads)).c_str(),
+          [name, threads](benchmark::State& s) { RenderScene(s, name, threads); })
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
           ->MeasureProcessCPUTime();

@@ -32,24 +32,67 @@ constexpr int kGridHeight = 120;
 // Used while scenes/showcase.scn is not there: every kind once, with
 // textures, bumps, a mirror, transparency, highlights and two lights.
 const char* const kFallbackScene[] = {
-    "plane",    "normal 0 1 0", "d -3", "color 20 40 20", "reflectivity 0.3", "end",
-    "sphere",   "position -4 0 20", "radius 3", "color 31 10 10", "specularity 20 0.6", "end",
-    "sphere",   "position 3 -1 14", "radius 2", "color 10 20 31", "opacity 0.4", "end",
-    "box",      "p1 5 -3 22", "p2 9 3 26", "color 25 50 5", "texture marble", "end",
-    "cylinder", "position -1 -3 28", "radius 2", "height 6", "color 20 60 31", "bumpity 1", "end",
-    "cone",     "position 8 -3 16", "radius 1.5", "height 4", "color 31 63 0", "end",
-    "triangle", "p1 -8 -3 12", "p2 -2 -3 12", "p3 -5 3 12", "color 31 31 31", "end",
-    "light",    "position -10 15 -5", "color 40 80 40", "end",
-    "light",    "position 10 10 0", "color 10 20 10", "end",
+    "plane",
+    "normal 0 1 0",
+    "d -3",
+    "color 20 40 20",
+    "reflectivity 0.3",
+    "end",
+    "sphere",
+    "position -4 0 20",
+    "radius 3",
+    "color 31 10 10",
+    "specularity 20 0.6",
+    "end",
+    "sphere",
+    "position 3 -1 14",
+    "radius 2",
+    "color 10 20 31",
+    "opacity 0.4",
+    "end",
+    "box",
+    "p1 5 -3 22",
+    "p2 9 3 26",
+    "color 25 50 5",
+    "texture marble",
+    "end",
+    "cylinder",
+    "position -1 -3 28",
+    "radius 2",
+    "height 6",
+    "color 20 60 31",
+    "bumpity 1",
+    "end",
+    "cone",
+    "position 8 -3 16",
+    "radius 1.5",
+    "height 4",
+    "color 31 63 0",
+    "end",
+    "triangle",
+    "p1 -8 -3 12",
+    "p2 -2 -3 12",
+    "p3 -5 3 12",
+    "color 31 31 31",
+    "end",
+    "light",
+    "position -10 15 -5",
+    "color 40 80 40",
+    "end",
+    "light",
+    "position 10 10 0",
+    "color 10 20 10",
+    "end",
 };
 
 // The floor and lights of the crowded scene; its objects are too many for
 // the 256 lines of a scene text and are added as records (AddCrowd).
 const char* const kCrowdBase[] = {
-    "plane", "normal 0 1 0", "d -3", "color 20 40 20", "texture checker", "end",
-    "light", "position -20 30 -10", "color 30 60 30", "end",
-    "light", "position 20 20 0", "color 12 24 12", "end",
-    "light", "position 0 10 60", "color 8 16 8", "end",
+    "plane",           "normal 0 1 0", "d -3",  "color 20 40 20",
+    "texture checker", "end",          "light", "position -20 30 -10",
+    "color 30 60 30",  "end",          "light", "position 20 20 0",
+    "color 12 24 12",  "end",          "light", "position 0 10 60",
+    "color 8 16 8",    "end",
 };
 
 // 120 objects in rows on the floor: spheres, boxes, cylinders, cones and
@@ -59,7 +102,8 @@ void AddCrowd(scene::Scene& s) {
     const float x = static_cast<float>(i % 8) * 3 - 10.5f;
     const float z = static_cast<float>(i / 8) * 3 + 10;
     scene::SurfaceProps props;
-    props.color = {static_cast<std::int16_t>(8 + i % 24), static_cast<std::int16_t>(16 + (i * 7) % 48),
+    props.color = {static_cast<std::int16_t>(8 + i % 24),
+                   static_cast<std::int16_t>(16 + (i * 7) % 48),
                    static_cast<std::int16_t>(31 - i % 20)};
     props.opacity = 1;
     switch (i % 5) {
@@ -130,9 +174,11 @@ void TraceGrid(benchmark::State& bench, TraceMachine& machine) {
   const tracer::LightBuffer lights(machine.state.scene);
   const tracer::CameraBuffer view(machine.state.scene, {camera.Xcam, camera.Ycam, camera.Zcam});
   const bool buffers = bench.range(0) != 0;
-  const tracer::TraceInputs in{machine.state.scene, machine.state.tables, machine.state.bumpMap,
-                               nullptr, buffers ? &lights : nullptr, buffers ? &view : nullptr};
-  const display::CameraBasis basis = display::LookUpCameraBasis(machine.state.tables, machine.state.camera);
+  const tracer::TraceInputs in{machine.state.scene,         machine.state.tables,
+                               machine.state.bumpMap,       nullptr,
+                               buffers ? &lights : nullptr, buffers ? &view : nullptr};
+  const display::CameraBasis basis =
+      display::LookUpCameraBasis(machine.state.tables, machine.state.camera);
   const float aspect = static_cast<float>(kGridHeight) / kGridWidth;
   std::int64_t rays = 0;
   int checksum = 0;
@@ -141,8 +187,7 @@ void TraceGrid(benchmark::State& bench, TraceMachine& machine) {
       for (int x = 0; x < kGridWidth; ++x) {
         const float u = 2.0f * static_cast<float>(x) / kGridWidth - 1;
         const float v = aspect - 2.0f * aspect * static_cast<float>(y) / kGridHeight;
-        const tracer::RayColor c =
-            display::TraceCameraRay(in, machine.state.camera, basis, u, v);
+        const tracer::RayColor c = display::TraceCameraRay(in, machine.state.camera, basis, u, v);
         checksum += c.red + c.green + c.blue;
       }
     }

@@ -30,8 +30,9 @@ void PngToTexture(const std::filesystem::path& path) {
         "png: the pixel data fills the picture");
   const std::vector<std::int16_t> texels = bsvtool::ToTexture(picture);
   Check(texels.size() == 3 * 64 * 64, "png: a texture of three 64x64 planes");
-  Check(std::all_of(texels.begin(), texels.end(), [](std::int16_t v) { return v >= 0 && v <= 255; }),
-        "png: texel values within 0..255");
+  Check(
+      std::all_of(texels.begin(), texels.end(), [](std::int16_t v) { return v >= 0 && v <= 255; }),
+      "png: texel values within 0..255");
 }
 
 void BsvToPicture(const std::filesystem::path& path) {

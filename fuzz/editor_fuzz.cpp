@@ -30,8 +30,9 @@ int FuzzEditor(const std::uint8_t* data, std::size_t size) {
   MemoryDosFiles files(ShippedTextureFile());
   // A scene file the input can load by typing its name, and an empty one,
   // which a load deletes.
-  files.Put("a.scn", "sphere\r\nposition 0 0 10\r\nradius 3\r\ntexture wood\r\nend\r\n"
-                     "light\r\nposition 0 10 0\r\ncolor 31 63 31\r\nend\r\n");
+  files.Put("a.scn",
+            "sphere\r\nposition 0 0 10\r\nradius 3\r\ntexture wood\r\nend\r\n"
+            "light\r\nposition 0 10 0\r\ncolor 31 63 31\r\nend\r\n");
   files.Put("e.scn", "");
   FuzzMachine machine(files);
   shell::ProgramState& state = machine.state;

@@ -13,18 +13,24 @@ namespace fuzz {
 namespace {
 
 constexpr std::array<std::uint8_t, 10> kScanCodes = {
-    platform::scan::kHome,  platform::scan::kUp,     platform::scan::kPgUp,
-    platform::scan::kLeft,  platform::scan::kRight,  platform::scan::kEnd,
-    platform::scan::kDown,  platform::scan::kPgDn,   platform::scan::kInsert,
-    platform::scan::kDelete};
+    platform::scan::kHome,   platform::scan::kUp,    platform::scan::kPgUp, platform::scan::kLeft,
+    platform::scan::kRight,  platform::scan::kEnd,   platform::scan::kDown, platform::scan::kPgDn,
+    platform::scan::kInsert, platform::scan::kDelete};
 
 // A point inside each mouse region of the editor screen, so that short inputs
 // reach every action: Render, Preview, Load, Save and the five camera lines.
 struct Point {
   int x, y;
 };
-constexpr std::array<Point, 9> kRegionPoints = {
-    {{40, 190}, {200, 190}, {170, 12}, {170, 20}, {10, 12}, {10, 20}, {10, 28}, {10, 36}, {10, 44}}};
+constexpr std::array<Point, 9> kRegionPoints = {{{40, 190},
+                                                 {200, 190},
+                                                 {170, 12},
+                                                 {170, 20},
+                                                 {10, 12},
+                                                 {10, 20},
+                                                 {10, 28},
+                                                 {10, 36},
+                                                 {10, 44}}};
 
 bool IsWhole(float v) { return std::isfinite(v) && v == std::nearbyint(v); }
 
@@ -65,8 +71,12 @@ void FuzzHost::NextEvent() {
   switch (selector % 8) {
     case 0:
     case 1:
-    case 2: pc_.PushKey(events_.Byte()); break;  // any code, 0 and the control codes too
-    case 3: pc_.PushExtendedKey(kScanCodes[events_.Byte() % kScanCodes.size()]); break;
+    case 2:
+      pc_.PushKey(events_.Byte());
+      break;  // any code, 0 and the control codes too
+    case 3:
+      pc_.PushExtendedKey(kScanCodes[events_.Byte() % kScanCodes.size()]);
+      break;
     case 4: {  // a few keys at once, as typed faster than the editor reads them
       const int count = events_.Byte() % 16;
       for (int i = 0; i < count; ++i) pc_.PushKey(events_.Byte());

@@ -43,8 +43,8 @@ std::array<std::int16_t, N> Fixed(const std::vector<std::int16_t>& values) {
 
 FuzzMachine::FuzzMachine(platform::DosFiles& files) : state(pc.Connect(files)) {
   static const scene::CursorImage cursor = Fixed<256>(bsvtool::MakeCursor());
-  static const scene::BumpMap bumpMap = Fixed<scene::kImageSize * scene::kImageSize>(
-      bsvtool::MakeBumpMap());
+  static const scene::BumpMap bumpMap =
+      Fixed<scene::kImageSize * scene::kImageSize>(bsvtool::MakeBumpMap());
   pc.EchoPrintedLines(false);
   editor::ClearScreenBuffer(state.Canvas());
   state.previewSaveBuffer.assign(editor::kPreviewSaveBufferBytes, 0);

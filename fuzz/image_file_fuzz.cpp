@@ -44,7 +44,7 @@ constexpr std::string_view kTexturedScene =
 // Reads the file into a destination that starts all kUntouched and checks
 // that exactly the bytes the file provides arrived, in order; returns how many.
 std::size_t LoadChecked(platform::DosFiles& files, std::span<const std::uint8_t> file,
-                 std::span<std::uint8_t> destination) {
+                        std::span<std::uint8_t> destination) {
   std::fill(destination.begin(), destination.end(), kUntouched);
   scene::LoadImageFile(files, "FUZZ.BSV", destination);  // names match without regard to case
 
@@ -107,8 +107,8 @@ int FuzzImageFile(const std::uint8_t* data, std::size_t size) {
   }
   TraceRays(state, machine.pc);
 
-  for (const auto& [x, y] : std::array<std::pair<int, int>, 4>{{{0, 0}, {160, 100}, {310, 190},
-                                                                 {319, 199}}}) {
+  for (const auto& [x, y] :
+       std::array<std::pair<int, int>, 4>{{{0, 0}, {160, 100}, {310, 190}, {319, 199}}}) {
     DrawCursorChecked(state, x, y);
   }
   return 0;

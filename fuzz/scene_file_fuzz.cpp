@@ -37,7 +37,8 @@ scene::SceneText ExpectedText(std::string_view bytes) {
 
 scene::SceneText EarlierText() {
   scene::SceneText text;
-  for (int i = 0; i < scene::kSceneLines; ++i) text.SetLine(i, "text before the load " + std::to_string(i));
+  for (int i = 0; i < scene::kSceneLines; ++i)
+    text.SetLine(i, "text before the load " + std::to_string(i));
   return text;
 }
 

@@ -154,14 +154,16 @@ int FuzzSceneText(const std::uint8_t* data, std::size_t size) {
   // order, and a word for every record the parse pass never reached.
   const auto warnings = scene::CheckSceneText(state.sceneText, nullptr);
   for (std::size_t k = 0; k < warnings.size(); ++k) {
-    Check(warnings[k].line >= 1 && warnings[k].line <= scene::kSceneLines, "warning on a line of the text");
+    Check(warnings[k].line >= 1 && warnings[k].line <= scene::kSceneLines,
+          "warning on a line of the text");
     Check(k == 0 || warnings[k - 1].line < warnings[k].line, "one warning per line, in order");
   }
-  const std::int16_t counts[] = {s.counts.sphereCount, s.counts.planeCount, s.counts.triangleCount,
-                                 s.counts.boxCount,    s.counts.lightCount, s.counts.coneCount,
+  const std::int16_t counts[] = {s.counts.sphereCount,  s.counts.planeCount, s.counts.triangleCount,
+                                 s.counts.boxCount,     s.counts.lightCount, s.counts.coneCount,
                                  s.counts.cylinderCount};
   for (std::size_t k = 0; k < 7; ++k) {
-    if (counts[k] > b[k]) Check(!warnings.empty(), "an empty record counted but not reached is reported");
+    if (counts[k] > b[k])
+      Check(!warnings.empty(), "an empty record counted but not reached is reported");
   }
 
   TraceRays(state, machine.pc);

@@ -145,13 +145,13 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
   if (!png) return Fail(error);
   frontend::ProgressLine progress(stderr, !options.quiet && StderrIsTerminal(), "exporting");
   const double rows = options.exportHeight;
-  const int status = program::RunExport(
-      state, {options.exportWidth, options.exportHeight, options.samples},
-      [&](int y, std::span<const std::uint8_t> rgb) {
-        if (!png->WriteRow(rgb)) return false;
-        progress.Update((y + 1) / rows);
-        return true;
-      });
+  const int status =
+      program::RunExport(state, {options.exportWidth, options.exportHeight, options.samples},
+                         [&](int y, std::span<const std::uint8_t> rgb) {
+                           if (!png->WriteRow(rgb)) return false;
+                           progress.Update((y + 1) / rows);
+                           return true;
+                         });
   progress.Finish();
   if (status == 0 && png->Finish(error)) return 0;
   png.reset();

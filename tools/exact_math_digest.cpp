@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <limits>
 #include <random>
+#include <string>
 #include <type_traits>
 
 #include "shell/exact_math.h"
@@ -44,8 +44,8 @@ bool Same(T a, T b) {
   return Bits(a) == Bits(b);
 }
 
-void Report(const char* name, const Digest& exactDigest, const Digest& libraryDigest, long differences,
-            long count) {
+void Report(const char* name, const Digest& exactDigest, const Digest& libraryDigest,
+            long differences, long count) {
   std::printf("exact   %-22s %016llx\n", name, static_cast<unsigned long long>(exactDigest.hash));
   std::printf("library %-22s %016llx  differs on %ld of %ld\n", name,
               static_cast<unsigned long long>(libraryDigest.hash), differences, count);
@@ -63,7 +63,8 @@ template <typename T>
 T ReadDecimal(const std::string& text) {
 #if defined(__cpp_lib_to_chars)
   T value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  const auto result =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) return std::numeric_limits<T>::quiet_NaN();
   return value;
 #else
@@ -91,7 +92,9 @@ std::string RandomDecimal(std::mt19937_64& random, int exponentRange) {
     text += static_cast<char>('0' + random() % 10);
   }
   if (random() % 4 != 0) {
-    const int exponent = static_cast<int>(random() % static_cast<std::uint64_t>(2 * exponentRange + 1)) - exponentRange;
+    const int exponent =
+        static_cast<int>(random() % static_cast<std::uint64_t>(2 * exponentRange + 1)) -
+        exponentRange;
     text += 'e' + std::to_string(exponent);
   }
   return text;
@@ -106,8 +109,10 @@ int main() {
     long differences = 0;
     for (int i = 0; i < 256; ++i) {
       const double angle = (2.0 * i) * static_cast<double>(kPi) / 256.0;
-      const float s = static_cast<float>(exact::Sin(angle)), c = static_cast<float>(exact::Cos(angle));
-      const float ls = static_cast<float>(std::sin(angle)), lc = static_cast<float>(std::cos(angle));
+      const float s = static_cast<float>(exact::Sin(angle)),
+                  c = static_cast<float>(exact::Cos(angle));
+      const float ls = static_cast<float>(std::sin(angle)),
+                  lc = static_cast<float>(std::cos(angle));
       mine.Add(s);
       mine.Add(c);
       library.Add(ls);
@@ -158,7 +163,8 @@ int main() {
     long atanDifferences = 0, powDifferences = 0;
     const long count = 200000;
     for (long i = 0; i < count; ++i) {
-      const double x = static_cast<double>(UnitFloat(random)) / static_cast<double>(UnitFloat(random));
+      const double x =
+          static_cast<double>(UnitFloat(random)) / static_cast<double>(UnitFloat(random));
       const double a = exact::Atan(x), la = std::atan(x);
       mineAtan.Add(a);
       libraryAtan.Add(la);
@@ -179,8 +185,10 @@ int main() {
       floats.Add(ReadDecimal<float>(RandomDecimal(random, 50)));
       doubles.Add(ReadDecimal<double>(RandomDecimal(random, 330)));
     }
-    std::printf("reading %-22s %016llx\n", "decimal to float", static_cast<unsigned long long>(floats.hash));
-    std::printf("reading %-22s %016llx\n", "decimal to double", static_cast<unsigned long long>(doubles.hash));
+    std::printf("reading %-22s %016llx\n", "decimal to float",
+                static_cast<unsigned long long>(floats.hash));
+    std::printf("reading %-22s %016llx\n", "decimal to double",
+                static_cast<unsigned long long>(doubles.hash));
   }
   return 0;
 }

@@ -28,8 +28,8 @@ void OrderedWork::Begin(int count, int chunkSize, Compute compute) {
   chunkSize_ = 1 << chunkShift_;
   chunkCount_ = (count_ + chunkSize_ - 1) / chunkSize_;
   if (chunkCount_ > chunkCapacity_) {
-    chunkDone_ = std::make_unique<std::atomic<std::uint8_t>[]>(
-        static_cast<std::size_t>(chunkCount_));
+    chunkDone_ =
+        std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(chunkCount_));
     chunkCapacity_ = chunkCount_;
   }
   for (int c = 0; c < chunkCount_; ++c) chunkDone_[c].store(0, std::memory_order_relaxed);

@@ -55,7 +55,8 @@ PictureRows::PictureRows(const tracer::TraceInputs& in, const shell::LookupTable
   // one sample is the ray itself and N samples cover the pixel evenly.
   const PassSteps pixel = PassStepsFor(size, 1);
   for (int i = 0; i < samples_; ++i) {
-    const float offset = static_cast<float>(2 * i + 1 - samples_) / static_cast<float>(2 * samples_);
+    const float offset =
+        static_cast<float>(2 * i + 1 - samples_) / static_cast<float>(2 * samples_);
     offsetU_.push_back(offset * pixel.du);
     offsetV_.push_back(offset * pixel.dv);
   }
@@ -96,15 +97,16 @@ void PictureRows::Row(int y, std::span<std::uint8_t> rgb) const {
 void RenderPictureRows(const PictureRows& picture, int threads,
                        const std::function<bool(int y, std::span<const std::uint8_t> rgb)>& sink) {
   const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * 3;
-  const int bandRows =
-      static_cast<int>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, static_cast<std::size_t>(picture.Height())));
+  const int bandRows = static_cast<int>(std::clamp<std::size_t>(
+      kBandBytes / rowBytes, 1, static_cast<std::size_t>(picture.Height())));
   std::vector<std::uint8_t> band(rowBytes * static_cast<std::size_t>(bandRows));
   std::unique_ptr<OrderedWork> work;  // declared last: its helpers stop before the band goes
   if (threads > 1) work = std::make_unique<OrderedWork>(threads);
   for (int first = 0; first < picture.Height(); first += bandRows) {
     const int rows = std::min(bandRows, picture.Height() - first);
     const auto rowOf = [&](int r) {
-      return std::span<std::uint8_t>(band).subspan(static_cast<std::size_t>(r) * rowBytes, rowBytes);
+      return std::span<std::uint8_t>(band).subspan(static_cast<std::size_t>(r) * rowBytes,
+                                                   rowBytes);
     };
     if (work) {
       work->Begin(rows, 1, [&](int begin, int end) {

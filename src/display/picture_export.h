@@ -37,7 +37,7 @@ class PictureRows {
   float U(int x, int y) const;
   float V(int x, int y) const;
 
-  const tracer::LightBuffer lightBuffer_;  // of in's scene, for in_
+  const tracer::LightBuffer lightBuffer_;    // of in's scene, for in_
   const tracer::CameraBuffer cameraBuffer_;  // of in's scene and the camera
   const tracer::TraceInputs in_;
   scene::Camera camera_;

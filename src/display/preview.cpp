@@ -29,10 +29,8 @@ void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1,
   // with its corners the wrong way round) has none, so nothing is drawn.
   if (w < 1 || h < 0) return;
 
-  TraceAhead ahead({state.scene, state.tables, state.bumpMap}, state.camera,
-                   state.threads, [](tracer::RayColor c) -> std::uint16_t {
-                     return PreviewGreyIndex(c);
-                   });
+  TraceAhead ahead({state.scene, state.tables, state.bumpMap}, state.camera, state.threads,
+                   [](tracer::RayColor c) -> std::uint16_t { return PreviewGreyIndex(c); });
   const RayGrid grid{w + 1, h + 1, PreviewSteps(w, h), 0};
   ahead.Begin(std::span(&grid, 1), LookUpCameraBasis(state.tables, state.camera));
 

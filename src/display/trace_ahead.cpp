@@ -64,7 +64,8 @@ std::uint16_t TraceAhead::Trace(int grid, int column, int row) const {
 void TraceAhead::Compute(int begin, int end) {
   // The grid of the first item; a chunk may run on into the next grids.
   auto grid = static_cast<int>(std::upper_bound(firstCell_.begin(), firstCell_.end(), begin) -
-                               firstCell_.begin()) - 1;
+                               firstCell_.begin()) -
+              1;
   for (int item = begin; item < end && !work_->Stopping(); ++item) {
     while (item >= firstCell_[static_cast<std::size_t>(grid) + 1]) ++grid;
     const RayGrid& g = grids_[static_cast<std::size_t>(grid)];

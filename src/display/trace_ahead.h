@@ -80,16 +80,16 @@ class TraceAhead {
   void Compute(int begin, int end);
   std::uint16_t Trace(int grid, int column, int row) const;
 
-  tracer::LightBuffer lightBuffer_;  // of in_'s scene, built with it
+  tracer::LightBuffer lightBuffer_;    // of in_'s scene, built with it
   tracer::CameraBuffer cameraBuffer_;  // of in_'s scene and the camera
   tracer::TraceInputs in_;
   const scene::Camera& camera_;
   Convert convert_;
   CameraBasis basis_;
   std::vector<RayGrid> grids_;
-  std::vector<int> firstCell_;     // per grid, its first item; one more at the end
-  std::vector<int> firstColumn_;   // per grid, its first entry in columnU_
-  std::vector<int> firstRow_;      // per grid, its first entry in rowV_
+  std::vector<int> firstCell_;    // per grid, its first item; one more at the end
+  std::vector<int> firstColumn_;  // per grid, its first entry in columnU_
+  std::vector<int> firstRow_;     // per grid, its first entry in rowV_
   std::vector<float> columnU_, rowV_;
   // Per item, when traced ahead. Not cleared: an item is read only once it
   // is traced, and each page is first touched by the helper that traces

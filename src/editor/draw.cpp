@@ -17,7 +17,9 @@ bool Created(const BlockImage& buffer) {
 
 bool OnScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
-std::uint16_t ScreenOffset(int x, int y) { return static_cast<std::uint16_t>(kScreenWidth * y + x); }
+std::uint16_t ScreenOffset(int x, int y) {
+  return static_cast<std::uint16_t>(kScreenWidth * y + x);
+}
 
 void SetWord(BlockImage& block, std::size_t at, int value) {
   block[at] = static_cast<std::uint8_t>(value & 0xFF);
@@ -36,10 +38,14 @@ void WriteScreen(Canvas canvas, int x, int y, std::uint8_t colour) {
 // The value of a shade pixel of the cursor picture over each colour.
 std::uint8_t Shade(std::uint8_t colour) {
   switch (colour) {
-    case 0: return 8;
-    case 15: return 7;
-    case 9: return 1;
-    default: return colour;
+    case 0:
+      return 8;
+    case 15:
+      return 7;
+    case 9:
+      return 1;
+    default:
+      return colour;
   }
 }
 
@@ -125,10 +131,17 @@ void DrawMouseCursor(Canvas canvas, int x, int y) {
       if (!OnScreen(px, py)) continue;
       std::uint8_t& pixel = ScreenBufferPixel(buffer, px, py);
       switch (canvas.cursorImage[static_cast<std::size_t>(16 * c + r)]) {
-        case 1: pixel = 0; break;
-        case 2: pixel = Shade(pixel); break;
-        case 3: pixel = 15; break;
-        default: break;  // 0 and every other value leave the pixel alone
+        case 1:
+          pixel = 0;
+          break;
+        case 2:
+          pixel = Shade(pixel);
+          break;
+        case 3:
+          pixel = 15;
+          break;
+        default:
+          break;  // 0 and every other value leave the pixel alone
       }
     }
   }
@@ -186,8 +199,10 @@ void OutlineScreenRect(Canvas canvas, int x1, int y1, int x2, int y2, std::uint8
 }
 
 void FillScreenRect(Canvas canvas, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-  const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), kScreenWidth - 1);
-  const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+  const int left = std::max(std::min(x1, x2), 0),
+            right = std::min(std::max(x1, x2), kScreenWidth - 1);
+  const int top = std::max(std::min(y1, y2), 0),
+            bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
   for (int y = top; y <= bottom; ++y) {
     for (int x = left; x <= right; ++x) WriteScreen(canvas, x, y, colour);
   }

@@ -54,13 +54,24 @@ void EditCameraValue(shell::ProgramState& state, Region line) {
       EditNumberField(state.Canvas(), kCameraFieldX, CameraLineY(line), "", kWhite);
   scene::Camera& camera = state.camera;
   switch (line) {
-    case Region::kXcam: camera.Xcam = static_cast<float>(value); break;
-    case Region::kYcam: camera.Ycam = static_cast<float>(value); break;
-    case Region::kZcam: camera.Zcam = static_cast<float>(value); break;
+    case Region::kXcam:
+      camera.Xcam = static_cast<float>(value);
+      break;
+    case Region::kYcam:
+      camera.Ycam = static_cast<float>(value);
+      break;
+    case Region::kZcam:
+      camera.Zcam = static_cast<float>(value);
+      break;
     // Angles are stored as typed; the renderers use them modulo 256.
-    case Region::kXang: camera.Xang = value; break;
-    case Region::kYang: camera.Yang = value; break;
-    default: break;
+    case Region::kXang:
+      camera.Xang = value;
+      break;
+    case Region::kYang:
+      camera.Yang = value;
+      break;
+    default:
+      break;
   }
 }
 
@@ -81,16 +92,25 @@ void ActOnMouse(shell::ProgramState& state, const MouseState& mouse) {
     case Region::kRender:
       display::RenderScene(state);
       break;
-    case Region::kPreview: Preview(state); break;
+    case Region::kPreview:
+      Preview(state);
+      break;
     case Region::kLoad:
-    case Region::kSave: FileDialogue(state, region); break;
+    case Region::kSave:
+      FileDialogue(state, region);
+      break;
     case Region::kXcam:
     case Region::kYcam:
     case Region::kZcam:
     case Region::kXang:
-    case Region::kYang: EditCameraValue(state, region); break;
-    case Region::kTextArea: PlaceTextCursor(state, mouse.x, mouse.y); break;
-    case Region::kNone: break;
+    case Region::kYang:
+      EditCameraValue(state, region);
+      break;
+    case Region::kTextArea:
+      PlaceTextCursor(state, mouse.x, mouse.y);
+      break;
+    case Region::kNone:
+      break;
   }
 }
 

@@ -6,7 +6,19 @@
 
 namespace editor {
 
-enum class Region { kNone, kXcam, kYcam, kZcam, kXang, kYang, kRender, kLoad, kSave, kPreview, kTextArea };
+enum class Region {
+  kNone,
+  kXcam,
+  kYcam,
+  kZcam,
+  kXang,
+  kYang,
+  kRender,
+  kLoad,
+  kSave,
+  kPreview,
+  kTextArea
+};
 
 // The text view's first row and the rows a click maps to (one below the 16
 // shown rows included).
@@ -37,12 +49,18 @@ constexpr Region RegionAt(int x, int y) {
 // The y of a camera line (its text and its number field), for the five lines.
 constexpr int CameraLineY(Region r) {
   switch (r) {
-    case Region::kXcam: return 10;
-    case Region::kYcam: return 18;
-    case Region::kZcam: return 26;
-    case Region::kXang: return 34;
-    case Region::kYang: return 42;
-    default: return -1;
+    case Region::kXcam:
+      return 10;
+    case Region::kYcam:
+      return 18;
+    case Region::kZcam:
+      return 26;
+    case Region::kXang:
+      return 34;
+    case Region::kYang:
+      return 42;
+    default:
+      return -1;
   }
 }
 

@@ -27,12 +27,18 @@ std::string SignedText(std::string_view digits, bool negative) {
 // Label and value of a camera line.
 std::string CameraLine(const scene::Camera& camera, Region line) {
   switch (line) {
-    case Region::kXcam: return "Xcam:" + CameraValueText(camera.Xcam);
-    case Region::kYcam: return "Ycam:" + CameraValueText(camera.Ycam);
-    case Region::kZcam: return "Zcam:" + CameraValueText(camera.Zcam);
-    case Region::kXang: return "Xang:" + CameraValueText(camera.Xang);
-    case Region::kYang: return "Yang:" + CameraValueText(camera.Yang);
-    default: return {};
+    case Region::kXcam:
+      return "Xcam:" + CameraValueText(camera.Xcam);
+    case Region::kYcam:
+      return "Ycam:" + CameraValueText(camera.Ycam);
+    case Region::kZcam:
+      return "Zcam:" + CameraValueText(camera.Zcam);
+    case Region::kXang:
+      return "Xang:" + CameraValueText(camera.Xang);
+    case Region::kYang:
+      return "Yang:" + CameraValueText(camera.Yang);
+    default:
+      return {};
   }
 }
 
@@ -62,7 +68,8 @@ void DrawElement(shell::ProgramState& state, Region r, std::uint8_t fg) {
       DrawText(state.Canvas(), 160, 186, "Preview", fg, 0);
       break;
     case Region::kTextArea:
-    case Region::kNone: break;
+    case Region::kNone:
+      break;
   }
 }
 
@@ -79,7 +86,6 @@ void DrawTextCursorCell(shell::ProgramState& state) {
            kTextTop + 8 * (es.CursorLine - es.TopLine), std::string_view(&c, 1), kWhite,
            kLightBlue);
 }
-
 
 }  // namespace
 

@@ -46,13 +46,18 @@ std::string RunField(Canvas canvas, int fx, int y, std::uint8_t fg, Accepts acce
         case platform::scan::kRight:
           if (n >= p) ++p;
           break;
-        case platform::scan::kHome: p = 1; break;
-        case platform::scan::kEnd: p = n + 1; break;
+        case platform::scan::kHome:
+          p = 1;
+          break;
+        case platform::scan::kEnd:
+          p = n + 1;
+          break;
         case platform::scan::kDelete:
           // On the last character or after it, Delete does nothing.
           if (n > p) text.erase(p - 1, 1);
           break;
-        default: break;
+        default:
+          break;
       }
       continue;
     }

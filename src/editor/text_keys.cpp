@@ -20,7 +20,8 @@ constexpr int kLastTopLine = kSceneLines - 16;
 char& At(SceneLine& line, int column) { return line[static_cast<std::size_t>(column - 1)]; }
 
 void ScrollRightToCursor(EditorState& es) {
-  if (es.LeftColumn + 39 < es.CursorColumn) es.LeftColumn = static_cast<std::int16_t>(es.CursorColumn - 39);
+  if (es.LeftColumn + 39 < es.CursorColumn)
+    es.LeftColumn = static_cast<std::int16_t>(es.CursorColumn - 39);
 }
 void ScrollLeftToCursor(EditorState& es) {
   if (es.LeftColumn > es.CursorColumn) es.LeftColumn = es.CursorColumn;
@@ -41,7 +42,8 @@ void MoveLinesUp(scene::SceneText& text, int first) {
 
 // `upper` becomes its first `length` characters and then `lower`, cut to 80.
 void JoinInto(SceneLine& upper, int length, const SceneLine& lower) {
-  for (int c = length + 1; c <= kLineLength; ++c) upper[static_cast<std::size_t>(c - 1)] = lower[static_cast<std::size_t>(c - length - 1)];
+  for (int c = length + 1; c <= kLineLength; ++c)
+    upper[static_cast<std::size_t>(c - 1)] = lower[static_cast<std::size_t>(c - length - 1)];
 }
 
 void TypeCharacter(scene::SceneText& text, EditorState& es, char k) {
@@ -102,7 +104,8 @@ void SplitLine(scene::SceneText& text, EditorState& es) {
   SceneLine& line = text.lines[static_cast<std::size_t>(es.CursorLine)];
   SceneLine& next = text.lines[static_cast<std::size_t>(es.CursorLine + 1)];
   next.fill(' ');
-  for (int c = es.CursorColumn; c <= kLineLength; ++c) At(next, c - es.CursorColumn + 1) = At(line, c);
+  for (int c = es.CursorColumn; c <= kLineLength; ++c)
+    At(next, c - es.CursorColumn + 1) = At(line, c);
   for (int c = es.CursorColumn; c <= kLineLength; ++c) At(line, c) = ' ';
   ++es.CursorLine;
   es.CursorColumn = 1;
@@ -116,7 +119,8 @@ void MoveKey(scene::SceneText& text, EditorState& es, std::uint8_t scanCode) {
       break;
     case platform::scan::kDown:
       if (es.CursorLine < kLastLine) ++es.CursorLine;
-      if (es.TopLine + 15 < es.CursorLine) es.TopLine = static_cast<std::int16_t>(es.CursorLine - 15);
+      if (es.TopLine + 15 < es.CursorLine)
+        es.TopLine = static_cast<std::int16_t>(es.CursorLine - 15);
       break;
     case platform::scan::kLeft:
       if (es.CursorColumn > 1) --es.CursorColumn;
@@ -126,7 +130,9 @@ void MoveKey(scene::SceneText& text, EditorState& es, std::uint8_t scanCode) {
       if (es.CursorColumn < kLineLength) ++es.CursorColumn;
       ScrollRightToCursor(es);
       break;
-    case platform::scan::kInsert: es.InsertMode = static_cast<std::int16_t>(1 - es.InsertMode); break;
+    case platform::scan::kInsert:
+      es.InsertMode = static_cast<std::int16_t>(1 - es.InsertMode);
+      break;
     case platform::scan::kHome:
       es.CursorColumn = 1;
       es.LeftColumn = 1;
@@ -148,7 +154,8 @@ void MoveKey(scene::SceneText& text, EditorState& es, std::uint8_t scanCode) {
     case platform::scan::kDelete:
       Delete(text, es);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -166,7 +173,8 @@ bool ApplyEditorKey(scene::SceneText& text, EditorState& es, shell::Key key) {
     return false;
   }
   switch (key.code) {
-    case shell::kEscKey: return true;
+    case shell::kEscKey:
+      return true;
     case shell::kBackspaceKey:
       Backspace(text, es);
       break;

@@ -16,9 +16,15 @@ void EmulatedPc::Out(std::uint16_t port, std::uint8_t value) {
   DacColor& entry = dac_[dacIndex_];
   const std::uint8_t level = value & 0x3F;
   switch (dacComponent_) {
-    case 0: entry.red = level; break;
-    case 1: entry.green = level; break;
-    default: entry.blue = level; break;
+    case 0:
+      entry.red = level;
+      break;
+    case 1:
+      entry.green = level;
+      break;
+    default:
+      entry.blue = level;
+      break;
   }
   if (++dacComponent_ == 3) {
     dacComponent_ = 0;

@@ -1,5 +1,6 @@
 // The BIOS key queue of the emulated PC. Every poll lets the front end run:
-// a plain poll only pumps (if the front end wants that), an idle poll on an empty queue hands it the wait.
+// a plain poll only pumps (if the front end wants that), an idle poll on an empty queue hands it
+// the wait.
 #include "platform/emulated_pc.h"
 
 namespace platform {

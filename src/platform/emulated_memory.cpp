@@ -45,7 +45,8 @@ void EmulatedPc::WriteMemory(std::uint16_t segment, std::uint16_t offset, std::u
 
 void EmulatedPc::WriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
   WriteMemory(segment, offset, static_cast<std::uint8_t>(value & 0xFF));
-  WriteMemory(segment, static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
+  WriteMemory(segment, static_cast<std::uint16_t>(offset + 1),
+              static_cast<std::uint8_t>(value >> 8));
 }
 
 }  // namespace platform

@@ -19,8 +19,7 @@ constexpr std::uint8_t Low(std::uint16_t r) { return static_cast<std::uint8_t>(r
 
 }  // namespace
 
-EmulatedPc::EmulatedPc()
-    : dac_(StandardVgaPalette()) {
+EmulatedPc::EmulatedPc() : dac_(StandardVgaPalette()) {
   KeysChanged();
   VideoChanged();
 }
@@ -41,11 +40,21 @@ void EmulatedPc::Interrupt10(RegisterBlock& regs, bool loadSegments) {
       // back as they went in, so ax is never 0x004F.
       if (vesa_ == VesaSupport::kNone) return;
       switch (Low(regs.ax)) {
-        case 0x00: VesaControllerInfo(regs, loadSegments); return;
-        case 0x01: VesaModeInfo(regs, loadSegments); return;
-        case 0x02: VesaSetMode(regs); return;
-        case 0x05: VesaWindow(regs); return;
-        default: regs.ax = kVesaFailed; return;
+        case 0x00:
+          VesaControllerInfo(regs, loadSegments);
+          return;
+        case 0x01:
+          VesaModeInfo(regs, loadSegments);
+          return;
+        case 0x02:
+          VesaSetMode(regs);
+          return;
+        case 0x05:
+          VesaWindow(regs);
+          return;
+        default:
+          regs.ax = kVesaFailed;
+          return;
       }
     default:
       // Functions this machine does not offer leave the registers unchanged.
@@ -113,17 +122,18 @@ void EmulatedPc::VesaModeInfo(RegisterBlock& regs, bool loadSegments) {
   if (!offered || !loadSegments) return;
   const std::uint16_t es = regs.es, di = regs.di;
   const auto at = [di](int field) { return static_cast<std::uint16_t>(di + field); };
-  WriteWord(es, at(0), 0x001B);  // supported, extended fields, colour, graphics
-  WriteMemory(es, at(2), 0x07);  // window A exists and can be read and written
-  WriteMemory(es, at(3), 0x00);  // no window B
-  WriteWord(es, at(4), 64);      // granularity, KB: positions are 64 KB apart
-  WriteWord(es, at(6), 64);      // window size, KB
-  WriteWord(es, at(8), 0xA000);  // window A segment
+  WriteWord(es, at(0), 0x001B);           // supported, extended fields, colour, graphics
+  WriteMemory(es, at(2), 0x07);           // window A exists and can be read and written
+  WriteMemory(es, at(3), 0x00);           // no window B
+  WriteWord(es, at(4), 64);               // granularity, KB: positions are 64 KB apart
+  WriteWord(es, at(6), 64);               // window size, KB
+  WriteWord(es, at(8), 0xA000);           // window A segment
   WriteWord(es, at(16), kVesaWidth * 2);  // bytes per scan line
   WriteWord(es, at(18), kVesaWidth);
   WriteWord(es, at(20), kVesaHeight);
-  constexpr std::uint8_t kTail[] = {8, 16, 1, 16, 1, 6, 0, 0, 1,  // cell, planes, bits, banks, direct colour
-                                    5, 11, 6, 5, 5, 0, 0, 0, 0};  // red, green, blue sizes and positions
+  constexpr std::uint8_t kTail[] = {
+      8, 16, 1, 16, 1, 6, 0, 0, 1,   // cell, planes, bits, banks, direct colour
+      5, 11, 6, 5,  5, 0, 0, 0, 0};  // red, green, blue sizes and positions
   for (std::size_t i = 0; i < std::size(kTail); ++i) {
     WriteMemory(es, at(22 + static_cast<int>(i)), kTail[i]);
   }
@@ -190,7 +200,8 @@ void EmulatedPc::WriteA000(std::uint16_t offset, std::uint8_t value) {
       if (offset < kFrameBufferBytes) frameBuffer_[offset] = value;
       return;
     case VideoMode::kVesa111:
-      if (window_ < kVideoMemoryBytes / kBankBytes) videoMemory_[window_ * kBankBytes + offset] = value;
+      if (window_ < kVideoMemoryBytes / kBankBytes)
+        videoMemory_[window_ * kBankBytes + offset] = value;
       return;
     case VideoMode::kText:
       return;

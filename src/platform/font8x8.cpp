@@ -134,7 +134,8 @@ constexpr FontTable ParseArt() {
       const std::string_view row = kArt[(g / kGlyphsPerBand) * 8 + y];
       std::uint8_t bits = 0;
       for (int x = 0; x < 8; ++x) {
-        if (row[(g % kGlyphsPerBand) * kCellText + x] == '#') bits |= static_cast<std::uint8_t>(0x80 >> x);
+        if (row[(g % kGlyphsPerBand) * kCellText + x] == '#')
+          bits |= static_cast<std::uint8_t>(0x80 >> x);
       }
       table[g][y] = bits;
     }

@@ -117,7 +117,8 @@ bool FileReplacement::Begin(const fs::path& path) {
     // The replacement keeps the old file's owner and group where this user
     // may give them (root may; others only a group they belong to). Where it
     // may not, the file becomes the saving user's, with the old permissions.
-    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0) {
       if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
         // Neither could be kept; the saving user's own group stays.
       }
@@ -136,7 +137,8 @@ bool FileReplacement::Commit() {
   if (stream_ == nullptr) return false;
   // Every write, the flush, the sync and the close must succeed; a full disk
   // shows at any of them.
-  bool whole = std::fflush(stream_) == 0 && std::ferror(stream_) == 0 && fsync(fileno(stream_)) == 0;
+  bool whole =
+      std::fflush(stream_) == 0 && std::ferror(stream_) == 0 && fsync(fileno(stream_)) == 0;
   whole = std::fclose(stream_) == 0 && whole;
   stream_ = nullptr;
   if (whole && std::rename(tempPath_.c_str(), target_.c_str()) == 0) {

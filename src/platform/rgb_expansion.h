@@ -7,7 +7,11 @@
 
 namespace platform {
 
-constexpr std::uint8_t Expand5(unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); }
-constexpr std::uint8_t Expand6(unsigned c) { return static_cast<std::uint8_t>((c << 2) | (c >> 4)); }
+constexpr std::uint8_t Expand5(unsigned c) {
+  return static_cast<std::uint8_t>((c << 3) | (c >> 2));
+}
+constexpr std::uint8_t Expand6(unsigned c) {
+  return static_cast<std::uint8_t>((c << 2) | (c >> 4));
+}
 
 }  // namespace platform

@@ -20,9 +20,12 @@ void EmulatedPc::CaptureScreen(ScreenImage& image) const {
 
 std::pair<int, int> EmulatedPc::CaptureSize() const {
   switch (mode_) {
-    case VideoMode::kVga13: return {kVgaWidth, kVgaHeight};
-    case VideoMode::kVesa111: return {kVesaWidth, kVesaHeight};
-    case VideoMode::kText: break;
+    case VideoMode::kVga13:
+      return {kVgaWidth, kVgaHeight};
+    case VideoMode::kVesa111:
+      return {kVesaWidth, kVesaHeight};
+    case VideoMode::kText:
+      break;
   }
   return {0, 0};
 }

@@ -30,12 +30,18 @@ DacColor RingColor(const std::uint8_t (&level)[5], int h) {
   const std::uint8_t lo = level[0], hi = level[4];
   const std::uint8_t up = level[step], down = level[4 - step];
   switch (leg) {
-    case 0: return {up, lo, hi};
-    case 1: return {hi, lo, down};
-    case 2: return {hi, up, lo};
-    case 3: return {down, hi, lo};
-    case 4: return {lo, hi, up};
-    default: return {lo, down, hi};
+    case 0:
+      return {up, lo, hi};
+    case 1:
+      return {hi, lo, down};
+    case 2:
+      return {hi, up, lo};
+    case 3:
+      return {down, hi, lo};
+    case 4:
+      return {lo, hi, up};
+    default:
+      return {lo, down, hi};
   }
 }
 

@@ -14,8 +14,7 @@ namespace platform {
 
 // The ten 16-bit registers of a software-interrupt call, in and out.
 struct RegisterBlock {
-  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, flags = 0,
-                ds = 0, es = 0;
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, flags = 0, ds = 0, es = 0;
 };
 
 class Video {

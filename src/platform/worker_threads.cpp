@@ -43,7 +43,7 @@ void WorkerThreads::Reserve(int helpers) {
   owner_ = getpid();
   const int wanted = std::clamp(helpers, 0, kMaxHelpers);
   if (wanted <= batchEnd_) return;  // asked for already, started or starting
-  AwaitStarted();  // the batch still starting, before the next
+  AwaitStarted();                   // the batch still starting, before the next
   if (refused_) return;
   batchFirst_ = batchEnd_;
   batchEnd_ = wanted;

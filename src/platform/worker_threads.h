@@ -84,10 +84,10 @@ class WorkerThreads {
   // Helpers are started in batches (one per Reserve that asks for more):
   // within a batch, helper first + p starts first + 2p + 1 and first + 2p + 2.
   std::mutex reserveMutex_;
-  int owner_ = 0;         // the process the helpers belong to
-  int batchFirst_ = 0;    // the current batch: its first helper
-  int batchEnd_ = 0;      // and one past its last
-  bool refused_ = false;  // a thread was refused: no more batches
+  int owner_ = 0;                  // the process the helpers belong to
+  int batchFirst_ = 0;             // the current batch: its first helper
+  int batchEnd_ = 0;               // and one past its last
+  bool refused_ = false;           // a thread was refused: no more batches
   std::atomic<int> unsettled_{0};  // helpers of the batch neither started nor failed
   enum : std::uint8_t { kNotStarted, kStarted, kFailed };
   std::atomic<std::uint8_t> state_[kMaxHelpers] = {};

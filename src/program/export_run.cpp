@@ -10,7 +10,8 @@
 
 namespace program {
 
-int RunExport(shell::ProgramState& state, const PictureRequest& request, const PictureRowSink& sink) {
+int RunExport(shell::ProgramState& state, const PictureRequest& request,
+              const PictureRowSink& sink) {
   try {
     state.camera = state.startCamera;
     shell::BuildAngleTables(state.tables);

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // The file as the checker takes it, or nothing when it cannot be opened. The
 // lines past 256 are only looked at, never kept, so a file of any length
 // reads in little memory.
-std::optional<scene::SceneFileLines> ReadSceneFile(platform::DosFiles& files, std::string_view name) {
+std::optional<scene::SceneFileLines> ReadSceneFile(platform::DosFiles& files,
+                                                   std::string_view name) {
   if (!files.OpenForReading(name)) return std::nullopt;
   scene::SceneFileLines file;
   for (int number = 1; !files.AtEnd(); ++number) {
@@ -41,7 +42,8 @@ scene::SceneText TextOf(const std::vector<std::string>& lines) {
   return text;
 }
 
-void Print(std::FILE* out, std::string_view label, const std::vector<scene::SceneWarning>& warnings) {
+void Print(std::FILE* out, std::string_view label,
+           const std::vector<scene::SceneWarning>& warnings) {
   for (const scene::SceneWarning& w : warnings) {
     std::fprintf(out, "%s\n", scene::FormatWarning(label, w).c_str());
   }
@@ -77,12 +79,14 @@ int CheckSceneFile(std::FILE* out, const fs::path& file, const fs::path& texture
   platform::HostDosFiles textureFiles(textureDir.empty() ? folder : textureDir, dataDir);
   int status = 0;
   if (name.size() > scene::kMaxFileNameLength) {
-    if (out) std::fprintf(out, "%s: warning: a file name longer than %zu characters is not loaded\n",
-                 label.c_str(), scene::kMaxFileNameLength);
+    if (out)
+      std::fprintf(out, "%s: warning: a file name longer than %zu characters is not loaded\n",
+                   label.c_str(), scene::kMaxFileNameLength);
     status = 1;
   }
   if (lines->lines.empty()) {
-    if (out) std::fprintf(out, "%s: warning: the file is empty: nothing is loaded\n", label.c_str());
+    if (out)
+      std::fprintf(out, "%s: warning: the file is empty: nothing is loaded\n", label.c_str());
     return 1;
   }
   const auto warnings = scene::CheckSceneLines(
@@ -108,8 +112,9 @@ void SceneDiagnostics::ReportStartScene(std::string_view name) {
   if (name.empty()) return;
   const std::string label = Label(name);
   if (name.size() > scene::kMaxFileNameLength) {
-    std::fprintf(out_, "%s: warning: a scene file name longer than %zu characters is not loaded: "
-                       "the scene is empty\n",
+    std::fprintf(out_,
+                 "%s: warning: a scene file name longer than %zu characters is not loaded: "
+                 "the scene is empty\n",
                  label.c_str(), scene::kMaxFileNameLength);
     return;
   }

@@ -42,6 +42,7 @@ using PictureRowSink = std::function<bool(int y, std::span<const std::uint8_t> r
 // row from the top, to `sink`, with no screen mode set. Returns 0 when every
 // row was taken, 1 after a fatal file error (the message printed), 2 when the
 // sink stopped it.
-int RunExport(shell::ProgramState& state, const PictureRequest& request, const PictureRowSink& sink);
+int RunExport(shell::ProgramState& state, const PictureRequest& request,
+              const PictureRowSink& sink);
 
 }  // namespace program

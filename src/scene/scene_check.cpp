@@ -47,8 +47,8 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   for (std::size_t i = 1; i <= a.size(); ++i) {
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-      std::size_t best = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1,
-                                   d[(i - 1) * w + j - 1] + change});
+      std::size_t best =
+          std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1, d[(i - 1) * w + j - 1] + change});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
         best = std::min(best, d[(i - 2) * w + j - 2] + 1);
       }
@@ -65,7 +65,8 @@ std::vector<std::string> Fields(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t blank = text.find(' ', start);
-    fields.emplace_back(text.substr(start, blank == std::string_view::npos ? blank : blank - start));
+    fields.emplace_back(
+        text.substr(start, blank == std::string_view::npos ? blank : blank - start));
     if (blank == std::string_view::npos) return fields;
     start = blank + 1;
   }
@@ -97,7 +98,7 @@ bool IsIntegerProperty(std::string_view keyword) { return keyword == "color" || 
 // last one repeating when too few are given) and the values they give.
 struct ReadValues {
   std::vector<std::string> words;
-  std::vector<float> floats;      // for float fields
+  std::vector<float> floats;       // for float fields
   std::vector<std::int16_t> ints;  // for integer fields
 };
 
@@ -156,7 +157,7 @@ class Checker {
   std::vector<SceneWarning> warnings_;
   std::array<bool, kSceneLines> warned_{};
   std::optional<OpenBlock> open_;
-  std::set<std::string> textureNames_;    // second words of "texture" lines so far
+  std::set<std::string> textureNames_;     // second words of "texture" lines so far
   std::set<std::string> missingReported_;  // texture files already reported missing
 };
 
@@ -169,8 +170,9 @@ std::vector<SceneWarning> Checker::Run() {
       const auto word = std::find_if(fields.begin(), fields.end(), [](const std::string& f) {
         return f.find('\t') != std::string::npos;
       });
-      Warn(i, "tab in " + Quoted(*word) + ": only blanks separate words, so the tab is part of "
-                                          "the word");
+      Warn(i, "tab in " + Quoted(*word) +
+                  ": only blanks separate words, so the tab is part of "
+                  "the word");
     }
     if (open_) {
       InsideBlock(i, line);
@@ -222,8 +224,8 @@ void Checker::OutsideBlock(int i, const std::string& line) {
     // A lone word that is nearly an object keyword is most likely a header.
     const std::string_view close = ClosestWord(line, ObjectKeywords());
     if (!close.empty()) {
-      Warn(i, Quoted(line) + " is no object keyword, line ignored (did you mean " +
-                  Quoted(close) + "?)");
+      Warn(i, Quoted(line) + " is no object keyword, line ignored (did you mean " + Quoted(close) +
+                  "?)");
     }
   }
 }
@@ -299,16 +301,20 @@ void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& prope
   const ReadValues read = ReadLineValues(rest, keyword, property.values);
   if (block.kind == ObjectKind::kTriangle && keyword.size() == 2 && keyword[0] == 'p') {
     const Vec3 p{read.floats[0], read.floats[1], read.floats[2]};
-    (keyword == "p1" ? block.corners.p1 : keyword == "p2" ? block.corners.p2 : block.corners.p3) = p;
+    (keyword == "p1"   ? block.corners.p1
+     : keyword == "p2" ? block.corners.p2
+                       : block.corners.p3) = p;
   }
   if (block.swallowing) return;
-  const std::string valueCount = property.values == 1 ? "1 value" : std::to_string(property.values) + " values";
+  const std::string valueCount =
+      property.values == 1 ? "1 value" : std::to_string(property.values) + " values";
   if (!hasValues) {
     Warn(i, Quoted(keyword) + " has no value: it reads as " + ValuesText(read));
     return;
   }
   const std::vector<std::string> fields = Fields(rest);
-  const auto readFields = std::min<std::size_t>(fields.size(), static_cast<std::size_t>(property.values));
+  const auto readFields =
+      std::min<std::size_t>(fields.size(), static_cast<std::size_t>(property.values));
   if (std::any_of(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(readFields),
                   [](const std::string& f) { return f.empty(); })) {
     Warn(i, "two blanks in a row give an empty value, read as 0, and move the rest on: " +
@@ -329,13 +335,15 @@ void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& prope
     const std::string& word = read.words[k];
     if (NumberLength(word) != word.size()) {
       Warn(i, Quoted(word) + " is not a number: it reads as " +
-                  (read.ints.empty() ? ShortestFloatText(read.floats[k]) : std::to_string(read.ints[k])));
+                  (read.ints.empty() ? ShortestFloatText(read.floats[k])
+                                     : std::to_string(read.ints[k])));
       return;
     }
     if (!read.ints.empty()) {
       const double exact = ReadNumber(word);
       if (exact > 32767.5 || exact < -32768.5) {
-        Warn(i, "value out of range, reads as " + std::to_string(read.ints[k]) + ": " + Quoted(word));
+        Warn(i,
+             "value out of range, reads as " + std::to_string(read.ints[k]) + ": " + Quoted(word));
         return;
       }
     } else if (std::isinf(read.floats[k])) {
@@ -414,11 +422,11 @@ std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const Text
   for (std::size_t i = 0; i < lines.size() && i < kSceneLines; ++i) {
     const std::string_view line = lines[i];
     // Only what is cut matters: trailing blanks lose nothing.
-    if (line.size() > kLineLength && line.find_first_not_of(' ', kLineLength) != std::string::npos) {
-      warnings.push_back({static_cast<int>(i) + 1, "line of " + std::to_string(line.size()) +
-                                                       " characters: cut after 80, " +
-                                                       Quoted(line.substr(kLineLength)) +
-                                                       " is not read"});
+    if (line.size() > kLineLength &&
+        line.find_first_not_of(' ', kLineLength) != std::string::npos) {
+      warnings.push_back({static_cast<int>(i) + 1,
+                          "line of " + std::to_string(line.size()) + " characters: cut after 80, " +
+                              Quoted(line.substr(kLineLength)) + " is not read"});
     }
   }
   if (file.lastTextLine > kSceneLines) {

@@ -6,13 +6,16 @@
 namespace scene {
 namespace {
 
-constexpr std::array<std::string_view, 7> kObjectKeywords = {
-    "sphere", "plane", "triangle", "box", "light", "cone", "cylinder"};
+constexpr std::array<std::string_view, 7> kObjectKeywords = {"sphere", "plane", "triangle", "box",
+                                                             "light",  "cone",  "cylinder"};
 
 // The surface lines every solid takes after its own.
-constexpr std::array<PropertyKeyword, 6> kSurface = {{
-    {"color", 3}, {"texture", 0}, {"bumpity", 1}, {"opacity", 1}, {"reflectivity", 1},
-    {"specularity", 2}}};
+constexpr std::array<PropertyKeyword, 6> kSurface = {{{"color", 3},
+                                                      {"texture", 0},
+                                                      {"bumpity", 1},
+                                                      {"opacity", 1},
+                                                      {"reflectivity", 1},
+                                                      {"specularity", 2}}};
 
 template <std::size_t N>
 constexpr std::array<PropertyKeyword, N + kSurface.size()> Solid(
@@ -47,13 +50,19 @@ std::span<const std::string_view> ObjectKeywords() { return kObjectKeywords; }
 
 std::span<const PropertyKeyword> PropertiesOf(ObjectKind kind) {
   switch (kind) {
-    case ObjectKind::kSphere: return kSphere;
-    case ObjectKind::kPlane: return kPlane;
-    case ObjectKind::kTriangle: return kTriangle;
-    case ObjectKind::kBox: return kBox;
-    case ObjectKind::kLight: return kLight;
+    case ObjectKind::kSphere:
+      return kSphere;
+    case ObjectKind::kPlane:
+      return kPlane;
+    case ObjectKind::kTriangle:
+      return kTriangle;
+    case ObjectKind::kBox:
+      return kBox;
+    case ObjectKind::kLight:
+      return kLight;
     case ObjectKind::kCone:
-    case ObjectKind::kCylinder: return kUpright;
+    case ObjectKind::kCylinder:
+      return kUpright;
   }
   return {};  // not reached: every kind is listed
 }

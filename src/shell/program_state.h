@@ -41,7 +41,7 @@ struct ProgramState {
   editor::BlockImage previewSaveBuffer;
   editor::EditorState editorState;
   std::int16_t mousePresent = 0;  // the mouse reset's answer (-1 installed); not acted on
-  int threads = 1;  // how many threads the renderers may use
+  int threads = 1;                // how many threads the renderers may use
   // Counts the rays of a render with one thread (benchmarks); a render on
   // several threads leaves it alone.
   tracer::RayTally* rayTally = nullptr;

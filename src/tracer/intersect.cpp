@@ -202,7 +202,6 @@ bool WithinHeight(float t, float dy, float bottom, float top) {
 // scalar expressions. Only the spheres with disc > 0 go on, one by one in
 // index order, to the square root and the roots.
 
-
 // For spheres first .. first + 3 (all present), the nearest-hit test's
 // b = d.oc and disc = b^2 - c, with oc = centre - o and c = oc.oc - r^2.
 struct SphereQuad {
@@ -268,8 +267,8 @@ bool TakeIfNearer(float t, float& best) {
 
 // Only the near root is tried when it lies beyond the bound, even if it then
 // loses on distance; otherwise the far root (a ray from inside).
-[[gnu::always_inline]] inline
-bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int&) {
+[[gnu::always_inline]] inline bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d,
+                                                 float& best, int&) {
   const Vec3 oc = sphere.position - o;
   const float b = DotVec3(d, oc);
   const float c = DotVec3(oc, oc) - sphere.radius * sphere.radius;
@@ -291,9 +290,8 @@ bool SphereNearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best, int
 
 // Every sphere in index order against the best hit so far; the same as
 // SphereNearest on each, four discriminants at a time.
-[[gnu::always_inline]] inline
-void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count, Vec3 o, Vec3 d,
-                    Hit& best) {
+[[gnu::always_inline]] inline void NearestSpheres(const std::vector<scene::Sphere>& table,
+                                                  std::int16_t count, Vec3 o, Vec3 d, Hit& best) {
   const int n = RecordCount(table, count);
   const auto take = [&best](int i, float t) {
     best.kind = HitKind::kSphere;
@@ -318,8 +316,8 @@ void NearestSpheres(const std::vector<scene::Sphere>& table, std::int16_t count,
 }
 
 // Seen only from the side the normal points to.
-[[gnu::always_inline]] inline
-bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) {
+[[gnu::always_inline]] inline bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d,
+                                                float& best, int&) {
   const float denom = DotVec3(d, plane.normal);
   if (!(denom < 0)) return false;
   const float t = PlaneCrossing(plane.normal, static_cast<float>(plane.d), o, denom);
@@ -327,16 +325,16 @@ bool PlaneNearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best, int&) 
 }
 
 // One-sided like a plane; the inside test runs only for a nearer candidate.
-[[gnu::always_inline]] inline
-bool TriangleNearest(const scene::Triangle& triangle, Vec3 o, Vec3 d, float& best, int&) {
+[[gnu::always_inline]] inline bool TriangleNearest(const scene::Triangle& triangle, Vec3 o, Vec3 d,
+                                                   float& best, int&) {
   const float denom = DotVec3(d, triangle.normal);
   if (!(denom < 0)) return false;
   const float t = PlaneCrossing(triangle.normal, triangle.d, o, denom);
   return t > 0 && Nearer(t, best) && InsideTriangle(triangle, o + t * d) && TakeIfNearer(t, best);
 }
 
-[[gnu::always_inline]] inline
-bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
+[[gnu::always_inline]] inline bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best,
+                                              int& face) {
   bool found = false;
   BoxFaces(
       box, o, d, [&](float t) { return t > 0 && Nearer(t, best); },
@@ -351,8 +349,8 @@ bool BoxNearest(const scene::Box& box, Vec3 o, Vec3 d, float& best, int& face) {
 // Bottom disc, top disc (rims included), then one root of the side: the near
 // one when it lies ahead, else the far one. When the examined root fails, the
 // other is not tried.
-[[gnu::always_inline]] inline
-bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& best, int& face) {
+[[gnu::always_inline]] inline bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d,
+                                                   float& best, int& face) {
   const Vec3 oc = cylinder.position - o;
   const float top = oc.y + cylinder.height;
   const float r2 = cylinder.radius * cylinder.radius;
@@ -379,8 +377,8 @@ bool CylinderNearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d, float& bes
 
 // The base disc, then both roots of the side, each against the best so far;
 // the height test keeps the part of the double cone between base and apex.
-[[gnu::always_inline]] inline
-bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best, int& face) {
+[[gnu::always_inline]] inline bool ConeNearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best,
+                                               int& face) {
   const Vec3 oc = cone.position - o;
   const float k = cone.radius / cone.height;
   const float top = oc.y + cone.height;
@@ -425,9 +423,9 @@ template <typename Record, typename Test>
 
 // Every object of one table in index order against the best hit so far.
 template <typename Record, typename Test>
-[[gnu::always_inline]] inline
-void NearestOfKind(const std::vector<Record>& table, std::int16_t count, HitKind kind, Vec3 o,
-                   Vec3 d, Hit& best, Test test) {
+[[gnu::always_inline]] inline void NearestOfKind(const std::vector<Record>& table,
+                                                 std::int16_t count, HitKind kind, Vec3 o, Vec3 d,
+                                                 Hit& best, Test test) {
   const int n = RecordCount(table, count);
   for (int i = 1; i <= n; ++i) TryObject(table[i], i, kind, o, d, best, test);
 }
@@ -456,9 +454,7 @@ struct ShadowSegments {
 };
 
 // A crossing at t counts only strictly between the bound and the light.
-[[gnu::always_inline]] inline Mask4 IsCrossing4(Float4 t) {
-  return (t > kMinCrossingT) & (t < 1);
-}
+[[gnu::always_inline]] inline Mask4 IsCrossing4(Float4 t) { return (t > kMinCrossingT) & (t < 1); }
 
 // Each lane in counts: factor = factor * (1 - opacity), as one crossing does.
 [[gnu::always_inline]] inline void Cross4(ShadowSegments& s, Mask4 counts, float opacity) {
@@ -582,9 +578,7 @@ void CylinderCrossings(ShadowSegments& s, const scene::Cylinder& cylinder) {
       const Mask4 ahead = upright & MayBeBetween0And1(height, s.dy);
       if (LaneBits(ahead) == 0) continue;
       const Float4 t = height / s.dy;
-      Cross4(s,
-             ahead & IsCrossing4(t) &
-                 (Sqrt4(DiscDistanceSquared4(oc, s, t)) <= cylinder.radius),
+      Cross4(s, ahead & IsCrossing4(t) & (Sqrt4(DiscDistanceSquared4(oc, s, t)) <= cylinder.radius),
              opacity);
     }
   }
@@ -611,8 +605,7 @@ void ConeCrossings(ShadowSegments& s, const scene::Cone& cone) {
   if (LaneBits(ahead) != 0) {
     const Float4 t = oc.y / s.dy;
     Cross4(s,
-           ahead & IsCrossing4(t) &
-               (DiscDistanceSquared4(oc, s, t) <= cone.radius * cone.radius),
+           ahead & IsCrossing4(t) & (DiscDistanceSquared4(oc, s, t) <= cone.radius * cone.radius),
            opacity);
   }
   if (!ConeHasSide(k)) return;
@@ -637,9 +630,9 @@ void ConeCrossings(ShadowSegments& s, const scene::Cone& cone) {
 // Every object of one table in index order; false once no light is left.
 // Each crossing multiplies a factor by 1 - opacity, unclamped.
 template <typename Record, typename Crossings>
-[[gnu::always_inline]] inline
-bool CrossingsOfKind(const std::vector<Record>& table, std::int16_t count, ShadowSegments& s,
-                     Crossings crossings) {
+[[gnu::always_inline]] inline bool CrossingsOfKind(const std::vector<Record>& table,
+                                                   std::int16_t count, ShadowSegments& s,
+                                                   Crossings crossings) {
   const int n = RecordCount(table, count);
   for (int i = 1; i <= n; ++i) {
     crossings(s, table[i]);
@@ -800,8 +793,7 @@ bool CulledNearestHit(const scene::Scene& scene, const CameraBuffer& buffer, Vec
 
 }  // namespace
 
-Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
-               Vec3 direction) {
+Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin, Vec3 direction) {
   Hit best;
   if (buffer != nullptr && buffer->HasGrid() &&
       CulledNearestHit(scene, *buffer, origin, direction, best)) {

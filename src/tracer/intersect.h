@@ -38,8 +38,7 @@ Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction);
 // The same hit, with the buffer (built from this scene; null for none)
 // sparing the tests of the objects that a ray from its camera cannot hit.
 class CameraBuffer;
-Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
-               Vec3 direction);
+Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin, Vec3 direction);
 
 // The factor, 1 when nothing is in the way, by which the objects crossing the
 // segment from point (t = 0) to lightPosition (t = 1) weaken the light: each

@@ -42,7 +42,8 @@ void Finish(const TraceInputs& in, const scene::SurfaceProps& props, float bumpU
   // the table (a scene put together by hand) is read as no texture.
   if (props.textureSlot > 0 &&
       props.textureSlot <= RecordCount(in.scene.textures, in.scene.counts.textureCount)) {
-    sample.baseColor = SampleTexture(in.scene.textures[props.textureSlot].texels, sample.u, sample.v);
+    sample.baseColor =
+        SampleTexture(in.scene.textures[props.textureSlot].texels, sample.u, sample.v);
   }
   if (props.bumpity > 0) {
     PerturbNormal(in.tables, in.bumpMap, bumpU, bumpV, sample.normal, props.bumpity);
@@ -90,7 +91,9 @@ SurfaceSample BoxSample(const TraceInputs& in, const scene::Box& box, int face, 
   // A face is only hit where both of its other axes have an extent (the
   // half-open ranges of a flat axis hold nothing), so c2 - c1 is never 0
   // here: a flat box is seen through its two large faces alone.
-  const auto across = [](float p, float c1, float c2) { return (p - c1) / (c2 - c1) * kBoxTextureSpan; };
+  const auto across = [](float p, float c1, float c2) {
+    return (p - c1) / (c2 - c1) * kBoxTextureSpan;
+  };
   // The normal points back against the ray, also for a ray from inside.
   switch ((face - 1) / 2) {
     case 0:
@@ -124,8 +127,8 @@ SurfaceSample BoxSample(const TraceInputs& in, const scene::Box& box, int face, 
 
 // u is the azimuth of the normal about the y axis (191 on a cap, whose normal
 // has no x or z part); v the height above the base.
-void AxialCoordinates(const scene::SurfaceProps& props, Vec3 basePosition, float height,
-                      Vec3 point, SurfaceSample& sample) {
+void AxialCoordinates(const scene::SurfaceProps& props, Vec3 basePosition, float height, Vec3 point,
+                      SurfaceSample& sample) {
   if (!NeedsCoordinates(props)) return;
   sample.u = BinaryAngleOf(-sample.normal.x, sample.normal.z);
   sample.v = HeightCoordinate(point.y, basePosition.y, height);

@@ -12,7 +12,7 @@
 namespace tracer {
 
 struct SurfaceSample {
-  Vec3 normal;  // for lighting and mirroring; bump-tilted where the object has a bumpity
+  Vec3 normal;         // for lighting and mirroring; bump-tilted where the object has a bumpity
   float u = 0, v = 0;  // texture coordinates in texels (worked out only where a kind needs them)
   std::array<std::int16_t, 3> baseColor{};  // the object's color or its texture sample
   float bumpity = 0;

@@ -42,16 +42,15 @@ std::array<std::int16_t, 3> SampleTexture(const scene::TextureTexels& texels, fl
   const Cell cell = CellAt(u, v);
   // A plane holds the texel of u-index i and v-index j at j + 64 * i.
   const auto texel = [&texels](int plane, int i, int j) {
-    return static_cast<float>(texels[plane * scene::kImageSize * scene::kImageSize + j +
-                                     scene::kImageSize * i]);
+    return static_cast<float>(
+        texels[plane * scene::kImageSize * scene::kImageSize + j + scene::kImageSize * i]);
   };
   constexpr int kDivisor[3] = {8, 4, 8};  // 0..255 onto 0..31, 0..63, 0..31
   std::array<std::int16_t, 3> color{};
   for (int plane = 0; plane < 3; ++plane) {
-    const float sum = cell.w00 * texel(plane, cell.a, cell.b) +
-                      cell.w01 * texel(plane, cell.a, cell.b1) +
-                      cell.w10 * texel(plane, cell.a1, cell.b) +
-                      cell.w11 * texel(plane, cell.a1, cell.b1);
+    const float sum =
+        cell.w00 * texel(plane, cell.a, cell.b) + cell.w01 * texel(plane, cell.a, cell.b1) +
+        cell.w10 * texel(plane, cell.a1, cell.b) + cell.w11 * texel(plane, cell.a1, cell.b1);
     // The weights are at most 1 and sum to 1, so |sum| stays within the
     // 16-bit texel range and the quotient (truncated towards zero) fits.
     color[plane] = static_cast<std::int16_t>(scene::RoundToInt32(sum) / kDivisor[plane]);
@@ -67,8 +66,12 @@ BumpSlope BumpGradient(const scene::BumpMap& bumpMap, float u, float v, float st
   };
   // Central differences in 32 bits, so two extreme 16-bit heights cannot
   // overflow.
-  const auto du = [&](int i, int j) { return static_cast<float>(height(i - 1, j) - height(i + 1, j)); };
-  const auto dv = [&](int i, int j) { return static_cast<float>(height(i, j - 1) - height(i, j + 1)); };
+  const auto du = [&](int i, int j) {
+    return static_cast<float>(height(i - 1, j) - height(i + 1, j));
+  };
+  const auto dv = [&](int i, int j) {
+    return static_cast<float>(height(i, j - 1) - height(i, j + 1));
+  };
   BumpSlope slope;
   slope.gu = (cell.w00 * du(cell.a, cell.b) + cell.w01 * du(cell.a, cell.b1) +
               cell.w10 * du(cell.a1, cell.b) + cell.w11 * du(cell.a1, cell.b1)) *

@@ -26,12 +26,14 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
-[[noreturn]] void ChildMain(int out, const std::function<std::string()>& body, const ChildOptions& options) {
+[[noreturn]] void ChildMain(int out, const std::function<std::string()>& body,
+                            const ChildOptions& options) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   alarm(options.timeoutSeconds);
   if (options.asOrdinaryUser && geteuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kOrdinaryUserId) != 0 || setuid(kOrdinaryUserId) != 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kOrdinaryUserId) != 0 ||
+        setuid(kOrdinaryUserId) != 0) {
       WriteAll(out, "cannot give up root");
       _exit(90);
     }

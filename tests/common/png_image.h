@@ -11,12 +11,14 @@ namespace test_support {
 struct PngImage {
   int width = 0;
   int height = 0;
-  int bitDepth = 0;   // as stored in the file
-  int colorType = 0;  // as stored: 2 is RGB
+  int bitDepth = 0;               // as stored in the file
+  int colorType = 0;              // as stored: 2 is RGB
   std::vector<std::uint8_t> rgb;  // width * height * 3, converted to 8-bit RGB
 
   // The pixel at (x, y): red, green, blue.
-  const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+  const std::uint8_t* At(int x, int y) const {
+    return &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+  }
 };
 
 // Nothing when the file is missing or not a PNG.

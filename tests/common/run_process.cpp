@@ -24,7 +24,8 @@ namespace {
 class CaptureFile {
  public:
   CaptureFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "retroray-output-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "retroray-output-XXXXXX").string();
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) throw std::runtime_error("cannot create a file for a child's output");
     unlink(pattern.c_str());
@@ -62,11 +63,11 @@ std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     if (!options.keepDisplay && IsDisplayVariable(entry)) continue;
-    const bool replaced = std::any_of(options.environment.begin(), options.environment.end(),
-                                      [&](const std::string& mine) {
-                                        const std::string name = mine.substr(0, mine.find('=')) + "=";
-                                        return entry.starts_with(name);
-                                      });
+    const bool replaced = std::any_of(
+        options.environment.begin(), options.environment.end(), [&](const std::string& mine) {
+          const std::string name = mine.substr(0, mine.find('=')) + "=";
+          return entry.starts_with(name);
+        });
     if (!replaced) env.emplace_back(entry);
   }
   env.insert(env.end(), options.environment.begin(), options.environment.end());
@@ -82,8 +83,9 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::filesystem::path& executable, const std::vector<std::string>& args,
-                         const std::filesystem::path& dir, const ProcessOptions& options) {
+ProcessResult RunProcess(const std::filesystem::path& executable,
+                         const std::vector<std::string>& args, const std::filesystem::path& dir,
+                         const ProcessOptions& options) {
   // Absolute, so that the change of directory in the child cannot change
   // which file is run.
   std::vector<std::string> argStrings = {std::filesystem::absolute(executable).string()};

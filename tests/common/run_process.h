@@ -31,7 +31,8 @@ struct ProcessResult {
 
 // Runs `executable` with `args` in the directory `dir`, stdin from /dev/null,
 // and waits for it to end.
-ProcessResult RunProcess(const std::filesystem::path& executable, const std::vector<std::string>& args,
-                         const std::filesystem::path& dir, const ProcessOptions& options = {});
+ProcessResult RunProcess(const std::filesystem::path& executable,
+                         const std::vector<std::string>& args, const std::filesystem::path& dir,
+                         const ProcessOptions& options = {});
 
 }  // namespace test_support

@@ -29,7 +29,10 @@ std::filesystem::path BuildDataDir() {
 }
 
 TestMachine::TestMachine(const std::filesystem::path& dataDir)
-    : dir_(MakeFreshDirectory()), dataDir_(dataDir), files(dir_, dataDir_), state(pc.Connect(files)) {
+    : dir_(MakeFreshDirectory()),
+      dataDir_(dataDir),
+      files(dir_, dataDir_),
+      state(pc.Connect(files)) {
   pc.EchoPrintedLines(false);
 }
 

@@ -39,7 +39,8 @@ class TestMachine {
   void WriteFile(std::string_view name, std::string_view bytes) const;
   // A .bsv image file with the given length field and 16-bit values (which
   // may be fewer or more than the length says).
-  void WriteBsv(std::string_view name, std::uint16_t length, const std::vector<std::int16_t>& values) const;
+  void WriteBsv(std::string_view name, std::uint16_t length,
+                const std::vector<std::int16_t>& values) const;
   // The file's bytes; empty when it does not exist.
   std::string ReadFile(std::string_view name) const;
   bool FileExists(std::string_view name) const;

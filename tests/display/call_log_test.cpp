@@ -105,9 +105,15 @@ TEST(CallLog, WholeRenderMakesTheRecordedBiosCallsAndPicture) {
   };
   const Case cases[] = {
       {"whole", true, {}, scene::Camera{}, {0x2df2ff204f2aaad7ull, 0xbec99cf8d6d54be9ull, 7600}},
-      {"turned", false, {}, scene::Camera{1.5f, 2, -3, 12, -20},
+      {"turned",
+       false,
+       {},
+       scene::Camera{1.5f, 2, -3, 12, -20},
        {0x2df2ff204f2aaad7ull, 0xf8d8b6c25460349aull, 7600}},
-      {"cut by keys", true, {7, 400, 2000, 90000, 300000}, scene::Camera{0, 1, 0, 250, 3},
+      {"cut by keys",
+       true,
+       {7, 400, 2000, 90000, 300000},
+       scene::Camera{0, 1, 0, 250, 3},
        {0x10e4e14b8d6c65bfull, 0x8b0893b0db08fef4ull, 5566}},
   };
   for (const Case& c : cases) {
@@ -128,8 +134,7 @@ TEST(CallLog, PreviewMakesNoBiosCallAndTheRecordedPicture) {
     int keyAtPoll;  // 0: none
     std::uint64_t frameBuffer;
   };
-  const Case cases[] = {{"whole", 0, 0x1f78afd18b2fc790ull},
-                        {"cut", 5000, 0x5616afb5a9623625ull}};
+  const Case cases[] = {{"whole", 0, 0x1f78afd18b2fc790ull}, {"cut", 5000, 0x5616afb5a9623625ull}};
   for (const Case& c : cases) {
     for (const int threads : {1, 4}) {
       DisplayMachine t;

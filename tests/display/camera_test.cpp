@@ -1,8 +1,9 @@
 // Camera rays: the corners of the screen as the passes reach them by adding
 // up their steps, the two angles, and angles outside one turn.
+#include "display/camera.h"
+
 #include <gtest/gtest.h>
 
-#include "display/camera.h"
 #include "display/render.h"
 #include "display_machine.h"
 
@@ -76,7 +77,9 @@ TEST(Camera, AnglesTiltDownAndTurnLeft) {
 
 TEST(Camera, AnglesOutsideOneTurnAreTakenModulo256) {
   display_test::DisplayMachine t;
-  struct Case { std::int16_t angle, same; };
+  struct Case {
+    std::int16_t angle, same;
+  };
   const Case cases[] = {{256, 0}, {-1, 255}, {-192, 64}, {320, 64}, {32767, 255}, {-32768, 0}};
   for (const Case& c : cases) {
     const CameraBasis a = BasisFor(t.state.tables, c.angle, c.angle);

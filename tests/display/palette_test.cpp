@@ -1,7 +1,8 @@
 // The DAC writes and the grey ramp, checked in the emulated DAC and on its ports.
+#include "display/palette.h"
+
 #include <gtest/gtest.h>
 
-#include "display/palette.h"
 #include "display_machine.h"
 #include "platform/vga_palette.h"
 
@@ -14,9 +15,12 @@ TEST(Palette, GreyRampHasItsNamedLevelsAndLeavesTheStandardEntries) {
   display_test::DisplayMachine t;
   display::SetGreyRamp(t.state.machine);
   const platform::DacTable& dac = t.pc.Dac();
-  struct Case { int index; std::uint8_t level; };
-  const Case cases[] = {{192, 1}, {193, 2}, {222, 31}, {223, 32}, {224, 32}, {225, 33}, {254, 62},
-                        {255, 63}};
+  struct Case {
+    int index;
+    std::uint8_t level;
+  };
+  const Case cases[] = {{192, 1},  {193, 2},  {222, 31}, {223, 32},
+                        {224, 32}, {225, 33}, {254, 62}, {255, 63}};
   for (const Case& c : cases) {
     EXPECT_EQ(dac[c.index], (DacColor{c.level, c.level, c.level})) << "index " << c.index;
   }
@@ -32,8 +36,7 @@ TEST(Palette, OneEntryIsTheIndexThenRedGreenBlueLowBytes) {
   display_test::DisplayMachine t;
   t.pc.RecordPortWrites(true);
   display::SetDacColor(t.state.machine, 300, 65, 2, 3);  // 300 and 65 keep their low bytes
-  const std::vector<PortWrite> expected = {
-      {0x3C8, 44}, {0x3C9, 65}, {0x3C9, 2}, {0x3C9, 3}};
+  const std::vector<PortWrite> expected = {{0x3C8, 44}, {0x3C9, 65}, {0x3C9, 2}, {0x3C9, 3}};
   EXPECT_EQ(t.pc.PortWrites(), expected);
   EXPECT_EQ(t.pc.Dac()[44], (DacColor{1, 2, 3}));
 }
@@ -42,8 +45,7 @@ TEST(Palette, SingleIndexRampWritesOnlyTheEndColour) {
   display_test::DisplayMachine t;
   t.pc.RecordPortWrites(true);
   display::SetPaletteRamp(t.state.machine, 10, 0, 0, 0, 10, 20, 30, 40);
-  const std::vector<PortWrite> expected = {
-      {0x3C8, 10}, {0x3C9, 20}, {0x3C9, 30}, {0x3C9, 40}};
+  const std::vector<PortWrite> expected = {{0x3C8, 10}, {0x3C9, 20}, {0x3C9, 30}, {0x3C9, 40}};
   EXPECT_EQ(t.pc.PortWrites(), expected);
 }
 

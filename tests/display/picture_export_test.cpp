@@ -21,9 +21,10 @@ namespace {
 using display_test::DisplayMachine;
 using display_test::UseScene;
 
-std::vector<std::uint8_t> Export(DisplayMachine& t, int width, int height, int samples, int threads) {
-  const display::PictureRows picture({t.state.scene, t.state.tables, t.state.bumpMap}, t.state.tables,
-                                     t.state.camera, width, height, samples);
+std::vector<std::uint8_t> Export(DisplayMachine& t, int width, int height, int samples,
+                                 int threads) {
+  const display::PictureRows picture({t.state.scene, t.state.tables, t.state.bumpMap},
+                                     t.state.tables, t.state.camera, width, height, samples);
   std::vector<std::uint8_t> rgb;
   int expected = 0;
   display::RenderPictureRows(picture, threads, [&](int y, std::span<const std::uint8_t> row) {
@@ -66,8 +67,8 @@ TEST(PictureExport, OneSampleAt640x480IsTheRenderAndThreadsChangeNothing) {
 // other, or as both on one line.
 std::vector<std::string> InfiniteScene(const char* a, const char* b) {
   const std::string v = std::string(" ") + a + " " + b + " " + a;
-  const std::string surface[] = {"color 31 63 31", "bumpity" + v, "opacity" + v, "reflectivity" + v,
-                                 "specularity" + v, "texture checker"};
+  const std::string surface[] = {"color 31 63 31",   "bumpity" + v,     "opacity" + v,
+                                 "reflectivity" + v, "specularity" + v, "texture checker"};
   std::vector<std::string> lines;
   const auto block = [&](const std::string& header, std::vector<std::string> own, bool solid) {
     lines.push_back(header);
@@ -93,7 +94,8 @@ TEST(PictureExport, InfiniteValuesAnywhereStayDefined) {
     const std::vector<std::string> lines = InfiniteScene(a, b);
     DisplayMachine t;
     t.state.sceneText.Clear();
-    for (std::size_t i = 0; i < lines.size(); ++i) t.state.sceneText.SetLine(static_cast<int>(i), lines[i]);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      t.state.sceneText.SetLine(static_cast<int>(i), lines[i]);
     scene::BuildScene(t.state.sceneText, t.state.scene, t.state.machine.files);
     ASSERT_EQ(t.state.scene.counts.sphereCount, 2);
     EXPECT_TRUE(std::isinf(t.state.scene.spheres[1].radius)) << "read as infinity, not held finite";

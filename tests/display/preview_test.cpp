@@ -1,5 +1,7 @@
 // The grey preview in the VGA frame buffer: its grey indices, the rectangle it
 // fills, a key stopping it, and the parallel picture against the serial one.
+#include "display/preview.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "display/camera.h"
 #include "display/palette.h"
-#include "display/preview.h"
 #include "display_machine.h"
 #include "shell/console.h"
 #include "test_scenes.h"
@@ -44,10 +45,13 @@ void FillFrameBuffer(DisplayMachine& t, std::uint8_t index) {
 bool InWindow(int x, int y) { return x >= kX1 && x <= kX2 && y >= kY1 && y <= kY2; }
 
 TEST(Preview, GreyIndexAveragesTheChannelsOnOneScale) {
-  struct Case { tracer::RayColor colour; int index; };
-  const Case cases[] = {{{0, 0, 0}, 192},   {{31, 63, 31}, 254}, {{1, 0, 0}, 192},
-                        {{2, 0, 0}, 193},   {{0, 3, 0}, 193},    {{0, 0, 2}, 193},
-                        {{31, 0, 0}, 212},  {{16, 32, 16}, 224}};
+  struct Case {
+    tracer::RayColor colour;
+    int index;
+  };
+  const Case cases[] = {{{0, 0, 0}, 192},  {{31, 63, 31}, 254}, {{1, 0, 0}, 192},
+                        {{2, 0, 0}, 193},  {{0, 3, 0}, 193},    {{0, 0, 2}, 193},
+                        {{31, 0, 0}, 212}, {{16, 32, 16}, 224}};
   for (const Case& c : cases) {
     EXPECT_EQ(display::PreviewGreyIndex(c.colour), c.index)
         << c.colour.red << "," << c.colour.green << "," << c.colour.blue;
@@ -106,7 +110,8 @@ TEST(Preview, KeyStopsItAfterTheCurrentPixel) {
     const auto fb = t.pc.FrameBuffer();
     for (int x = kX1; x <= kX2; ++x) EXPECT_EQ(fb[kY1 * 320 + x], 192) << "x " << x;
     for (int x = kX1; x <= kX2; ++x) {
-      EXPECT_EQ(fb[(kY1 + 1) * 320 + x], x < kX1 + 5 ? 192 : 7) << "x " << x << " threads " << threads;
+      EXPECT_EQ(fb[(kY1 + 1) * 320 + x], x < kX1 + 5 ? 192 : 7)
+          << "x " << x << " threads " << threads;
     }
     EXPECT_EQ(fb[(kY1 + 2) * 320 + kX1], 7);
   }
@@ -122,7 +127,8 @@ TEST(Preview, RectangleWithoutWidthDrawsNothing) {
 }
 
 template <std::size_t N>
-std::vector<std::uint8_t> PreviewWith(const std::string_view (&scene)[N], int threads, int keyAtPoll) {
+std::vector<std::uint8_t> PreviewWith(const std::string_view (&scene)[N], int threads,
+                                      int keyAtPoll) {
   DisplayMachine t;
   t.state.threads = threads;
   t.state.camera = scene::Camera{-1, 1, -2, 5, 250};
@@ -139,7 +145,8 @@ TEST(Preview, ParallelPreviewIsTheSerialPreview) {
     const auto serialA = PreviewWith(display_test::kWallAndSphere, 1, key);
     const auto serialB = PreviewWith(display_test::kGlassAndMirror, 1, key);
     // The scenes show more than one grey.
-    EXPECT_GT(std::count_if(serialB.begin(), serialB.end(), [](std::uint8_t b) { return b > 200; }), 100);
+    EXPECT_GT(std::count_if(serialB.begin(), serialB.end(), [](std::uint8_t b) { return b > 200; }),
+              100);
     for (const int threads : {2, 7}) {
       EXPECT_TRUE(serialA == PreviewWith(display_test::kWallAndSphere, threads, key))
           << "threads " << threads << " key " << key;

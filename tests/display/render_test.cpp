@@ -1,13 +1,14 @@
 // The progressive render on the emulated VESA screen: the pass sequence, which
 // blocks are traced and which read back, the bank window, keys during a pass,
 // the state after the render, and the parallel picture against the serial one.
+#include "display/render.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "display/palette.h"
-#include "display/render.h"
 #include "display/vesa.h"
 #include "display_machine.h"
 #include "platform/vga_palette.h"
@@ -123,7 +124,8 @@ TEST(Render, EdgeBlocksAreClippedToTheScreen) {
   EXPECT_EQ(stats.tracedBlocks, 4 * 3);
   const auto memory = t.pc.VideoMemory();
   const auto written = static_cast<std::ptrdiff_t>(100 * 75 * 2);
-  EXPECT_TRUE(std::all_of(memory.begin(), memory.begin() + written, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(memory.begin(), memory.begin() + written, [](std::uint8_t b) { return b == 0; }));
   EXPECT_EQ(memory[written], 0x34);
   EXPECT_EQ(memory[written + 1], 0x12);
 }
@@ -215,6 +217,7 @@ TEST(Render, KeyInTheLastPassEndsItAndOneMoreKeyLeavesThePicture) {
       if (shown_.empty()) shown_ = Screen(t_);
       user_.Idle();
     }
+
    private:
     KeyPresser& user_;
     DisplayMachine& t_;
@@ -229,7 +232,8 @@ TEST(Render, KeyInTheLastPassEndsItAndOneMoreKeyLeavesThePicture) {
   DisplayMachine reference;
   UseScene(reference.state, display_test::kWallAndSphere);
   display::InitVesaDisplay(reference.state.Screen());
-  for (const int b : {32, 16, 8, 4, 2}) display::RenderPass(reference.state, static_cast<std::int16_t>(b));
+  for (const int b : {32, 16, 8, 4, 2})
+    display::RenderPass(reference.state, static_cast<std::int16_t>(b));
   KeyPresser cut(reference.pc, {5});
   reference.pc.SetHost(&cut);
   // Of the blocks (0..4, 0), the ones at even x are read back.
@@ -289,9 +293,11 @@ TEST(Render, ParallelPictureIsTheSerialPictureBitForBit) {
     const auto serialA = RenderWith(display_test::kWallAndSphere, 1, c.keys, c.xang, c.yang);
     const auto serialB = RenderWith(display_test::kGlassAndMirror, 1, c.keys, c.xang, c.yang);
     for (const int threads : {2, 5, 8}) {
-      EXPECT_TRUE(serialA == RenderWith(display_test::kWallAndSphere, threads, c.keys, c.xang, c.yang))
+      EXPECT_TRUE(serialA ==
+                  RenderWith(display_test::kWallAndSphere, threads, c.keys, c.xang, c.yang))
           << "wall and sphere, threads " << threads << ", " << c.keys.size() << " keys";
-      EXPECT_TRUE(serialB == RenderWith(display_test::kGlassAndMirror, threads, c.keys, c.xang, c.yang))
+      EXPECT_TRUE(serialB ==
+                  RenderWith(display_test::kGlassAndMirror, threads, c.keys, c.xang, c.yang))
           << "glass and mirror, threads " << threads << ", " << c.keys.size() << " keys";
     }
   }

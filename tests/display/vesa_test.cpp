@@ -1,11 +1,12 @@
 // The VESA display: detection, the mode and its messages, packed pixels and
 // the bank window, checked in the emulated BIOS and video memory.
+#include "display/vesa.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "display/vesa.h"
 #include "display_machine.h"
 #include "platform/program_end.h"
 
@@ -131,7 +132,11 @@ TEST(Vesa, RestoreGoesBackToTheVgaMode) {
 TEST(Vesa, PackedPixelsGoLowByteFirst) {
   DisplayMachine t;
   display::InitVesaDisplay(t.state.Screen());
-  struct Case { RayColor colour; std::uint16_t packed; std::uint8_t lo, hi; };
+  struct Case {
+    RayColor colour;
+    std::uint16_t packed;
+    std::uint8_t lo, hi;
+  };
   const Case cases[] = {{{31, 63, 31}, 0xFFFF, 0xFF, 0xFF},
                         {{1, 1, 1}, 0x0821, 0x21, 0x08},
                         {{0, 7, 0}, 0x00E0, 0xE0, 0x00},
@@ -205,11 +210,11 @@ TEST(Vesa, PixelRunIsItsPixelWrites) {
     std::uint32_t count;
   };
   const Case cases[] = {
-      {0, 0, 0, 1},       {0, 120, 51, 8},  // the last 8 pixels of bank 0 and none after
-      {0, 120, 51, 9},    {0, 127, 51, 2},  // one pixel over the edge
-      {1, 100, 51, 40},   // the window elsewhere, the run back in bank 0 and over
-      {0, 0, 0, 307200},  // the whole screen, over every bank
-      {9, 0, 102, 64},    {3, 600, 204, 1000}};
+      {0, 0, 0, 1},      {0, 120, 51, 8},  // the last 8 pixels of bank 0 and none after
+      {0, 120, 51, 9},   {0, 127, 51, 2},  // one pixel over the edge
+      {1, 100, 51, 40},                    // the window elsewhere, the run back in bank 0 and over
+      {0, 0, 0, 307200},                   // the whole screen, over every bank
+      {9, 0, 102, 64},   {3, 600, 204, 1000}};
   for (const Case& c : cases) {
     DisplayMachine perPixel, run;
     for (DisplayMachine* t : {&perPixel, &run}) {

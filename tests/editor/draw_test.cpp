@@ -1,11 +1,12 @@
 // The drawing primitives: where each one paints and where it is clipped.
+#include "editor/draw.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <utility>
 
-#include "editor/draw.h"
 #include "editor/editor_fixture.h"
 
 namespace editor {
@@ -166,12 +167,9 @@ TEST_F(CursorTest, CursorPictureIsClippedAtEveryEdge) {
     std::array<int, 4> extent;
   };
   const Case cases[] = {
-      {0, 0, {0, 0, 15, 15}},
-      {310, 190, {310, 190, 319, 199}},
-      {-5, -5, {0, 0, 10, 10}},
-      {319, 199, {319, 199, 319, 199}},
-      {-16, 0, {-1, -1, -1, -1}},
-      {320, 0, {-1, -1, -1, -1}},
+      {0, 0, {0, 0, 15, 15}},     {310, 190, {310, 190, 319, 199}},
+      {-5, -5, {0, 0, 10, 10}},   {319, 199, {319, 199, 319, 199}},
+      {-16, 0, {-1, -1, -1, -1}}, {320, 0, {-1, -1, -1, -1}},
   };
   for (const auto& c : cases) {
     ClearScreenBuffer(state_.Canvas());
@@ -193,8 +191,8 @@ TEST_F(CursorTest, EachCursorValueActsOnThePixelUnderIt) {
     std::uint8_t under, after;
   };
   const Case cases[] = {
-      {0, 15, 15}, {1, 15, 0},  {3, 0, 15},  {2, 0, 8},   {2, 15, 7},  {2, 9, 1},
-      {2, 14, 14}, {2, 8, 8},   {2, 1, 1},   {4, 15, 15}, {-1, 15, 15}, {99, 0, 0},
+      {0, 15, 15}, {1, 15, 0}, {3, 0, 15}, {2, 0, 8},   {2, 15, 7},   {2, 9, 1},
+      {2, 14, 14}, {2, 8, 8},  {2, 1, 1},  {4, 15, 15}, {-1, 15, 15}, {99, 0, 0},
   };
   for (const auto& c : cases) {
     state_.cursorImage.fill(0);
@@ -243,7 +241,7 @@ TEST_F(DrawTest, ScreenBlocksAreClippedAtTheScreenEdges) {
   EXPECT_EQ(BlockWidthBits(block), 160);
   EXPECT_EQ(BlockHeight(block), 10);
   EXPECT_EQ(block[4], 3);
-  EXPECT_EQ(block[4 + 10], 0);  // x 320 is beyond the screen
+  EXPECT_EQ(block[4 + 10], 0);                           // x 320 is beyond the screen
   RestoreScreenBlock(state_.Canvas(), 315, 197, block);  // runs off two edges, writes what fits
 
   BlockImage broken = {0x00, 0x0A, 200, 0, 1, 2};  // promises 320 x 200, holds 2 pixels

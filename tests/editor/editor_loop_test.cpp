@@ -1,5 +1,7 @@
 // The editor loop on the emulated PC: the cycle, the mouse regions and their
 // actions (camera fields, file dialogue, preview, full render), and Esc.
+#include "editor/editor_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "display/palette.h"
 #include "editor/editor_fixture.h"
-#include "editor/editor_loop.h"
 #include "scene/scene_save.h"
 
 namespace editor {
@@ -27,7 +28,9 @@ class EditorLoopTest : public editor_test::EditorFixture {
     });
     return leftByEsc;
   }
-  std::vector<std::uint8_t> Screen() const { return {pc_.FrameBuffer().begin(), pc_.FrameBuffer().end()}; }
+  std::vector<std::uint8_t> Screen() const {
+    return {pc_.FrameBuffer().begin(), pc_.FrameBuffer().end()};
+  }
 };
 
 TEST_F(EditorLoopTest, EscLeavesAndTheViewStartsAtTheTop) {
@@ -121,13 +124,14 @@ TEST_F(EditorLoopTest, TextAreaClicksPlaceTheCursor) {
       {{0, 1, 0, 1, 0}, 0, 55, 0, 1},
       {{20, 5, 0, 1, 0}, 0, 55, 20, 5},
       {{20, 5, 0, 1, 0}, 319, 182, 35, 44},
-      {{0, 1, 0, 1, 0}, 319, 183, 16, 40},       // the row below the view
-      {{240, 1, 0, 1, 0}, 100, 183, 255, 13},    // would be line 256: stays on 255
+      {{0, 1, 0, 1, 0}, 319, 183, 16, 40},     // the row below the view
+      {{240, 1, 0, 1, 0}, 100, 183, 255, 13},  // would be line 256: stays on 255
       {{240, 42, 0, 1, 0}, 319, 180, 255, 81},
   };
   for (const auto& c : cases) {
     state_.editorState = c.view;
-    ActOnMouse(state_, MouseState{-1, 0, static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y)});
+    ActOnMouse(state_,
+               MouseState{-1, 0, static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y)});
     EXPECT_EQ(state_.editorState.CursorLine, c.line) << c.x << "," << c.y;
     EXPECT_EQ(state_.editorState.CursorColumn, c.column) << c.x << "," << c.y;
     EXPECT_EQ(state_.editorState.TopLine, c.view.TopLine);
@@ -138,8 +142,18 @@ TEST_F(EditorLoopTest, TextAreaClicksPlaceTheCursor) {
 TEST_F(EditorLoopTest, ClicksInTheDeadZonesDoNothing) {
   state_.sceneText.SetLine(0, "text");
   const scene::SceneText before = state_.sceneText;
-  for (const auto& [x, y] : {std::pair{0, 0}, {100, 50}, {100, 54}, {0, 184}, {319, 185}, {0, 194},
-                             {319, 199}, {160, 26}, {319, 49}, {200, 40}, {0, 9}, {160, 5}}) {
+  for (const auto& [x, y] : {std::pair{0, 0},
+                             {100, 50},
+                             {100, 54},
+                             {0, 184},
+                             {319, 185},
+                             {0, 194},
+                             {319, 199},
+                             {160, 26},
+                             {319, 49},
+                             {200, 40},
+                             {0, 9},
+                             {160, 5}}) {
     ThenClick(x, y);
   }
   ThenKey(27);
@@ -228,10 +242,14 @@ TEST_F(EditorLoopTest, PreviewDrawsGreyInItsWindowAndRestoresTheScreen) {
   Then([&] { pc_.PushKey(' '); });
   Run();
   ASSERT_EQ(during.size(), 64000u);
-  auto at = [](const std::vector<std::uint8_t>& s, int x, int y) { return s[static_cast<std::size_t>(320 * y + x)]; };
+  auto at = [](const std::vector<std::uint8_t>& s, int x, int y) {
+    return s[static_cast<std::size_t>(320 * y + x)];
+  };
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
-      const bool frame = (x == 79 || x == 240) && y >= 49 && y <= 150 ? true : (y == 49 || y == 150) && x >= 79 && x <= 240;
+      const bool frame = (x == 79 || x == 240) && y >= 49 && y <= 150
+                             ? true
+                             : (y == 49 || y == 150) && x >= 79 && x <= 240;
       const bool window = x >= 80 && x <= 239 && y >= 50 && y <= 149;
       if (frame) {
         ASSERT_EQ(at(during, x, y), 15) << x << "," << y;

@@ -1,12 +1,13 @@
 // The editor frame: layout, camera value texts, text view and cursor cell,
 // hover highlight and the mouse cursor on top.
+#include "editor/editor_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "editor/draw.h"
 #include "editor/editor_fixture.h"
-#include "editor/editor_screen.h"
 
 namespace editor {
 namespace {
@@ -30,7 +31,7 @@ TEST(CameraValueText, BlankBeforeValuesThatAreNotNegative) {
     float value;
     const char* text;
   };
-  const Case cases[] = {{0.0f, " 0"}, {-0.0f, " 0"}, {-5.0f, "-5"}, {32767.0f, " 32767"},
+  const Case cases[] = {{0.0f, " 0"},          {-0.0f, " 0"},  {-5.0f, "-5"}, {32767.0f, " 32767"},
                         {-32768.0f, "-32768"}, {12.0f, " 12"}, {0.5f, " 0.5"}};
   for (const auto& c : cases) EXPECT_EQ(CameraValueText(c.value), c.text) << c.value;
   EXPECT_EQ(CameraValueText(std::int16_t{0}), " 0");
@@ -53,8 +54,17 @@ TEST_F(EditorScreenTest, LayoutWithTheCameraAtItsStart) {
   EXPECT_EQ(TextAt(0, 186, 6, 15), "Render");
   EXPECT_EQ(TextAt(160, 186, 7, 15), "Preview");
   // Frames, separators, and the empty column 159 between the frames.
-  for (const auto& [x, y] : {std::pair{0, 8}, {158, 8}, {0, 51}, {158, 51}, {160, 8}, {319, 8},
-                             {160, 51}, {319, 51}, {0, 30}, {158, 30}, {319, 30}})
+  for (const auto& [x, y] : {std::pair{0, 8},
+                             {158, 8},
+                             {0, 51},
+                             {158, 51},
+                             {160, 8},
+                             {319, 8},
+                             {160, 51},
+                             {319, 51},
+                             {0, 30},
+                             {158, 30},
+                             {319, 30}})
     EXPECT_EQ(BufferPixel(x, y), 15) << x << "," << y;
   for (int y = 0; y < 200; ++y) {
     const bool separator = y == 53 || y == 184;
@@ -86,10 +96,10 @@ TEST_F(EditorScreenTest, HighlightFollowsTheMouseRegions) {
     int x, y, length;  // the element drawn in 9 on 0, or length 0 for none
   };
   const Case cases[] = {
-      {159, 10, 2, 10, 7},   {0, 17, 2, 10, 7},     {80, 18, 2, 18, 7},  {80, 26, 2, 26, 7},
-      {80, 41, 2, 34, 7},    {80, 49, 2, 42, 7},    {160, 10, 162, 10, 4}, {319, 25, 162, 18, 4},
-      {0, 186, 0, 186, 6},   {319, 193, 160, 186, 7}, {160, 30, 0, 0, 0}, {0, 194, 0, 0, 0},
-      {100, 100, 0, 0, 0},   {0, 52, 0, 0, 0},
+      {159, 10, 2, 10, 7}, {0, 17, 2, 10, 7},       {80, 18, 2, 18, 7},    {80, 26, 2, 26, 7},
+      {80, 41, 2, 34, 7},  {80, 49, 2, 42, 7},      {160, 10, 162, 10, 4}, {319, 25, 162, 18, 4},
+      {0, 186, 0, 186, 6}, {319, 193, 160, 186, 7}, {160, 30, 0, 0, 0},    {0, 194, 0, 0, 0},
+      {100, 100, 0, 0, 0}, {0, 52, 0, 0, 0},
   };
   for (const auto& c : cases) {
     Draw(c.mx, c.my);
@@ -99,7 +109,8 @@ TEST_F(EditorScreenTest, HighlightFollowsTheMouseRegions) {
       EXPECT_EQ(highlighted, 0) << c.mx << "," << c.my;
     } else {
       EXPECT_GT(highlighted, 0) << c.mx << "," << c.my;
-      EXPECT_EQ(CountIn(9, c.x, c.y, c.x + 8 * c.length - 1, c.y + 7), highlighted) << c.mx << "," << c.my;
+      EXPECT_EQ(CountIn(9, c.x, c.y, c.x + 8 * c.length - 1, c.y + 7), highlighted)
+          << c.mx << "," << c.my;
       EXPECT_EQ(CountIn(15, c.x, c.y, c.x + 8 * c.length - 1, c.y + 7), 0) << c.mx << "," << c.my;
     }
   }
@@ -139,13 +150,13 @@ TEST_F(EditorScreenTest, TextCursorCellOutsideTheViewOrAtColumn81) {
     int x, y;  // a pixel of the cell when blue > 0
   };
   const Case cases[] = {
-      {{0, 42, 0, 81, 0}, 0, 0, 0},      // column 81: no cell
+      {{0, 42, 0, 81, 0}, 0, 0, 0},  // column 81: no cell
       // One row below the view: drawn over the separator, then the "Render"
       // cell covers its lower five rows.
       {{0, 1, 16, 1, 0}, 24, 0, 183},
-      {{0, 20, 0, 10, 0}, 0, 0, 0},      // left of the view: off the screen
-      {{0, 1, 0, 41, 0}, 0, 0, 0},       // right of the view: x 320 is off the screen
-      {{0, 1, 0, 40, 0}, 56, 312, 55},   // the last shown column: column 319 never gets text
+      {{0, 20, 0, 10, 0}, 0, 0, 0},     // left of the view: off the screen
+      {{0, 1, 0, 41, 0}, 0, 0, 0},      // right of the view: x 320 is off the screen
+      {{0, 1, 0, 40, 0}, 56, 312, 55},  // the last shown column: column 319 never gets text
   };
   for (const auto& c : cases) {
     state_.editorState = c.es;

@@ -14,7 +14,9 @@ namespace {
 
 class EditorSession : public editor_test::ProgramSession {
  protected:
-  std::string ShotStep(const std::string& name) { return "screenshot " + Path(name).string() + "\n"; }
+  std::string ShotStep(const std::string& name) {
+    return "screenshot " + Path(name).string() + "\n";
+  }
   static std::string SceneFile() {
     return "sphere\r\nposition 0 0 5\r\nradius 2\r\ncolor 31 63 31\r\nend\r\n"
            "light\r\nposition 0 0 0\r\ncolor 31 63 31\r\nend\r\n";
@@ -23,8 +25,9 @@ class EditorSession : public editor_test::ProgramSession {
 
 TEST_F(EditorSession, FrameLayoutAndHighlights) {
   machine_.WriteFile("BALL.SCN", SceneFile());
-  const std::string script = "mouse 159 10\n" + ShotStep("a.png") + "mouse 160 10\n" + ShotStep("b.png") +
-                             "mouse 160 30\n" + ShotStep("c.png") + "mouse 0 194\n" + ShotStep("d.png");
+  const std::string script = "mouse 159 10\n" + ShotStep("a.png") + "mouse 160 10\n" +
+                             ShotStep("b.png") + "mouse 160 30\n" + ShotStep("c.png") +
+                             "mouse 0 194\n" + ShotStep("d.png");
   const test_support::ProcessResult run = Run(script, {"ball.scn"});
   ASSERT_EQ(run.status, 0) << run.output;
   const auto a = Shot("a.png"), b = Shot("b.png"), c = Shot("c.png"), d = Shot("d.png");
@@ -56,8 +59,10 @@ TEST_F(EditorSession, FrameLayoutAndHighlights) {
 }
 
 TEST_F(EditorSession, CameraValuesTypedIntoTheirFields) {
-  const std::string script = "click 20 10\ntype -5\nkey Enter\nclick 20 34\ntype 1.5\nkey Enter\n"
-                             "mouse 0 194\n" + ShotStep("cam.png");
+  const std::string script =
+      "click 20 10\ntype -5\nkey Enter\nclick 20 34\ntype 1.5\nkey Enter\n"
+      "mouse 0 194\n" +
+      ShotStep("cam.png");
   const test_support::ProcessResult run = Run(script, {});
   ASSERT_EQ(run.status, 0) << run.output;
   const auto shot = Shot("cam.png");
@@ -71,7 +76,8 @@ TEST_F(EditorSession, EndOnAFullLineScrollsTheView) {
   std::string full;
   for (int i = 0; i < 80; ++i) full.push_back(static_cast<char>('a' + i % 26));
   machine_.WriteFile("FULL.SCN", full + "\r\n");
-  const std::string script = "mouse 0 194\nkey End\n" + ShotStep("end.png") + "type X\n" + ShotStep("typed.png");
+  const std::string script =
+      "mouse 0 194\nkey End\n" + ShotStep("end.png") + "type X\n" + ShotStep("typed.png");
   const test_support::ProcessResult run = Run(script, {"full.scn"});
   ASSERT_EQ(run.status, 0) << run.output;
   const auto end = Shot("end.png"), typed = Shot("typed.png");
@@ -87,19 +93,22 @@ TEST_F(EditorSession, EndOnAFullLineScrollsTheView) {
 TEST_F(EditorSession, EditSaveUnderANewNameAndLoadBack) {
   machine_.WriteFile("BALL.SCN", SceneFile());
   // Change the sphere's blue on line 3 (31 to 0), then save as NEW.SCN.
-  const std::string edit = "key Down\nkey Down\nkey Down\nkey End\nkey Backspace\nkey Backspace\ntype 0\n"
-                           "click 170 20\ntype new.scn\nkey Enter\nkey Esc\n";
+  const std::string edit =
+      "key Down\nkey Down\nkey Down\nkey End\nkey Backspace\nkey Backspace\ntype 0\n"
+      "click 170 20\ntype new.scn\nkey Enter\nkey Esc\n";
   const test_support::ProcessResult editRun = Run(edit, {"ball.scn"});
   ASSERT_EQ(editRun.status, 0) << editRun.output;
   const std::string saved = machine_.ReadFile("new.scn");
-  std::string expected = "sphere\r\nposition 0 0 5\r\nradius 2\r\ncolor 31 63 0\r\nend\r\n"
-                         "light\r\nposition 0 0 0\r\ncolor 31 63 31\r\nend\r\n";
+  std::string expected =
+      "sphere\r\nposition 0 0 5\r\nradius 2\r\ncolor 31 63 0\r\nend\r\n"
+      "light\r\nposition 0 0 0\r\ncolor 31 63 31\r\nend\r\n";
   for (int i = 9; i < 256; ++i) expected += "\r\n";
   EXPECT_EQ(saved, expected);
   EXPECT_EQ(machine_.ReadFile("BALL.SCN"), SceneFile());
 
   // A second run loads it through the dialogue.
-  const std::string load = "click 170 12\ntype NEW.SCN\nkey Enter\nmouse 0 194\n" + ShotStep("loaded.png");
+  const std::string load =
+      "click 170 12\ntype NEW.SCN\nkey Enter\nmouse 0 194\n" + ShotStep("loaded.png");
   const test_support::ProcessResult loadRun = Run(load, {});
   ASSERT_EQ(loadRun.status, 0) << loadRun.output;
   const auto shot = Shot("loaded.png");
@@ -109,8 +118,9 @@ TEST_F(EditorSession, EditSaveUnderANewNameAndLoadBack) {
 
 TEST_F(EditorSession, OverwriteQuestionAnsweredNThenY) {
   machine_.WriteFile("BALL.SCN", SceneFile());
-  const std::string script = "key Delete\nclick 170 20\ntype ball.scn\nkey Enter\n" + ShotStep("ask.png") +
-                             "key n\n" + "click 170 20\ntype ball.scn\nkey Enter\nkey y\nkey Esc\n";
+  const std::string script = "key Delete\nclick 170 20\ntype ball.scn\nkey Enter\n" +
+                             ShotStep("ask.png") + "key n\n" +
+                             "click 170 20\ntype ball.scn\nkey Enter\nkey y\nkey Esc\n";
   // After "n" the file is as it was; the next save with "y" replaces it.
   const test_support::ProcessResult run = Run(script, {"ball.scn"});
   ASSERT_EQ(run.status, 0) << run.output;
@@ -125,8 +135,8 @@ TEST_F(EditorSession, OverwriteQuestionAnsweredNThenY) {
 
 TEST_F(EditorSession, PreviewShowsGreyInItsWindow) {
   machine_.WriteFile("BALL.SCN", SceneFile());
-  const std::string script = "click 200 190\n" + ShotStep("preview.png") + "key a\nmouse 0 194\n" +
-                             ShotStep("after.png");
+  const std::string script =
+      "click 200 190\n" + ShotStep("preview.png") + "key a\nmouse 0 194\n" + ShotStep("after.png");
   const test_support::ProcessResult run = Run(script, {"ball.scn"});
   ASSERT_EQ(run.status, 0) << run.output;
   const auto preview = Shot("preview.png"), after = Shot("after.png");
@@ -141,7 +151,7 @@ TEST_F(EditorSession, PreviewShowsGreyInItsWindow) {
       ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;
       grey += preview->Is(x, y, 192) ? 0 : 1;
     }
-  EXPECT_GT(grey, 1000);  // the lit sphere
+  EXPECT_GT(grey, 1000);                     // the lit sphere
   EXPECT_FALSE(preview->Is(160, 100, 255));  // the top of the ramp is never produced
   // After the closing key the editor frame is back.
   EXPECT_EQ(after->TextAt(0, 63, 14, 15), "position 0 0 5");
@@ -255,11 +265,11 @@ TEST_F(EditorSession, EditsThatMoveLinesReachTheSavedFile) {
   for (const std::string& line : lines) file += line + "\r\n";
   machine_.WriteFile("EDGE.SCN", file);
   const std::string script =
-      "key Insert\ntype X\nkey Insert\n"          // insert: the 80th character falls off
-      "key Down\nkey End\nkey Delete\n"           // join: 78 of the 80 c fit
-      "click 0 55\nkey Enter\n"                   // split at column 1: the old line 255 goes
-      "key Backspace\n"                            // join upwards: line 255 stays as it was
-      "click 319 182\ntype Q\n"                   // row 15, column 40
+      "key Insert\ntype X\nkey Insert\n"  // insert: the 80th character falls off
+      "key Down\nkey End\nkey Delete\n"   // join: 78 of the 80 c fit
+      "click 0 55\nkey Enter\n"           // split at column 1: the old line 255 goes
+      "key Backspace\n"                   // join upwards: line 255 stays as it was
+      "click 319 182\ntype Q\n"           // row 15, column 40
       "click 170 20\nkey Enter\nkey Esc\n";
   const test_support::ProcessResult run = Run(script, {"edge.scn"});
   ASSERT_EQ(run.status, 0) << run.output;
@@ -284,18 +294,25 @@ TEST_F(EditorSession, WindowSession) {
   machine_.WriteFile("BALL.SCN", SceneFile());
   std::string script = "click 4 80\nkey End\n";
   for (int i = 0; i < 8; ++i) script += "key Backspace\n";  // "31 63 31"
-  script += "type 31 8 8\n"
-            "click 200 190\n" + ShotStep("preview.png") + "key Enter\n"
-            "click 20 190\n" + ShotStep("render.png") + "key Enter\n"
-            "click 170 20\ntype red.scn\nkey Enter\n"
-            "click 170 12\ntype ball.scn\nkey Enter\n" + ShotStep("original.png") +
-            "click 170 12\ntype red.scn\nkey Enter\nmouse 0 194\n" + ShotStep("loaded.png") + "key Esc\n";
+  script +=
+      "type 31 8 8\n"
+      "click 200 190\n" +
+      ShotStep("preview.png") +
+      "key Enter\n"
+      "click 20 190\n" +
+      ShotStep("render.png") +
+      "key Enter\n"
+      "click 170 20\ntype red.scn\nkey Enter\n"
+      "click 170 12\ntype ball.scn\nkey Enter\n" +
+      ShotStep("original.png") + "click 170 12\ntype red.scn\nkey Enter\nmouse 0 194\n" +
+      ShotStep("loaded.png") + "key Esc\n";
   const test_support::ProcessResult run = RunInWindow(script, {"ball.scn"});
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string saved = machine_.ReadFile("red.scn");
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 256);
   EXPECT_NE(saved.find("\r\ncolor 31 8 8\r\n"), std::string::npos);
-  const auto preview = Shot("preview.png"), loaded = Shot("loaded.png"), original = Shot("original.png");
+  const auto preview = Shot("preview.png"), loaded = Shot("loaded.png"),
+             original = Shot("original.png");
   const auto render = test_support::ReadPng(Path("render.png"));
   ASSERT_TRUE(preview && loaded && render && original);
   // Right after the Enter that loads it, the screenshot shows the file loaded.

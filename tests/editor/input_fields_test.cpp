@@ -1,11 +1,12 @@
 // The input fields: keys, what they return, and what they draw.
+#include "editor/input_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "editor/editor_fixture.h"
-#include "editor/input_fields.h"
 
 namespace editor {
 namespace {

@@ -1,8 +1,9 @@
 // Mouse access over the driver: reset, buttons as flags, x halved.
+#include "editor/mouse.h"
+
 #include <gtest/gtest.h>
 
 #include "editor/editor_fixture.h"
-#include "editor/mouse.h"
 
 namespace editor {
 namespace {
@@ -16,10 +17,8 @@ TEST_F(MouseTest, StatusHalvesXAndGivesButtonFlags) {
     MouseState expected;
   };
   const Case cases[] = {
-      {639, 199, false, false, {0, 0, 319, 199}},
-      {1, 0, false, false, {0, 0, 0, 0}},
-      {2, 5, true, false, {-1, 0, 1, 5}},
-      {320, 100, false, true, {0, -1, 160, 100}},
+      {639, 199, false, false, {0, 0, 319, 199}}, {1, 0, false, false, {0, 0, 0, 0}},
+      {2, 5, true, false, {-1, 0, 1, 5}},         {320, 100, false, true, {0, -1, 160, 100}},
       {100, 50, true, true, {-1, -1, 50, 50}},
   };
   for (const auto& c : cases) {

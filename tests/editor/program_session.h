@@ -57,7 +57,8 @@ class EditorShot {
     for (int c = 32; c <= 127; ++c) {
       bool same = true;
       for (int r = 0; r < 8 && same; ++r)
-        for (int k = 0; k < 8 && same; ++k) same = Is(x + k, y + r, fg) == (tables_.Glyph(c, k, r) != 0);
+        for (int k = 0; k < 8 && same; ++k)
+          same = Is(x + k, y + r, fg) == (tables_.Glyph(c, k, r) != 0);
       if (same) return static_cast<char>(c);
     }
     return '?';
@@ -85,12 +86,13 @@ class ProgramSession : public ::testing::Test {
   // The same in a real window on a virtual X display (xvfb-run, which gives
   // the program its DISPLAY), without --headless; status -1 when xvfb-run
   // cannot be started.
-  test_support::ProcessResult RunInWindow(const std::string& script, const std::vector<std::string>& tail) {
+  test_support::ProcessResult RunInWindow(const std::string& script,
+                                          const std::vector<std::string>& tail) {
     // The system's display libraries keep allocations at exit that a
     // sanitizer build's leak check would count against the program; the
     // headless sessions check the program's own memory.
-    return Spawn("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", RETRORAY_EXECUTABLE}, script, tail,
-                 {}, {"LSAN_OPTIONS=detect_leaks=0"});
+    return Spawn("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", RETRORAY_EXECUTABLE},
+                 script, tail, {}, {"LSAN_OPTIONS=detect_leaks=0"});
   }
 
   std::filesystem::path Path(const std::string& name) const { return machine_.Dir() / name; }
@@ -105,13 +107,15 @@ class ProgramSession : public ::testing::Test {
   shell::LookupTables tables_;
 
  private:
-  test_support::ProcessResult Spawn(const std::filesystem::path& executable, std::vector<std::string> args,
-                                    const std::string& script, const std::vector<std::string>& tail,
+  test_support::ProcessResult Spawn(const std::filesystem::path& executable,
+                                    std::vector<std::string> args, const std::string& script,
+                                    const std::vector<std::string>& tail,
                                     const std::vector<std::string>& extra,
                                     std::vector<std::string> environment = {}) {
     machine_.WriteFile("script.txt", script);
-    for (const std::string& a : {std::string("--threads"), std::string("2"), std::string("--script"),
-                                 Path("script.txt").string(), std::string("--dir"), machine_.Dir().string()})
+    for (const std::string& a :
+         {std::string("--threads"), std::string("2"), std::string("--script"),
+          Path("script.txt").string(), std::string("--dir"), machine_.Dir().string()})
       args.push_back(a);
     args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), tail.begin(), tail.end());

@@ -137,8 +137,8 @@ TEST(EmulatedMouse, StatusGivesButtonsAndClampedPosition) {
     std::uint16_t bx, cx, dx;
   };
   const Case cases[] = {
-      {0, 0, false, false, 0, 0, 0},       {639, 199, true, false, 1, 639, 199},
-      {1, 50, false, true, 2, 1, 50},      {700, 300, true, true, 3, 639, 199},
+      {0, 0, false, false, 0, 0, 0},   {639, 199, true, false, 1, 639, 199},
+      {1, 50, false, true, 2, 1, 50},  {700, 300, true, true, 3, 639, 199},
       {-5, -1, false, false, 0, 0, 0},
   };
   for (const Case& c : cases) {

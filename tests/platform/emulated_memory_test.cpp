@@ -56,14 +56,16 @@ TEST(EmulatedMemory, InformationBlocksGoToEsDiOnlyInTheSegmentForm) {
         // The mode list pointer leads to 0x111, then the end mark.
         const auto word = [&pc](int offset) {
           const auto at = static_cast<std::uint16_t>(offset);
-          return pc.ReadMemory(0x2000, at) | (pc.ReadMemory(0x2000, static_cast<std::uint16_t>(at + 1)) << 8);
+          return pc.ReadMemory(0x2000, at) |
+                 (pc.ReadMemory(0x2000, static_cast<std::uint16_t>(at + 1)) << 8);
         };
         const int list = word(0x10E);
         EXPECT_EQ(word(list), 0x111);
         EXPECT_EQ(word(list + 2), 0xFFFF);
       }
       // Clear for the next function.
-      for (int i = 0; i < 256; ++i) pc.WriteMemory(0x2000, static_cast<std::uint16_t>(0x100 + i), 0);
+      for (int i = 0; i < 256; ++i)
+        pc.WriteMemory(0x2000, static_cast<std::uint16_t>(0x100 + i), 0);
     }
   }
 }

@@ -95,8 +95,8 @@ TEST(EmulatedTeletype, LongLinesWrapAndTheScreenScrollsAtTheBottom) {
   EXPECT_GT(InkInCell(pc, 0, 1), 0);
   EXPECT_EQ(InkInCell(pc, 1, 1), 0);
   for (int i = 0; i < 22; ++i) pc.PrintLine("");  // the cursor reaches row 24, the last
-  pc.PrintLine("Z");                            // drawn on row 24, then one scroll
-  EXPECT_EQ(InkInCell(pc, 39, 0), 0);           // row 1 (one X) moved to row 0
+  pc.PrintLine("Z");                              // drawn on row 24, then one scroll
+  EXPECT_EQ(InkInCell(pc, 39, 0), 0);             // row 1 (one X) moved to row 0
   EXPECT_GT(InkInCell(pc, 0, 0), 0);
   EXPECT_GT(InkInCell(pc, 0, 23), 0);  // the Z after the scroll
 }

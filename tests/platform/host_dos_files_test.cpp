@@ -2,10 +2,9 @@
 // data-folder fallback and the fatal errors of image reads.
 #include "platform/host_dos_files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <fstream>

@@ -25,7 +25,8 @@ TEST(ScreenCapture, Mode13ExpandsEverySixBitLevelExactly) {
     pc.Out(kDacDataPort, static_cast<std::uint8_t>(63 - i));
     pc.Out(kDacDataPort, static_cast<std::uint8_t>(i / 2));
   }
-  for (int i = 0; i < 64; ++i) pc.WriteA000(static_cast<std::uint16_t>(320 * 3 + i), static_cast<std::uint8_t>(i));
+  for (int i = 0; i < 64; ++i)
+    pc.WriteA000(static_cast<std::uint16_t>(320 * 3 + i), static_cast<std::uint8_t>(i));
   const ScreenImage image = pc.CaptureScreen();
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 200);
@@ -49,8 +50,10 @@ TEST(ScreenCapture, HighColourExpandsEvery565ValueExactly) {
   for (std::uint32_t value = 0; value < 65536; ++value) {
     const std::uint32_t offset = value * 2;
     Call(pc, 0x4F05, 0, static_cast<std::uint16_t>(offset / 65536));
-    pc.WriteA000(static_cast<std::uint16_t>(offset % 65536), static_cast<std::uint8_t>(value & 0xFF));
-    pc.WriteA000(static_cast<std::uint16_t>(offset % 65536 + 1), static_cast<std::uint8_t>(value >> 8));
+    pc.WriteA000(static_cast<std::uint16_t>(offset % 65536),
+                 static_cast<std::uint8_t>(value & 0xFF));
+    pc.WriteA000(static_cast<std::uint16_t>(offset % 65536 + 1),
+                 static_cast<std::uint8_t>(value >> 8));
   }
   const ScreenImage image = pc.CaptureScreen();
   ASSERT_EQ(image.width, 640);

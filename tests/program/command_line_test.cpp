@@ -2,7 +2,6 @@
 // other runs, --camera, --export against the batch render's picture, bad
 // option values, and the progress line only on a terminal.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -45,11 +44,12 @@ std::string Lines(const std::vector<std::string>& lines) {
 const fs::path kScenes = fs::path(RETRORAY_SOURCE_DIR) / "scenes";
 
 // A lit ball with a misspelt keyword on line 3.
-const std::string kTypoScene = Lines({"a ball", "sphere", "positon 0 0 20", "position 0 0 20",
-                                      "radius 5", "color 31 20 10", "end", "light",
-                                      "position -10 10 0", "color 31 63 31", "end"});
+const std::string kTypoScene =
+    Lines({"a ball", "sphere", "positon 0 0 20", "position 0 0 20", "radius 5", "color 31 20 10",
+           "end", "light", "position -10 10 0", "color 31 63 31", "end"});
 constexpr const char* kTypoWarning =
-    "ball.scn:3: warning: unknown property \"positon\" in a sphere block, line ignored (did you mean "
+    "ball.scn:3: warning: unknown property \"positon\" in a sphere block, line ignored (did you "
+    "mean "
     "\"position\"?)\n";
 
 TEST(CheckOption, StatusAndWarningsPerFile) {
@@ -76,12 +76,16 @@ TEST(CheckOption, StatusAndWarningsPerFile) {
       {{"--check", "ball.scn"}, 1, kTypoWarning},
       {{"--check", "--quiet", "ball.scn"}, 1, ""},
       {{"--check", "missing.scn"}, 2, "missing.scn: error: cannot read the file\n"},
-      {{"--check", "ball.scn", "missing.scn", "clean.scn"}, 2,
+      {{"--check", "ball.scn", "missing.scn", "clean.scn"},
+       2,
        std::string(kTypoWarning) + "missing.scn: error: cannot read the file\n"},
-      {{"--check", "verylongname.scn"}, 1,
+      {{"--check", "verylongname.scn"},
+       1,
        "verylongname.scn: warning: a file name longer than 12 characters is not loaded\n"},
       {{"--check", "empty.scn"}, 1, "empty.scn: warning: the file is empty: nothing is loaded\n"},
-      {{"--check", "long.scn"}, 1, "long.scn:257: warning: lines past 256 are not read: lines 257 to 304 are lost\n"},
+      {{"--check", "long.scn"},
+       1,
+       "long.scn:257: warning: lines past 256 are not read: lines 257 to 304 are lost\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult run = Retroray(c.args, m.Dir());
@@ -95,15 +99,17 @@ TEST(CheckOption, TexturesAreLookedForBesideTheSceneOrInTheDirOption) {
   test_support::TestMachine m;
   fs::create_directory(m.Dir() / "sub");
   fs::create_directory(m.Dir() / "other");
-  m.WriteFile("sub/t.scn", Lines({"sphere", "texture mytex", "end", "box", "texture marble", "end"}));
+  m.WriteFile("sub/t.scn",
+              Lines({"sphere", "texture mytex", "end", "box", "texture marble", "end"}));
   m.WriteBsv("sub/mytex.bsv", 24576, {});
   // mytex beside the scene, marble in the data folder.
   EXPECT_EQ(Retroray({"--check", "sub/t.scn"}, m.Dir()).status, 0);
   const ProcessResult elsewhere = Retroray({"--check", "--dir", "other", "sub/t.scn"}, m.Dir());
   EXPECT_EQ(elsewhere.status, 1);
-  EXPECT_EQ(elsewhere.errors,
-            "sub/t.scn:2: warning: texture \"mytex\" not found (the file mytex.bsv): a render stops "
-            "with \"File not found\"\n");
+  EXPECT_EQ(
+      elsewhere.errors,
+      "sub/t.scn:2: warning: texture \"mytex\" not found (the file mytex.bsv): a render stops "
+      "with \"File not found\"\n");
 }
 
 TEST(CheckOption, EveryShippedSceneIsClean) {
@@ -121,7 +127,8 @@ TEST(CheckOption, EveryShippedSceneIsClean) {
 TEST(SceneWarnings, TheBatchRenderSaysThemOnce) {
   test_support::TestMachine m;
   m.WriteFile("ball.scn", kTypoScene);
-  const ProcessResult run = Retroray({"--headless", "--screenshot", "out.png", "ball.scn", "nogui"}, m.Dir());
+  const ProcessResult run =
+      Retroray({"--headless", "--screenshot", "out.png", "ball.scn", "nogui"}, m.Dir());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, kTypoWarning);
   const ProcessResult quiet =
@@ -136,10 +143,12 @@ TEST(SceneWarnings, AStartSceneThatIsNotLoadedIsSaid) {
   const ProcessResult longName =
       Retroray({"--headless", "--screenshot", "out.png", "averylongname.scn", "nogui"}, m.Dir());
   EXPECT_EQ(longName.status, 0);
-  EXPECT_EQ(longName.errors,
-            "averylongname.scn: warning: a scene file name longer than 12 characters is not loaded: "
-            "the scene is empty\n");
-  const ProcessResult missing = Retroray({"--headless", "--screenshot", "out.png", "gone.scn", "nogui"}, m.Dir());
+  EXPECT_EQ(
+      longName.errors,
+      "averylongname.scn: warning: a scene file name longer than 12 characters is not loaded: "
+      "the scene is empty\n");
+  const ProcessResult missing =
+      Retroray({"--headless", "--screenshot", "out.png", "gone.scn", "nogui"}, m.Dir());
   EXPECT_EQ(missing.status, 0);
   EXPECT_EQ(missing.errors, "GONE.SCN: warning: scene file not found: the scene is empty\n");
 }
@@ -173,7 +182,8 @@ TEST(CameraOption, TheSamePictureAsTheValuesTypedIntoTheEditor) {
   for (std::size_t i = 0; i < kCamera.size(); ++i) {
     typed += "click 20 " + std::to_string(10 + 8 * i) + "\ntype " + kCamera[i] + "\nkey Enter\n";
   }
-  m.WriteFile("typed.txt", typed + "mouse 0 194\nscreenshot panel-typed.png\nclick 20 190\n"
+  m.WriteFile("typed.txt", typed +
+                               "mouse 0 194\nscreenshot panel-typed.png\nclick 20 190\n"
                                "screenshot render.png\nkey Enter\nkey Esc\n");
   ASSERT_EQ(Retroray({"--headless", "--script", "typed.txt", "ball.scn"}, m.Dir()).status, 0);
   const auto a = test_support::ReadPng(m.Dir() / "batch.png");
@@ -181,7 +191,9 @@ TEST(CameraOption, TheSamePictureAsTheValuesTypedIntoTheEditor) {
   ASSERT_TRUE(a && b);
   EXPECT_TRUE(a->rgb == b->rgb);
   // Not the picture from the origin.
-  ASSERT_EQ(Retroray({"--headless", "--screenshot", "origin.png", "ball.scn", "nogui"}, m.Dir()).status, 0);
+  ASSERT_EQ(
+      Retroray({"--headless", "--screenshot", "origin.png", "ball.scn", "nogui"}, m.Dir()).status,
+      0);
   EXPECT_FALSE(test_support::ReadPng(m.Dir() / "origin.png")->rgb == a->rgb);
 
   // The editor's camera panel starts with the values.
@@ -208,9 +220,11 @@ TEST(ExportOption, At640x480WithOneSampleItIsTheBatchPicture) {
                         {"room.scn", {"--camera", "1.5", "2", "-3", "6", "-10"}}};
   test_support::TestMachine m;
   for (const Case& c : cases) {
-    std::vector<std::string> batch = {"--headless", "--dir", kScenes.string(), "--screenshot", "batch.png"};
+    std::vector<std::string> batch = {"--headless", "--dir", kScenes.string(), "--screenshot",
+                                      "batch.png"};
     std::vector<std::string> exported = {"--dir", kScenes.string(), "--export", "export.png"};
-    for (auto* args : {&batch, &exported}) args->insert(args->end(), c.camera.begin(), c.camera.end());
+    for (auto* args : {&batch, &exported})
+      args->insert(args->end(), c.camera.begin(), c.camera.end());
     batch.insert(batch.end(), {c.scene, "nogui"});
     exported.push_back(c.scene);
     ASSERT_EQ(Retroray(batch, m.Dir()).status, 0) << c.scene;
@@ -232,7 +246,10 @@ TEST(ExportOption, SamplesBlendAlongAnEdgeAndKeepFlatColoursExact) {
   m.WriteFile("white.scn", Lines({"sphere", "position 0 0 20", "radius 6", "color 31 63 31", "end",
                                   "light", "position 0 0 0", "color 32767 32767 32767", "end"}));
   ASSERT_EQ(Retroray({"--export", "one.png", "--size", "320x240", "white.scn"}, m.Dir()).status, 0);
-  ASSERT_EQ(Retroray({"--export", "four.png", "--size", "320x240", "--samples", "2", "white.scn"}, m.Dir()).status, 0);
+  ASSERT_EQ(Retroray({"--export", "four.png", "--size", "320x240", "--samples", "2", "white.scn"},
+                     m.Dir())
+                .status,
+            0);
   const auto one = test_support::ReadPng(m.Dir() / "one.png");
   const auto four = test_support::ReadPng(m.Dir() / "four.png");
   ASSERT_TRUE(one && four);
@@ -268,16 +285,17 @@ TEST(ExportOption, SamplesBlendAlongAnEdgeAndKeepFlatColoursExact) {
 // The README's anti-aliased picture is what the program exports now.
 TEST(ExportOption, TheReadmePictureIsCurrent) {
   test_support::TestMachine m;
-  const ProcessResult run = Retroray({"--dir", kScenes.string(), "--export", "now.png", "--size", "1280x960",
-                                      "--samples", "4", "showcase.scn"},
+  const ProcessResult run = Retroray({"--dir", kScenes.string(), "--export", "now.png", "--size",
+                                      "1280x960", "--samples", "4", "showcase.scn"},
                                      m.Dir());
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto now = test_support::ReadPng(m.Dir() / "now.png");
-  const auto committed = test_support::ReadPng(fs::path(RETRORAY_SOURCE_DIR) / "docs" / "showcase-export.png");
+  const auto committed =
+      test_support::ReadPng(fs::path(RETRORAY_SOURCE_DIR) / "docs" / "showcase-export.png");
   ASSERT_TRUE(now && committed);
-  EXPECT_TRUE(now->rgb == committed->rgb)
-      << "export it anew: build/retroray --dir scenes --export docs/showcase-export.png --size 1280x960 "
-         "--samples 4 showcase.scn";
+  EXPECT_TRUE(now->rgb == committed->rgb) << "export it anew: build/retroray --dir scenes --export "
+                                             "docs/showcase-export.png --size 1280x960 "
+                                             "--samples 4 showcase.scn";
 }
 
 TEST(ExportOption, FailuresLeaveNoPicture) {
@@ -285,11 +303,13 @@ TEST(ExportOption, FailuresLeaveNoPicture) {
   m.WriteFile("tex.scn", Lines({"sphere", "radius 5", "texture nosuch", "end"}));
   const ProcessResult missing = Retroray({"--quiet", "--export", "tex.png", "tex.scn"}, m.Dir());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.errors.rfind("File not found: nosuch.bsv\nlooked in: ", 0), 0u) << missing.errors;
+  EXPECT_EQ(missing.errors.rfind("File not found: nosuch.bsv\nlooked in: ", 0), 0u)
+      << missing.errors;
   EXPECT_FALSE(m.FileExists("tex.png"));
 
   m.WriteFile("ball.scn", kTypoScene);
-  const ProcessResult unwritable = Retroray({"--export", "no/such/dir/out.png", "ball.scn"}, m.Dir());
+  const ProcessResult unwritable =
+      Retroray({"--export", "no/such/dir/out.png", "ball.scn"}, m.Dir());
   EXPECT_EQ(unwritable.status, 2);
   EXPECT_EQ(Occurrences(unwritable.errors, "\n"), 2u) << unwritable.errors;  // the warning and why
   EXPECT_NE(unwritable.errors.find("retroray: no/such/dir/out.png: No such file or directory"),
@@ -323,8 +343,9 @@ TEST(BadOptionValues, OneLineAndStatus2) {
 }
 
 // An export that runs well past a second on one thread.
-const std::vector<std::string> kLongExport = {"--threads", "1", "--dir", kScenes.string(), "--export",
-                                              "long.png", "--samples", "6", "showcase.scn"};
+const std::vector<std::string> kLongExport = {"--threads",      "1",        "--dir",
+                                              kScenes.string(), "--export", "long.png",
+                                              "--samples",      "6",        "showcase.scn"};
 
 TEST(ProgressLine, AbsentWhenStandardErrorIsNotATerminal) {
   test_support::TestMachine m;

@@ -45,7 +45,8 @@ TEST(EndToEnd, EditorScreenshotIs320x200ThroughThePalette) {
   for (const auto& c : platform::StandardVgaPalette()) {
     shown.insert({Expand6(c.red), Expand6(c.green), Expand6(c.blue)});
   }
-  for (int level = 1; level <= 63; ++level) shown.insert({Expand6(level), Expand6(level), Expand6(level)});
+  for (int level = 1; level <= 63; ++level)
+    shown.insert({Expand6(level), Expand6(level), Expand6(level)});
   std::set<std::array<std::uint8_t, 3>> seen;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
@@ -61,8 +62,8 @@ TEST(EndToEnd, EditorScreenshotIs320x200ThroughThePalette) {
 TEST(EndToEnd, BatchRenderScreenshotIs640x480HighColour) {
   test_support::TestMachine m;
   m.WriteFile("ball.scn", kBallScene);
-  const RunResult run = Retroray({"--headless", "--threads", "2", "--screenshot", "out.png", "ball.scn", "nogui"},
-                           m.Dir());
+  const RunResult run = Retroray(
+      {"--headless", "--threads", "2", "--screenshot", "out.png", "ball.scn", "nogui"}, m.Dir());
   ASSERT_EQ(run.status, 0) << run.output;
   const auto image = test_support::ReadPng(m.Dir() / "out.png");
   ASSERT_TRUE(image);
@@ -86,8 +87,14 @@ TEST(EndToEnd, BatchRenderScreenshotIs640x480HighColour) {
 TEST(EndToEnd, TheSamePictureWithOneThreadAndMany) {
   test_support::TestMachine m;
   m.WriteFile("ball.scn", kBallScene);
-  ASSERT_EQ(Retroray({"--headless", "--threads", "1", "--screenshot", "a.png", "ball.scn", "nogui"}, m.Dir()).status, 0);
-  ASSERT_EQ(Retroray({"--headless", "--threads", "8", "--screenshot", "b.png", "ball.scn", "nogui"}, m.Dir()).status, 0);
+  ASSERT_EQ(Retroray({"--headless", "--threads", "1", "--screenshot", "a.png", "ball.scn", "nogui"},
+                     m.Dir())
+                .status,
+            0);
+  ASSERT_EQ(Retroray({"--headless", "--threads", "8", "--screenshot", "b.png", "ball.scn", "nogui"},
+                     m.Dir())
+                .status,
+            0);
   const auto a = test_support::ReadPng(m.Dir() / "a.png");
   const auto b = test_support::ReadPng(m.Dir() / "b.png");
   ASSERT_TRUE(a && b);
@@ -107,7 +114,8 @@ TEST(EndToEnd, ScriptStepsAndAQuitThroughTextMode) {
 TEST(EndToEnd, AScreenshotThatNeverCameIsAFailure) {
   test_support::TestMachine m;
   m.WriteFile("quit.txt", "key Esc\n");
-  const RunResult run = Retroray({"--headless", "--script", "quit.txt", "--screenshot", "never.png"}, m.Dir());
+  const RunResult run =
+      Retroray({"--headless", "--script", "quit.txt", "--screenshot", "never.png"}, m.Dir());
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("no screenshot saved"), std::string::npos) << run.output;
   EXPECT_FALSE(m.FileExists("never.png"));
@@ -117,8 +125,8 @@ TEST(EndToEnd, TheDirOptionIsTheDosCurrentDirectory) {
   test_support::TestMachine m;
   std::filesystem::create_directory(m.Dir() / "work");
   m.WriteFile("work/BALL.SCN", kBallScene);
-  const RunResult run = Retroray({"--headless", "--dir", "work", "--screenshot", "out.png", "ball.scn", "nogui"},
-                           m.Dir());
+  const RunResult run = Retroray(
+      {"--headless", "--dir", "work", "--screenshot", "out.png", "ball.scn", "nogui"}, m.Dir());
   ASSERT_EQ(run.status, 0) << run.output;
   const auto image = test_support::ReadPng(m.Dir() / "out.png");
   ASSERT_TRUE(image);
@@ -169,7 +177,9 @@ TEST(EndToEnd, AMissingCursorImageEndsWithStatus1AndItsName) {
   EXPECT_EQ(run.status, 1);
   // The message as it has always been, then where the file was looked for:
   // the current directory and the data folder an installed program has.
-  const auto where = [](const std::filesystem::path& p) { return std::filesystem::absolute(p).lexically_normal().string(); };
+  const auto where = [](const std::filesystem::path& p) {
+    return std::filesystem::absolute(p).lexically_normal().string();
+  };
   EXPECT_EQ(run.output, "File not found: rtmouse.bsv\nlooked in: " + where(m.Dir()) + ", " +
                             where(m.Dir() / "share" / "retroray") + "\n");
 }

@@ -7,8 +7,9 @@ namespace frontend {
 namespace {
 
 TEST(HostOptions, OptionsThenTheCommandTail) {
-  const auto parse = ParseHostOptions({"--headless", "--script", "in.txt", "--screenshot", "out.png",
-                                       "--dir", "/tmp", "--threads", "3", "scene.scn", "nogui"});
+  const auto parse =
+      ParseHostOptions({"--headless", "--script", "in.txt", "--screenshot", "out.png", "--dir",
+                        "/tmp", "--threads", "3", "scene.scn", "nogui"});
   ASSERT_TRUE(parse.options) << parse.error;
   const HostOptions& o = *parse.options;
   EXPECT_TRUE(o.headless);
@@ -38,8 +39,9 @@ TEST(HostOptions, OptionsEndAtTheFirstWordOfTheTail) {
 }
 
 TEST(HostOptions, CameraExportAndCheck) {
-  const auto parse = ParseHostOptions({"--camera", "-2.5", "6", "1e2", "-16", "300", "--export", "out.png",
-                                       "--size", "1920x1440", "--samples", "4", "--quiet", "s.scn"});
+  const auto parse =
+      ParseHostOptions({"--camera", "-2.5", "6", "1e2", "-16", "300", "--export", "out.png",
+                        "--size", "1920x1440", "--samples", "4", "--quiet", "s.scn"});
   ASSERT_TRUE(parse.options) << parse.error;
   const HostOptions& o = *parse.options;
   ASSERT_TRUE(o.camera);
@@ -91,14 +93,20 @@ TEST(HostOptions, BadOptionsSayWhat) {
       {{"--threads", "99999999999"}, "--threads needs a number from 1 to 1024"},
       {{"--window"}, "unknown option --window (see --help)"},
       {{"--camera", "1", "2", "3", "4"}, "--camera needs five values: X Y Z XANG YANG"},
-      {{"--camera", "x", "0", "0", "0", "0"}, "--camera: X needs a number from -32768 to 32767, not \"x\""},
-      {{"--camera", "0", "1,5", "0", "0", "0"}, "--camera: Y needs a number from -32768 to 32767, not \"1,5\""},
-      {{"--camera", "0", "0", "40000", "0", "0"}, "--camera: Z needs a number from -32768 to 32767, not \"40000\""},
-      {{"--camera", "0", "0", "1e39", "0", "0"}, "--camera: Z needs a number from -32768 to 32767, not \"1e39\""},
+      {{"--camera", "x", "0", "0", "0", "0"},
+       "--camera: X needs a number from -32768 to 32767, not \"x\""},
+      {{"--camera", "0", "1,5", "0", "0", "0"},
+       "--camera: Y needs a number from -32768 to 32767, not \"1,5\""},
+      {{"--camera", "0", "0", "40000", "0", "0"},
+       "--camera: Z needs a number from -32768 to 32767, not \"40000\""},
+      {{"--camera", "0", "0", "1e39", "0", "0"},
+       "--camera: Z needs a number from -32768 to 32767, not \"1e39\""},
       {{"--camera", "0", "0", "0", "1.5", "0"},
-       "--camera: XANG needs a whole number from -32768 to 32767 (256 is a full turn), not \"1.5\""},
+       "--camera: XANG needs a whole number from -32768 to 32767 (256 is a full turn), not "
+       "\"1.5\""},
       {{"--camera", "0", "0", "0", "0", "32768"},
-       "--camera: YANG needs a whole number from -32768 to 32767 (256 is a full turn), not \"32768\""},
+       "--camera: YANG needs a whole number from -32768 to 32767 (256 is a full turn), not "
+       "\"32768\""},
       {{"--export", "a.png", "--size", "640"},
        "--size needs WIDTHxHEIGHT, each from 2 to 16384 (e.g. 1920x1440), not \"640\""},
       {{"--export", "a.png", "--size", "1x480"},

@@ -1,9 +1,8 @@
 // Input scripts: parsing every step, the errors, and replaying on the PC.
 #include "frontend/common/input_script.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <thread>
@@ -59,11 +58,11 @@ TEST(InputScript, KeyNames) {
     std::vector<std::uint8_t> keys;
   };
   const Case cases[] = {
-      {"Enter", {13}},   {"Esc", {27}},       {"Backspace", {8}}, {"Tab", {9}},
-      {"Space", {32}},   {"Up", {0, 72}},     {"Down", {0, 80}},  {"Left", {0, 75}},
-      {"Right", {0, 77}}, {"Home", {0, 71}},  {"End", {0, 79}},   {"PgUp", {0, 73}},
-      {"PgDn", {0, 81}}, {"Insert", {0, 82}}, {"Delete", {0, 83}}, {"DELETE", {0, 83}},
-      {"A", {'A'}},      {"9", {'9'}},
+      {"Enter", {13}},    {"Esc", {27}},       {"Backspace", {8}},  {"Tab", {9}},
+      {"Space", {32}},    {"Up", {0, 72}},     {"Down", {0, 80}},   {"Left", {0, 75}},
+      {"Right", {0, 77}}, {"Home", {0, 71}},   {"End", {0, 79}},    {"PgUp", {0, 73}},
+      {"PgDn", {0, 81}},  {"Insert", {0, 82}}, {"Delete", {0, 83}}, {"DELETE", {0, 83}},
+      {"A", {'A'}},       {"9", {'9'}},
   };
   for (const Case& c : cases) {
     const ScriptParse parse = ParseScript(std::string("key ") + c.name);
@@ -86,8 +85,9 @@ TEST(InputScript, BadLinesNameTheLine) {
   const Case cases[] = {
       {"jump 1 2", "line 1: unknown step \"jump\" (type, key, mouse, click, screenshot)"},
       {"\n\nkey", "line 3: key needs one key name"},
-      {"key F1", "line 1: unknown key \"F1\" (Enter Esc Backspace Tab Space Up Down Left Right "
-                 "Home End PgUp PgDn Insert Delete, or one character)"},
+      {"key F1",
+       "line 1: unknown key \"F1\" (Enter Esc Backspace Tab Space Up Down Left Right "
+       "Home End PgUp PgDn Insert Delete, or one character)"},
       {"key a b", "line 1: key needs one key name"},
       {"mouse 320 0", "line 1: mouse needs X in 0..319 and Y in 0..199"},
       {"click 0 200", "line 1: click needs X in 0..319 and Y in 0..199"},
@@ -110,7 +110,8 @@ TEST(InputScript, FileErrorsStartWithTheFileName) {
   test_support::TestMachine m;
   m.WriteFile("run.txt", "key Enter\nhop\n");
   const ScriptParse parse = LoadScript(m.Dir() / "run.txt");
-  EXPECT_EQ(parse.error, (m.Dir() / "run.txt").string() + ":2: unknown step \"hop\" (type, key, mouse, click, screenshot)");
+  EXPECT_EQ(parse.error, (m.Dir() / "run.txt").string() +
+                             ":2: unknown step \"hop\" (type, key, mouse, click, screenshot)");
   const ScriptParse missing = LoadScript(m.Dir() / "none.txt");
   EXPECT_FALSE(missing.script);
   EXPECT_EQ(missing.error, (m.Dir() / "none.txt").string() + ": cannot read the script");

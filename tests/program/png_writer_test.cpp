@@ -13,7 +13,9 @@ namespace {
 // bands compressed apart (with rows left over for the last band, or one row
 // per band), and must still read back byte for byte.
 TEST(PngWriter, RoundTripsEveryByte) {
-  struct Case { int w, h; };
+  struct Case {
+    int w, h;
+  };
   const Case cases[] = {{37, 5}, {1, 1}, {640, 480}, {641, 479}, {30000, 9}, {3, 20000}};
   for (const Case& c : cases) {
     test_support::TestMachine m;

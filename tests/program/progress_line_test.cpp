@@ -59,7 +59,8 @@ TEST(ProgressLineDrawing, AfterASecondAFewTimesASecondThenCleared) {
   const std::string first = "exporting  50%  0:01 elapsed, 0:01 left";
   const std::string second = "exporting 100%  0:02 elapsed, 0:00 left";
   std::fseek(f, 0, SEEK_SET);
-  EXPECT_EQ(Written(f), "\r" + first + "\r" + second + "\r" + std::string(second.size(), ' ') + "\r");
+  EXPECT_EQ(Written(f),
+            "\r" + first + "\r" + second + "\r" + std::string(second.size(), ' ') + "\r");
   std::fclose(f);
 }
 

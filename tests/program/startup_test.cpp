@@ -146,8 +146,9 @@ TEST_F(StartupTest, AMissingFixedImageEndsStartUpWithStatus1) {
     if (std::string(missing) != "rtmouse.bsv") WriteImage(machine, "rtmouse.bsv", 512, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunProgram(machine.state), 1) << missing;
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("File not found: ") + missing),
-              std::string::npos)
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find(std::string("File not found: ") + missing),
+        std::string::npos)
         << missing;
   }
 }

@@ -3,13 +3,12 @@
 // files this user may not read or write. Each case runs in a child process
 // that a hang cannot stall, as an ordinary user where permissions matter.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -36,7 +35,8 @@ using testing::KindOf;
 using testing::kOldFile;
 
 void Write(const fs::path& p, std::string_view bytes, fs::perms mode = fs::perms(0644)) {
-  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   fs::permissions(p, mode);
 }
 
@@ -101,7 +101,8 @@ class FileKindsTest : public testing::SaveWatch {
  protected:
   // Runs each row's setup and `action` in a child, then compares its report
   // and what the folder holds.
-  void RunTable(const std::vector<KindCase>& cases, const std::function<std::string(const KindCase&)>& action) {
+  void RunTable(const std::vector<KindCase>& cases,
+                const std::function<std::string(const KindCase&)>& action) {
     for (const KindCase& c : cases) {
       const auto result = RunInChild(
           [&] {
@@ -131,25 +132,65 @@ TEST_F(FileKindsTest, SaveReplacesOnlyOrdinaryFilesAndFollowsLinks) {
   const char* saved = "file:new";
   const char* old = "file:old";
   const std::vector<KindCase> cases = {
-      {"an ordinary file with content", [](const fs::path& d) { Write(d / "old.scn", kOldFile); return ""; },
-       "old.scn", false, "asked, saved", {{"old.scn", saved}}},
-      {"a new name", [](const fs::path&) { return ""; }, "new.scn", false, "saved", {{"new.scn", saved}}},
-      {"a folder", [](const fs::path& d) { fs::create_directory(d / "dir.scn"); return ""; }, "dir.scn", false,
-       "not saved", {{"dir.scn", "folder"}}},
-      {"a FIFO", [](const fs::path& d) { return MakeFifo(d / "pipe.scn") ? "" : "skip: no FIFO"; }, "pipe.scn",
-       false, "not saved", {{"pipe.scn", "fifo"}}},
+      {"an ordinary file with content",
+       [](const fs::path& d) {
+         Write(d / "old.scn", kOldFile);
+         return "";
+       },
+       "old.scn",
+       false,
+       "asked, saved",
+       {{"old.scn", saved}}},
+      {"a new name",
+       [](const fs::path&) { return ""; },
+       "new.scn",
+       false,
+       "saved",
+       {{"new.scn", saved}}},
+      {"a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "dir.scn");
+         return "";
+       },
+       "dir.scn",
+       false,
+       "not saved",
+       {{"dir.scn", "folder"}}},
+      {"a FIFO",
+       [](const fs::path& d) { return MakeFifo(d / "pipe.scn") ? "" : "skip: no FIFO"; },
+       "pipe.scn",
+       false,
+       "not saved",
+       {{"pipe.scn", "fifo"}}},
       {"a device node",
-       [](const fs::path& d) { return MakeDevice(d / "dev.scn") ? "" : "skip: mknod not permitted"; }, "dev.scn",
-       false, "not saved", {{"dev.scn", "device"}}},
-      {"a socket", [](const fs::path& d) { return MakeSocket(d / "sock.scn") ? "" : "skip: no socket"; },
-       "sock.scn", false, "not saved", {{"sock.scn", "socket"}}},
-      {"the system's full device", [](const fs::path&) { return ""; }, "/dev/full", false, "not saved", {}},
+       [](const fs::path& d) {
+         return MakeDevice(d / "dev.scn") ? "" : "skip: mknod not permitted";
+       },
+       "dev.scn",
+       false,
+       "not saved",
+       {{"dev.scn", "device"}}},
+      {"a socket",
+       [](const fs::path& d) { return MakeSocket(d / "sock.scn") ? "" : "skip: no socket"; },
+       "sock.scn",
+       false,
+       "not saved",
+       {{"sock.scn", "socket"}}},
+      {"the system's full device",
+       [](const fs::path&) { return ""; },
+       "/dev/full",
+       false,
+       "not saved",
+       {}},
       {"a link to a file",
        [](const fs::path& d) {
          Write(d / "target.scn", kOldFile);
          return Link(d / "link.scn", "target.scn");
        },
-       "link.scn", false, "asked, saved", {{"link.scn", "link"}, {"target.scn", saved}}},
+       "link.scn",
+       false,
+       "asked, saved",
+       {{"link.scn", "link"}, {"target.scn", saved}}},
       {"a link to a link to a file in a folder",
        [](const fs::path& d) {
          fs::create_directory(d / "sub");
@@ -157,22 +198,57 @@ TEST_F(FileKindsTest, SaveReplacesOnlyOrdinaryFilesAndFollowsLinks) {
          Link(d / "sub" / "l1.scn", "t.scn");
          return Link(d / "l2.scn", "sub/l1.scn");
        },
-       "l2.scn", false, "asked, saved", {{"l2.scn", "link"}, {"sub/l1.scn", "link"}, {"sub/t.scn", saved}}},
-      {"a dangling link", [](const fs::path& d) { return Link(d / "gone.scn", "made.scn"); }, "gone.scn", false,
-       "saved", {{"gone.scn", "link"}, {"made.scn", saved}}},
+       "l2.scn",
+       false,
+       "asked, saved",
+       {{"l2.scn", "link"}, {"sub/l1.scn", "link"}, {"sub/t.scn", saved}}},
+      {"a dangling link",
+       [](const fs::path& d) { return Link(d / "gone.scn", "made.scn"); },
+       "gone.scn",
+       false,
+       "saved",
+       {{"gone.scn", "link"}, {"made.scn", saved}}},
       {"a link to a FIFO",
-       [](const fs::path& d) { return MakeFifo(d / "p2") ? Link(d / "lp.scn", "p2") : "skip: no FIFO"; },
-       "lp.scn", false, "not saved", {{"lp.scn", "link"}, {"p2", "fifo"}}},
-      {"a link to itself", [](const fs::path& d) { return Link(d / "loop.scn", "loop.scn"); }, "loop.scn", false,
-       "not saved", {{"loop.scn", "link"}}},
+       [](const fs::path& d) {
+         return MakeFifo(d / "p2") ? Link(d / "lp.scn", "p2") : "skip: no FIFO";
+       },
+       "lp.scn",
+       false,
+       "not saved",
+       {{"lp.scn", "link"}, {"p2", "fifo"}}},
+      {"a link to itself",
+       [](const fs::path& d) { return Link(d / "loop.scn", "loop.scn"); },
+       "loop.scn",
+       false,
+       "not saved",
+       {{"loop.scn", "link"}}},
       {"a write-only file with content",
-       [](const fs::path& d) { Write(d / "wo.scn", kOldFile, fs::perms(0200)); return ""; }, "wo.scn", true,
-       "asked, saved", {{"wo.scn", saved}}},
-      {"a read-only file", [](const fs::path& d) { Write(d / "ro.scn", kOldFile, fs::perms(0444)); return ""; },
-       "ro.scn", true, "asked, not saved", {{"ro.scn", old}}},
+       [](const fs::path& d) {
+         Write(d / "wo.scn", kOldFile, fs::perms(0200));
+         return "";
+       },
+       "wo.scn",
+       true,
+       "asked, saved",
+       {{"wo.scn", saved}}},
+      {"a read-only file",
+       [](const fs::path& d) {
+         Write(d / "ro.scn", kOldFile, fs::perms(0444));
+         return "";
+       },
+       "ro.scn",
+       true,
+       "asked, not saved",
+       {{"ro.scn", old}}},
       {"a file with no permissions",
-       [](const fs::path& d) { Write(d / "none.scn", kOldFile, fs::perms::none); return ""; }, "none.scn", true,
-       "asked, not saved", {{"none.scn", old}}},
+       [](const fs::path& d) {
+         Write(d / "none.scn", kOldFile, fs::perms::none);
+         return "";
+       },
+       "none.scn",
+       true,
+       "asked, not saved",
+       {{"none.scn", old}}},
       {"a file in a read-only folder",
        [](const fs::path& d) {
          fs::create_directory(d / "rof");
@@ -180,14 +256,20 @@ TEST_F(FileKindsTest, SaveReplacesOnlyOrdinaryFilesAndFollowsLinks) {
          fs::permissions(d / "rof", fs::perms(0555));
          return "";
        },
-       "rof/old.scn", true, "asked, not saved", {{"rof/old.scn", old}}},
+       "rof/old.scn",
+       true,
+       "asked, not saved",
+       {{"rof/old.scn", old}}},
       {"a new name in a read-only folder",
        [](const fs::path& d) {
          fs::create_directory(d / "rof2");
          fs::permissions(d / "rof2", fs::perms(0555));
          return "";
        },
-       "rof2/new.scn", true, "not saved", {{"rof2/new.scn", "missing"}}},
+       "rof2/new.scn",
+       true,
+       "not saved",
+       {{"rof2/new.scn", "missing"}}},
   };
   RunTable(cases, [this](const KindCase& c) { return SaveAndWatch(c.name); });
   EXPECT_EQ(KindOf("/dev/full"), "device");
@@ -203,46 +285,107 @@ TEST_F(FileKindsTest, SaveReplacesOnlyOrdinaryFilesAndFollowsLinks) {
 
 TEST_F(FileKindsTest, LoadReadsOnlyOrdinaryFilesAndDeletesOnlyEmptyOnes) {
   const std::vector<KindCase> cases = {
-      {"an ordinary file", [](const fs::path& d) { Write(d / "a.scn", kOldFile); return ""; }, "a.scn", false,
-       "loaded a.scn", {{"a.scn", "file:old"}}},
-      {"an empty file", [](const fs::path& d) { Write(d / "e.scn", ""); return ""; }, "e.scn", false, "nothing",
+      {"an ordinary file",
+       [](const fs::path& d) {
+         Write(d / "a.scn", kOldFile);
+         return "";
+       },
+       "a.scn",
+       false,
+       "loaded a.scn",
+       {{"a.scn", "file:old"}}},
+      {"an empty file",
+       [](const fs::path& d) {
+         Write(d / "e.scn", "");
+         return "";
+       },
+       "e.scn",
+       false,
+       "nothing",
        {{"e.scn", "missing"}}},
-      {"a missing file", [](const fs::path&) { return ""; }, "m.scn", false, "nothing", {{"m.scn", "missing"}}},
-      {"a folder", [](const fs::path& d) { fs::create_directory(d / "d.scn"); return ""; }, "d.scn", false,
-       "nothing", {{"d.scn", "folder"}}},
-      {"a FIFO", [](const fs::path& d) { return MakeFifo(d / "p.scn") ? "" : "skip: no FIFO"; }, "p.scn", false,
-       "nothing", {{"p.scn", "fifo"}}},
-      {"a device node", [](const fs::path& d) { return MakeDevice(d / "n.scn") ? "" : "skip: mknod not permitted"; },
-       "n.scn", false, "nothing", {{"n.scn", "device"}}},
-      {"a socket", [](const fs::path& d) { return MakeSocket(d / "s.scn") ? "" : "skip: no socket"; }, "s.scn",
-       false, "nothing", {{"s.scn", "socket"}}},
+      {"a missing file",
+       [](const fs::path&) { return ""; },
+       "m.scn",
+       false,
+       "nothing",
+       {{"m.scn", "missing"}}},
+      {"a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "d.scn");
+         return "";
+       },
+       "d.scn",
+       false,
+       "nothing",
+       {{"d.scn", "folder"}}},
+      {"a FIFO",
+       [](const fs::path& d) { return MakeFifo(d / "p.scn") ? "" : "skip: no FIFO"; },
+       "p.scn",
+       false,
+       "nothing",
+       {{"p.scn", "fifo"}}},
+      {"a device node",
+       [](const fs::path& d) { return MakeDevice(d / "n.scn") ? "" : "skip: mknod not permitted"; },
+       "n.scn",
+       false,
+       "nothing",
+       {{"n.scn", "device"}}},
+      {"a socket",
+       [](const fs::path& d) { return MakeSocket(d / "s.scn") ? "" : "skip: no socket"; },
+       "s.scn",
+       false,
+       "nothing",
+       {{"s.scn", "socket"}}},
       {"a link to a file",
        [](const fs::path& d) {
          Write(d / "t.scn", kOldFile);
          return Link(d / "l.scn", "t.scn");
        },
-       "l.scn", false, "loaded l.scn", {{"l.scn", "link"}, {"t.scn", "file:old"}}},
+       "l.scn",
+       false,
+       "loaded l.scn",
+       {{"l.scn", "link"}, {"t.scn", "file:old"}}},
       {"a link to an empty file",
        [](const fs::path& d) {
          Write(d / "te.scn", "");
          return Link(d / "le.scn", "te.scn");
        },
-       "le.scn", false, "nothing", {{"le.scn", "link"}, {"te.scn", "file:empty"}}},
-      {"a dangling link", [](const fs::path& d) { return Link(d / "g.scn", "nowhere.scn"); }, "g.scn", false,
-       "nothing", {{"g.scn", "link"}, {"nowhere.scn", "missing"}}},
+       "le.scn",
+       false,
+       "nothing",
+       {{"le.scn", "link"}, {"te.scn", "file:empty"}}},
+      {"a dangling link",
+       [](const fs::path& d) { return Link(d / "g.scn", "nowhere.scn"); },
+       "g.scn",
+       false,
+       "nothing",
+       {{"g.scn", "link"}, {"nowhere.scn", "missing"}}},
       {"a link to a FIFO",
-       [](const fs::path& d) { return MakeFifo(d / "p3") ? Link(d / "lp.scn", "p3") : "skip: no FIFO"; },
-       "lp.scn", false, "nothing", {{"lp.scn", "link"}, {"p3", "fifo"}}},
+       [](const fs::path& d) {
+         return MakeFifo(d / "p3") ? Link(d / "lp.scn", "p3") : "skip: no FIFO";
+       },
+       "lp.scn",
+       false,
+       "nothing",
+       {{"lp.scn", "link"}, {"p3", "fifo"}}},
       {"a write-only file with content",
-       [](const fs::path& d) { Write(d / "w.scn", kOldFile, fs::perms(0200)); return ""; }, "w.scn", true,
-       "nothing", {{"w.scn", "file:old"}}},
+       [](const fs::path& d) {
+         Write(d / "w.scn", kOldFile, fs::perms(0200));
+         return "";
+       },
+       "w.scn",
+       true,
+       "nothing",
+       {{"w.scn", "file:old"}}},
   };
   RunTable(cases, [this](const KindCase& c) -> std::string {
     state_.sceneText.SetLine(0, "kept");
     LoadScene(state_.machine.files, state_.sceneText, state_.sceneFileName, c.name);
     const std::string first(state_.sceneText.Line(0).substr(0, 6));
-    if (state_.sceneFileName == c.name) return "loaded " + state_.sceneFileName + (first == "sphere" ? "" : ": " + first);
-    return state_.sceneFileName == "first.scn" && first == "kept  " ? "nothing" : "changed without loading";
+    if (state_.sceneFileName == c.name)
+      return "loaded " + state_.sceneFileName + (first == "sphere" ? "" : ": " + first);
+    return state_.sceneFileName == "first.scn" && first == "kept  " ? "nothing"
+                                                                    : "changed without loading";
   });
 }
 
@@ -258,43 +401,78 @@ TEST_F(FileKindsTest, TexturesAreReadOnlyFromOrdinaryFiles) {
   };
   // A missing texture's message, then the folders it was looked for in.
   const auto missing = [this](const char* file) {
-    return std::string("ended 1: File not found: ") + file + "\nlooked in: " +
-           fs::absolute(machine_.Dir()).lexically_normal().string() + ", " +
+    return std::string("ended 1: File not found: ") + file +
+           "\nlooked in: " + fs::absolute(machine_.Dir()).lexically_normal().string() + ", " +
            fs::absolute(machine_.DataDir()).lexically_normal().string() + "\n";
   };
   const std::vector<KindCase> cases = {
-      {"an ordinary file", [&](const fs::path& d) { texture(d / "img.bsv"); return ""; }, "img", false, "texel 7",
+      {"an ordinary file",
+       [&](const fs::path& d) {
+         texture(d / "img.bsv");
+         return "";
+       },
+       "img",
+       false,
+       "texel 7",
        {}},
-      {"a folder", [](const fs::path& d) { fs::create_directory(d / "dir.bsv"); return ""; }, "dir", false,
-       missing("dir.bsv"), {{"dir.bsv", "folder"}}},
-      {"a FIFO", [](const fs::path& d) { return MakeFifo(d / "pipe.bsv") ? "" : "skip: no FIFO"; }, "pipe", false,
-       missing("pipe.bsv"), {{"pipe.bsv", "fifo"}}},
+      {"a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "dir.bsv");
+         return "";
+       },
+       "dir",
+       false,
+       missing("dir.bsv"),
+       {{"dir.bsv", "folder"}}},
+      {"a FIFO",
+       [](const fs::path& d) { return MakeFifo(d / "pipe.bsv") ? "" : "skip: no FIFO"; },
+       "pipe",
+       false,
+       missing("pipe.bsv"),
+       {{"pipe.bsv", "fifo"}}},
       {"a device node",
-       [](const fs::path& d) { return MakeDevice(d / "dev.bsv") ? "" : "skip: mknod not permitted"; }, "dev", false,
-       missing("dev.bsv"), {{"dev.bsv", "device"}}},
+       [](const fs::path& d) {
+         return MakeDevice(d / "dev.bsv") ? "" : "skip: mknod not permitted";
+       },
+       "dev",
+       false,
+       missing("dev.bsv"),
+       {{"dev.bsv", "device"}}},
       {"a link to a file",
        [&](const fs::path& d) {
          texture(d / "real.bsv");
          return Link(d / "alias.bsv", "real.bsv");
        },
-       "alias", false, "texel 7", {{"alias.bsv", "link"}}},
-      {"a dangling link", [](const fs::path& d) { return Link(d / "lost.bsv", "gone.bsv"); }, "lost", false,
-       missing("lost.bsv"), {{"lost.bsv", "link"}}},
+       "alias",
+       false,
+       "texel 7",
+       {{"alias.bsv", "link"}}},
+      {"a dangling link",
+       [](const fs::path& d) { return Link(d / "lost.bsv", "gone.bsv"); },
+       "lost",
+       false,
+       missing("lost.bsv"),
+       {{"lost.bsv", "link"}}},
       {"a file this user may not read",
        [&](const fs::path& d) {
          texture(d / "secret.bsv");
          fs::permissions(d / "secret.bsv", fs::perms(0200));
          return "";
        },
-       "secret", true, "ended 1: Access denied: secret.bsv\n", {}},
+       "secret",
+       true,
+       "ended 1: Access denied: secret.bsv\n",
+       {}},
   };
   RunTable(cases, [this](const KindCase& c) -> std::string {
     Scene scene;
     ::testing::internal::CaptureStderr();
     try {
-      BuildScene(testing::TextOf({"sphere", std::string("texture ") + c.name, "end"}), scene, state_.machine.files);
+      BuildScene(testing::TextOf({"sphere", std::string("texture ") + c.name, "end"}), scene,
+                 state_.machine.files);
     } catch (const platform::ProgramEnd& end) {
-      return "ended " + std::to_string(end.status) + ": " + ::testing::internal::GetCapturedStderr();
+      return "ended " + std::to_string(end.status) + ": " +
+             ::testing::internal::GetCapturedStderr();
     }
     ::testing::internal::GetCapturedStderr();
     return "texel " + std::to_string(scene.textures.at(1).texels[0]);

@@ -2,6 +2,8 @@
 // to_chars, and by hand for a standard library without it (the WebAssembly
 // build's). The second is compiled here once more with to_chars hidden, and
 // must give the same text as the first.
+#include "scene/float_text.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -12,8 +14,6 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-
-#include "scene/float_text.h"
 
 #undef __cpp_lib_to_chars
 namespace by_hand {
@@ -28,10 +28,12 @@ TEST(ShortestFloatText, WholeNumbersFixedOthersShortest) {
     float value;
     const char* text;
   };
-  const Case cases[] = {{0.0f, "0"},         {-5.0f, "-5"},          {32767.0f, "32767"},
-                        {-32768.0f, "-32768"}, {10000.0f, "10000"}, {100000.0f, "1e+05"},
-                        {0.5f, "0.5"},       {0.001f, "0.001"},      {1e8f, "1e+08"},
-                        {123456789.0f, "123456792"}, {1.5e-7f, "1.5e-07"}};
+  const Case cases[] = {{0.0f, "0"},         {-5.0f, "-5"},
+                        {32767.0f, "32767"}, {-32768.0f, "-32768"},
+                        {10000.0f, "10000"}, {100000.0f, "1e+05"},
+                        {0.5f, "0.5"},       {0.001f, "0.001"},
+                        {1e8f, "1e+08"},     {123456789.0f, "123456792"},
+                        {1.5e-7f, "1.5e-07"}};
   for (const auto& c : cases) {
     EXPECT_EQ(ShortestFloatText(c.value), c.text) << c.value;
     EXPECT_EQ(by_hand::scene::ShortestFloatText(c.value), c.text) << c.value;

@@ -20,10 +20,24 @@ template <typename F>
 std::vector<F> HardValues() {
   constexpr F kInf = std::numeric_limits<F>::infinity();
   const F top = sizeof(F) == 8 ? static_cast<F>(0x1p52) : static_cast<F>(0x1p23);
-  std::vector<F> values = {0, 0.5, 1.5, 2.5, 0.49999997f, -0.5, -1.5, -2.5, 1e-40f,
-                           std::numeric_limits<F>::denorm_min(), std::numeric_limits<F>::min(),
-                           std::numeric_limits<F>::max(), kInf, -kInf, 32767.5, -32768.5,
-                           2147483647.5, -2147483648.5};
+  std::vector<F> values = {0,
+                           0.5,
+                           1.5,
+                           2.5,
+                           0.49999997f,
+                           -0.5,
+                           -1.5,
+                           -2.5,
+                           1e-40f,
+                           std::numeric_limits<F>::denorm_min(),
+                           std::numeric_limits<F>::min(),
+                           std::numeric_limits<F>::max(),
+                           kInf,
+                           -kInf,
+                           32767.5,
+                           -32768.5,
+                           2147483647.5,
+                           -2147483648.5};
   for (const F base : {top, top / 2, top / 4, static_cast<F>(1), static_cast<F>(1 << 20)}) {
     for (const F v : {base, std::nextafter(base, F{0}), std::nextafter(base, kInf)}) {
       for (const F offset : {F{0}, F{0.5}, F{-0.5}, F{0.25}, F{0.75}}) {

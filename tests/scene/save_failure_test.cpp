@@ -2,12 +2,11 @@
 // refuses, and the program killed halfway through the lines. Whatever
 // happens, the name holds the old file whole or the new one whole; a failure
 // says "Not saved." and leaves nothing behind.
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -27,7 +26,8 @@ using test_support::RunInChild;
 using testing::kOldFile;
 
 void Write(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string Read(const fs::path& p) {
@@ -58,7 +58,9 @@ class SaveFailureTest : public testing::SaveWatch {
   std::string SaveOverOldFile() {
     std::string report = SaveAndWatch("old.scn");
     const std::string now = Read(At("old.scn"));
-    report += now == kOldFile ? "; old file whole" : now == NewFile() ? "; new file whole" : "; old file damaged";
+    report += now == kOldFile    ? "; old file whole"
+              : now == NewFile() ? "; new file whole"
+                                 : "; old file damaged";
     report += "; " + Others(machine_.Dir(), "old.scn");
     if (TermSignalsHeld()) report += "; signals still held";
     return report;
@@ -80,7 +82,8 @@ TEST_F(SaveFailureTest, AFullFileSystemKeepsTheOldFile) {
   };
   for (const Case& c : cases) {
     const auto result = RunInChild([&]() -> std::string {
-      if (unshare(CLONE_NEWNS) != 0) return std::string("skip: no mount namespace: ") + std::strerror(errno);
+      if (unshare(CLONE_NEWNS) != 0)
+        return std::string("skip: no mount namespace: ") + std::strerror(errno);
       if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           mount("tmpfs", machine_.Dir().c_str(), "tmpfs", 0, "size=8k") != 0) {
         return std::string("skip: cannot mount a small file system: ") + std::strerror(errno);
@@ -110,7 +113,8 @@ TEST_F(SaveFailureTest, AWriteTheHostRefusesKeepsTheOldFile) {
     return SaveOverOldFile() + "; current file " + state_.sceneFileName;
   });
   EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.report, "asked, not saved; old file whole; nothing else; current file first.scn");
+  EXPECT_EQ(result.report,
+            "asked, not saved; old file whole; nothing else; current file first.scn");
   EXPECT_EQ(Read(At("old.scn")), kOldFile);
 }
 
@@ -118,7 +122,8 @@ TEST_F(SaveFailureTest, AWriteTheHostRefusesKeepsTheOldFile) {
 // user's Ctrl-C or kill would come while the lines are written.
 class SignalAfterLines final : public platform::DosFiles {
  public:
-  SignalAfterLines(platform::DosFiles& inner, int lines, int sig) : inner_(inner), left_(lines), sig_(sig) {}
+  SignalAfterLines(platform::DosFiles& inner, int lines, int sig)
+      : inner_(inner), left_(lines), sig_(sig) {}
   bool OpenForBytes(std::string_view name) override { return inner_.OpenForBytes(name); }
   std::uint32_t FileSize() override { return inner_.FileSize(); }
   void DeleteFile(std::string_view name) override { inner_.DeleteFile(name); }
@@ -154,15 +159,22 @@ TEST_F(SaveFailureTest, ASaveKilledHalfwayLeavesTheOldFileOrTheNewOneWhole) {
     Write(At("old.scn"), kOldFile);
     const auto result = RunInChild([&] {
       SignalAfterLines files(state_.machine.files, 128, c.sig);
-      platform::Machine m{state_.machine.video, state_.machine.ports, state_.machine.keyboard,
-                          state_.machine.mouse, files,                state_.machine.memory};
+      platform::Machine m{state_.machine.video,
+                          state_.machine.ports,
+                          state_.machine.keyboard,
+                          state_.machine.mouse,
+                          files,
+                          state_.machine.memory};
       ThenKey('y');
       SaveScene(m, state_.tables, state_.sceneText, state_.sceneFileName, "old.scn");
       return std::string("the save ended and the program went on");
     });
     EXPECT_EQ(result.signal, c.sig) << strsignal(c.sig) << ": " << result.report;
     const std::string now = Read(At("old.scn"));
-    EXPECT_EQ(now == kOldFile ? "old" : now == NewFile() ? "new" : "damaged", std::string(c.after))
+    EXPECT_EQ(now == kOldFile    ? "old"
+              : now == NewFile() ? "new"
+                                 : "damaged",
+              std::string(c.after))
         << strsignal(c.sig);
     if (std::string(c.after) == "new") {
       EXPECT_EQ(Others(machine_.Dir(), "old.scn"), "nothing else") << strsignal(c.sig);

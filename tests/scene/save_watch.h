@@ -34,7 +34,8 @@ class SaveWatch : public test_support::ScreenFixture {
   // The file the text above saves as.
   static std::string NewFile() {
     std::string file;
-    for (int i = 0; i < kSceneLines; ++i) file += std::string(80, static_cast<char>('a' + i % 26)) + "\r\n";
+    for (int i = 0; i < kSceneLines; ++i)
+      file += std::string(80, static_cast<char>('a' + i % 26)) + "\r\n";
     return file;
   }
 
@@ -47,10 +48,12 @@ class SaveWatch : public test_support::ScreenFixture {
   std::string SaveAndWatch(std::string_view name, char answer = 'y') {
     std::string seen;
     auto look = [this, &seen, answer] {
-      if (ScreenTextAt(162, 26, 12, 1) == "File exists." && ScreenTextAt(162, 34, 16, 1) == "Overwrite? (y/n)") {
+      if (ScreenTextAt(162, 26, 12, 1) == "File exists." &&
+          ScreenTextAt(162, 34, 16, 1) == "Overwrite? (y/n)") {
         seen += "asked, ";
         pc_.PushKey(static_cast<std::uint8_t>(answer));
-      } else if (ScreenTextAt(162, 26, 10, 1) == "Not saved." && ScreenTextAt(162, 34, 11, 1) == "Press a key") {
+      } else if (ScreenTextAt(162, 26, 10, 1) == "Not saved." &&
+                 ScreenTextAt(162, 34, 11, 1) == "Press a key") {
         seen += "not saved, ";
         pc_.PushKey(' ');
       } else {

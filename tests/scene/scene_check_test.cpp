@@ -33,62 +33,89 @@ TEST(CheckSceneText, EachFaultyLineGivesItsOneWarning) {
     std::string text;
   };
   const Case cases[] = {
-      {{"sphere", "positon 0 0 20", "end"}, 2,
+      {{"sphere", "positon 0 0 20", "end"},
+       2,
        "unknown property \"positon\" in a sphere block, line ignored (did you mean \"position\"?)"},
-      {{"sphere", "xyzzy 1", "end"}, 2, "unknown property \"xyzzy\" in a sphere block, line ignored"},
+      {{"sphere", "xyzzy 1", "end"},
+       2,
+       "unknown property \"xyzzy\" in a sphere block, line ignored"},
       {{"light", "radius 3", "end"}, 2, "a light block takes no \"radius\", line ignored"},
-      {{"box", "texture wood 2", "end"}, 2, "\"texture\" takes one name; the rest of the line is ignored"},
-      {{"sphere", "position 5", "end"}, 2,
+      {{"box", "texture wood 2", "end"},
+       2,
+       "\"texture\" takes one name; the rest of the line is ignored"},
+      {{"sphere", "position 5", "end"},
+       2,
        "\"position\" takes 3 values, 1 given: the last one repeats (it reads 5 5 5)"},
-      {{"sphere", "specularity 8", "end"}, 2,
+      {{"sphere", "specularity 8", "end"},
+       2,
        "\"specularity\" takes 2 values, 1 given: the last one repeats (it reads 8 8)"},
-      {{"sphere", "radius 2 3", "end"}, 2, "\"radius\" takes 1 value, 2 given: the rest is ignored"},
+      {{"sphere", "radius 2 3", "end"},
+       2,
+       "\"radius\" takes 1 value, 2 given: the rest is ignored"},
       {{"sphere", "radius", "end"}, 2, "\"radius\" has no value: it reads as 0"},
       {{"sphere", "texture", "end"}, 2, "\"texture\" has no name: it reads the name \"texture\""},
       {{"sphere", "radius 1,5", "end"}, 2, "\"1,5\" is not a number: it reads as 1"},
       {{"sphere", "color 31 x 0", "end"}, 2, "\"x\" is not a number: it reads as 0"},
-      {{"sphere", "position 1  2 3", "end"}, 2,
+      {{"sphere", "position 1  2 3", "end"},
+       2,
        "two blanks in a row give an empty value, read as 0, and move the rest on: \"position\" "
        "reads 1 0 2"},
-      {{"sphere", "position\t0 0 20", "end"}, 2,
+      {{"sphere", "position\t0 0 20", "end"},
+       2,
        "tab in \"position\\t0\": only blanks separate words, so the tab is part of the word"},
-      {{"\tsphere"}, 1,
+      {{"\tsphere"},
+       1,
        "tab in \"\\tsphere\": only blanks separate words, so the tab is part of the word"},
-      {{"sphere 1"}, 1,
+      {{"sphere 1"},
+       1,
        "line starts with \"sphere\" but is not a header (a header holds \"sphere\" alone): counted "
        "as an extra sphere, which stays empty"},
-      {{"Sphere of glass in front"}, 1,
+      {{"Sphere of glass in front"},
+       1,
        "line starts with \"sphere\" but is not a header (a header holds \"sphere\" alone): counted "
        "as an extra sphere, which stays empty"},
-      {{"box", "cone of light", "end"}, 2,
+      {{"box", "cone of light", "end"},
+       2,
        "line starts with \"cone\" but is not a header: ignored in the box block, but counted as an "
        "extra cone, which stays empty"},
-      {{"texture marble is used below"}, 1,
+      {{"texture marble is used below"},
+       1,
        "\"texture\" outside any block: ignored, but counted as a texture (an empty slot)"},
-      {{"sphere", "radius 5", "sphere", "radius 2", "end"}, 3,
+      {{"sphere", "radius 5", "sphere", "radius 2", "end"},
+       3,
        "\"sphere\" inside the sphere block of line 1, which has no \"end\" before it: this sphere "
        "is lost, and its lines up to the next \"end\" are read into the sphere"},
-      {{"plane", "normal 0 1 0"}, 1, "plane block has no \"end\": it runs on to the end of the text"},
-      {{"sphere", "color 32 0 0", "end"}, 2,
+      {{"plane", "normal 0 1 0"},
+       1,
+       "plane block has no \"end\": it runs on to the end of the text"},
+      {{"sphere", "color 32 0 0", "end"},
+       2,
        "color 32 0 0 is outside the range red 0..31, green 0..63, blue 0..31"},
-      {{"cone", "color 0 64 0", "end"}, 2,
+      {{"cone", "color 0 64 0", "end"},
+       2,
        "color 0 64 0 is outside the range red 0..31, green 0..63, blue 0..31"},
-      {{"box", "color -1 0 0", "end"}, 2,
+      {{"box", "color -1 0 0", "end"},
+       2,
        "color -1 0 0 is outside the range red 0..31, green 0..63, blue 0..31"},
-      {{"plane", "normal 0 2 0", "end"}, 2,
+      {{"plane", "normal 0 2 0", "end"},
+       2,
        "plane normal 0 2 0 has length 2, not 1: it is used as written, so its light is scaled"},
-      {{"sphere", "texture missing", "end"}, 2,
-       "texture \"missing\" not found (the file missing.bsv): a render stops with \"File not found\""},
+      {{"sphere", "texture missing", "end"},
+       2,
+       "texture \"missing\" not found (the file missing.bsv): a render stops with \"File not "
+       "found\""},
       {{"sphere", "radius 1e39", "end"}, 2, "value out of range, reads as infinity: \"1e39\""},
       {{"cone", "height -1e39", "end"}, 2, "value out of range, reads as -infinity: \"-1e39\""},
       {{"plane", "d 40000", "end"}, 2, "value out of range, reads as 32767: \"40000\""},
       {{"sphere", "radius 1e-50", "end"}, 2, "value too small for a float, reads as 0: \"1e-50\""},
-      {{"sphre"}, 1,
-       "\"sphre\" is no object keyword, line ignored (did you mean \"sphere\"?)"},
+      {{"sphre"}, 1, "\"sphre\" is no object keyword, line ignored (did you mean \"sphere\"?)"},
       {{"position 0 0 20"}, 1, "\"position\" outside any block, line ignored"},
       {{"sphere", "end", "end"}, 3, "\"end\" outside any block, ignored"},
-      {{"sphere", "ned"}, 2, "unknown property \"ned\" in a sphere block, line ignored (did you mean \"end\"?)"},
-      {{"triangle", "p1 0 0 5", "p2 1 1 5", "p3 2 2 5", "end"}, 1,
+      {{"sphere", "ned"},
+       2,
+       "unknown property \"ned\" in a sphere block, line ignored (did you mean \"end\"?)"},
+      {{"triangle", "p1 0 0 5", "p2 1 1 5", "p3 2 2 5", "end"},
+       1,
        "triangle corners lie on one line: the triangle is never seen"},
   };
   constexpr std::string_view kNoEnd = "has no \"end\": it runs on to the end of the text";
@@ -112,8 +139,9 @@ TEST(CheckSceneText, HeaderOnTheLastLineOpensNoBlock) {
   const auto warnings = CheckSceneText(TextOf(lines), Found);
   ASSERT_EQ(warnings.size(), 1u) << Describe(warnings);
   EXPECT_EQ(warnings[0].line, 256);
-  EXPECT_EQ(warnings[0].text,
-            "a header on the last line opens no block: counted as an extra cylinder, which stays empty");
+  EXPECT_EQ(
+      warnings[0].text,
+      "a header on the last line opens no block: counted as an extra cylinder, which stays empty");
 }
 
 TEST(CheckSceneText, CleanTextsAndCommentsSayNothing) {
@@ -148,13 +176,14 @@ TEST(CheckSceneText, CleanTextsAndCommentsSayNothing) {
 }
 
 TEST(CheckSceneText, LinesOfASwallowedBlockAreReportedWithItsHeaderOnly) {
-  const auto warnings = CheckSceneText(
-      TextOf({"sphere", "radius 5", "plane", "normal 0 1 0", "d -4", "light", "color 9 9 9", "end"}),
-      Found);
+  const auto warnings = CheckSceneText(TextOf({"sphere", "radius 5", "plane", "normal 0 1 0",
+                                               "d -4", "light", "color 9 9 9", "end"}),
+                                       Found);
   ASSERT_EQ(warnings.size(), 2u) << Describe(warnings);
   EXPECT_EQ(warnings[0].line, 3);
   EXPECT_EQ(warnings[1].line, 6);
-  EXPECT_EQ(warnings[1].text, "\"light\" is still inside the sphere block of line 1: this light is lost too");
+  EXPECT_EQ(warnings[1].text,
+            "\"light\" is still inside the sphere block of line 1: this light is lost too");
 }
 
 TEST(CheckSceneLines, LongLinesAndLinesPast256) {
@@ -176,9 +205,15 @@ TEST(ClosestWord, OnlyLikelySlips) {
     const char* word;
     const char* closest;
   };
-  const Case cases[] = {{"positon", "position"}, {"postion", "position"}, {"radus", "radius"},
-                        {"ned", "end"},          {"x", ""},               {"color", ""},
-                        {"en", "end"},           {"radiuses", "radius"},  {"e", ""}};
+  const Case cases[] = {{"positon", "position"},
+                        {"postion", "position"},
+                        {"radus", "radius"},
+                        {"ned", "end"},
+                        {"x", ""},
+                        {"color", ""},
+                        {"en", "end"},
+                        {"radiuses", "radius"},
+                        {"e", ""}};
   for (const Case& c : cases) EXPECT_EQ(ClosestWord(c.word, words), c.closest) << c.word;
 }
 
@@ -194,13 +229,20 @@ std::string BlockBytes(ObjectKind kind, const std::string& line, SceneFolder& fo
   Scene scene;
   BuildScene(TextOf({std::string(ObjectKeyword(kind)), line, "end"}), scene, folder.files);
   switch (kind) {
-    case ObjectKind::kSphere: return RecordBytes(scene.spheres);
-    case ObjectKind::kPlane: return RecordBytes(scene.planes);
-    case ObjectKind::kTriangle: return RecordBytes(scene.triangles);
-    case ObjectKind::kBox: return RecordBytes(scene.boxes);
-    case ObjectKind::kLight: return RecordBytes(scene.lights);
-    case ObjectKind::kCone: return RecordBytes(scene.cones);
-    case ObjectKind::kCylinder: return RecordBytes(scene.cylinders);
+    case ObjectKind::kSphere:
+      return RecordBytes(scene.spheres);
+    case ObjectKind::kPlane:
+      return RecordBytes(scene.planes);
+    case ObjectKind::kTriangle:
+      return RecordBytes(scene.triangles);
+    case ObjectKind::kBox:
+      return RecordBytes(scene.boxes);
+    case ObjectKind::kLight:
+      return RecordBytes(scene.lights);
+    case ObjectKind::kCone:
+      return RecordBytes(scene.cones);
+    case ObjectKind::kCylinder:
+      return RecordBytes(scene.cylinders);
   }
   return {};
 }

@@ -64,10 +64,9 @@ TEST(ReadFloat, BeyondTheRangeIsInfiniteAndBelowItZeroWithSubnormalsKept) {
     float value;
   };
   const Case cases[] = {
-      {"1e39", kInf},           {"-1e39", -kInf},         {"1e999", kInf},
-      {"3.4028235e38", kMax},   {"3.40282356e38", kMax},  {"3.4028236e38", kInf},
-      {"1e-40", 1e-40f},        {"1.4e-45", kTiny},       {"-1.4e-45", -kTiny},
-      {"7.1e-46", kTiny},       {"7e-46", 0.0f},          {"1e-60", 0.0f},
+      {"1e39", kInf},          {"-1e39", -kInf},       {"1e999", kInf},   {"3.4028235e38", kMax},
+      {"3.40282356e38", kMax}, {"3.4028236e38", kInf}, {"1e-40", 1e-40f}, {"1.4e-45", kTiny},
+      {"-1.4e-45", -kTiny},    {"7.1e-46", kTiny},     {"7e-46", 0.0f},   {"1e-60", 0.0f},
       {"0e999", 0.0f},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadFloat(c.word), c.value) << "word=" << c.word;
@@ -84,8 +83,8 @@ TEST(NumberLength, ThePartOfTheWordThatIsRead) {
     const char* word;
     std::size_t length;
   };
-  const Case cases[] = {{"12", 2},  {"-2.5e3", 6}, {"1,5", 1}, {"1e", 1},  {"abc", 0},
-                        {"", 0},    {"-", 0},      {".5", 2},  {"5.", 2},  {"3x", 1}};
+  const Case cases[] = {{"12", 2}, {"-2.5e3", 6}, {"1,5", 1}, {"1e", 1}, {"abc", 0},
+                        {"", 0},   {"-", 0},      {".5", 2},  {"5.", 2}, {"3x", 1}};
   for (const Case& c : cases) EXPECT_EQ(NumberLength(c.word), c.length) << "word=" << c.word;
 }
 

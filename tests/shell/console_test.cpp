@@ -1,10 +1,11 @@
 // The console services as the program calls them, on the emulated PC.
+#include "shell/console.h"
+
 #include <gtest/gtest.h>
 
 #include "common/test_machine.h"
 #include "platform/program_end.h"
 #include "platform/vga_palette.h"
-#include "shell/console.h"
 
 namespace shell {
 namespace {

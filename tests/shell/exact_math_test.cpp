@@ -22,18 +22,20 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Same bits, or both NaN.
 bool SameDouble(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 bool SameFloat(float a, float b) {
-  return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
 float FloatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 // The long double functions are the reference only where long double has
 // at least 64 bits (x86); elsewhere the tests that need them are skipped.
-#define SKIP_WITHOUT_WIDE_LONG_DOUBLE()                                        \
-  if (std::numeric_limits<long double>::digits < 64) {                         \
+#define SKIP_WITHOUT_WIDE_LONG_DOUBLE()                                      \
+  if (std::numeric_limits<long double>::digits < 64) {                       \
     GTEST_SKIP() << "long double is not wider than double on this platform"; \
   }
 
@@ -49,7 +51,8 @@ double SettledRounding(long double value) {
 // Checks f against the long double reference on every input; returns how
 // many the reference settled, so a test can require that most were checked.
 template <typename F, typename Reference>
-int ExpectCorrectlyRounded(const std::vector<double>& inputs, F f, Reference reference, const char* name) {
+int ExpectCorrectlyRounded(const std::vector<double>& inputs, F f, Reference reference,
+                           const char* name) {
   int checked = 0;
   for (const double x : inputs) {
     const double expected = SettledRounding(reference(static_cast<long double>(x)));
@@ -57,7 +60,8 @@ int ExpectCorrectlyRounded(const std::vector<double>& inputs, F f, Reference ref
     ++checked;
     const double got = f(x);
     if (got != expected) {
-      ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << got << ", nearest is " << expected;
+      ADD_FAILURE() << name << "(" << std::hexfloat << x << ") = " << got << ", nearest is "
+                    << expected;
       return checked;
     }
   }
@@ -78,8 +82,10 @@ TEST(ExactSinCos, TableAnglesAreCorrectlyRounded) {
   // The sign of sin 0, which the comparison with the reference cannot see.
   EXPECT_TRUE(SameDouble(Sin(0.0), 0.0));
   EXPECT_EQ(Cos(0.0), 1.0);
-  const int sines = ExpectCorrectlyRounded(angles, Sin, [](long double x) { return std::sin(x); }, "Sin");
-  const int cosines = ExpectCorrectlyRounded(angles, Cos, [](long double x) { return std::cos(x); }, "Cos");
+  const int sines = ExpectCorrectlyRounded(
+      angles, Sin, [](long double x) { return std::sin(x); }, "Sin");
+  const int cosines = ExpectCorrectlyRounded(
+      angles, Cos, [](long double x) { return std::cos(x); }, "Cos");
   EXPECT_GT(sines, 240);
   EXPECT_GT(cosines, 240);
   // Each table entry equals this C library's as a float: see the AngleTables tests.
@@ -92,13 +98,36 @@ TEST(ExactSinCos, CorrectlyRoundedOverManyTurns) {
   std::uniform_real_distribution<double> turn(-7, 7);
   // Among them the doubles nearest multiples of pi/2, where the reduced
   // argument is a small difference.
-  std::vector<double> inputs = {1e-9, -3e-7, 0.5, 1, -1, 2, 3, 4, 5, 6, 7, 100, 0x1p-26, 0x1p-25, 710, 1e5,
-                                0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1, 0x1.2d97c7f3321d2p+2,
-                                0x1.921fb54442d18p+2, 0x1.921fb54442d18p+21, 0x1.6a09e667f3bcdp+24};
+  std::vector<double> inputs = {1e-9,
+                                -3e-7,
+                                0.5,
+                                1,
+                                -1,
+                                2,
+                                3,
+                                4,
+                                5,
+                                6,
+                                7,
+                                100,
+                                0x1p-26,
+                                0x1p-25,
+                                710,
+                                1e5,
+                                0x1.921fb54442d18p+0,
+                                0x1.921fb54442d18p+1,
+                                0x1.2d97c7f3321d2p+2,
+                                0x1.921fb54442d18p+2,
+                                0x1.921fb54442d18p+21,
+                                0x1.6a09e667f3bcdp+24};
   for (int i = 0; i < 20000; ++i) inputs.push_back(i % 2 ? wide(random) : turn(random));
   const std::size_t wanted = inputs.size() * 9 / 10;
-  EXPECT_GT(ExpectCorrectlyRounded(inputs, Sin, [](long double x) { return std::sin(x); }, "Sin"), wanted);
-  EXPECT_GT(ExpectCorrectlyRounded(inputs, Cos, [](long double x) { return std::cos(x); }, "Cos"), wanted);
+  EXPECT_GT(ExpectCorrectlyRounded(
+                inputs, Sin, [](long double x) { return std::sin(x); }, "Sin"),
+            wanted);
+  EXPECT_GT(ExpectCorrectlyRounded(
+                inputs, Cos, [](long double x) { return std::cos(x); }, "Cos"),
+            wanted);
 }
 
 TEST(ExactSinCos, SpecialValues) {
@@ -131,10 +160,12 @@ TEST(ExactAtan, CorrectlyRoundedForFloatsAndDoubles) {
   std::mt19937_64 random(3);
   std::uniform_real_distribution<double> near(-4, 4);
   for (int i = 0; i < 20000; ++i) inputs.push_back(near(random));
-  for (const double x : {1.0, -1.0, 0.125, 0.0625, 0.5, 16.0, 1e10, 0x1p-27, 0x1p-26, 0x1p60, 0x1p61, 1e300}) {
+  for (const double x :
+       {1.0, -1.0, 0.125, 0.0625, 0.5, 16.0, 1e10, 0x1p-27, 0x1p-26, 0x1p60, 0x1p61, 1e300}) {
     inputs.push_back(x);
   }
-  const int checked = ExpectCorrectlyRounded(inputs, Atan, [](long double x) { return std::atan(x); }, "Atan");
+  const int checked = ExpectCorrectlyRounded(
+      inputs, Atan, [](long double x) { return std::atan(x); }, "Atan");
   EXPECT_GT(checked, static_cast<int>(inputs.size()) * 9 / 10);
 }
 
@@ -176,9 +207,10 @@ std::vector<double> RandomBases(std::uint64_t seed, int count) {
 
 // Exponents a scene may give: whole and fractional, zero, negative, tiny and huge.
 std::vector<double> SceneExponents() {
-  std::vector<double> exponents = {0.0, -0.0, 1, 2, 3, 5, 10, 20, 30, 50, 64, 100, 128, 200, 255, 1000,
-                                   0.5, 0.25, 1.5, 2.5, 7.3f, 33.3f, 0.1f, 1e-30f, 1e-45f, 1e10f, 3.4e38f,
-                                   -1, -0.5, -2, -10.5f, -100, -3.4e38f};
+  std::vector<double> exponents = {0.0, -0.0, 1,    2,      3,    5,       10,     20,    30,
+                                   50,  64,   100,  128,    200,  255,     1000,   0.5,   0.25,
+                                   1.5, 2.5,  7.3f, 33.3f,  0.1f, 1e-30f,  1e-45f, 1e10f, 3.4e38f,
+                                   -1,  -0.5, -2,   -10.5f, -100, -3.4e38f};
   std::mt19937_64 random(4);
   std::uniform_real_distribution<float> usual(0, 300);
   for (int i = 0; i < 40; ++i) exponents.push_back(usual(random));
@@ -198,7 +230,8 @@ TEST(ExactPow, EqualsTheLibraryRoundedToFloatOnManyBasesAndExponents) {
       const float expected = static_cast<float>(std::pow(x, y));
       const float got = PowToFloat(x, y);
       if (!SameFloat(got, expected)) {
-        FAIL() << std::hexfloat << "pow(" << x << ", " << y << ") as float: " << got << ", library " << expected;
+        FAIL() << std::hexfloat << "pow(" << x << ", " << y << ") as float: " << got << ", library "
+               << expected;
       }
     }
   }
@@ -215,7 +248,8 @@ TEST(ExactPow, EqualsTheLibraryRoundedToFloatOnRandomExponents) {
     const float expected = static_cast<float>(std::pow(bases[i], y));
     const float got = PowToFloat(bases[i], y);
     if (!SameFloat(got, expected)) {
-      FAIL() << std::hexfloat << "pow(" << bases[i] << ", " << y << ") as float: " << got << ", library " << expected;
+      FAIL() << std::hexfloat << "pow(" << bases[i] << ", " << y << ") as float: " << got
+             << ", library " << expected;
     }
   }
 }
@@ -233,7 +267,8 @@ TEST(ExactPow, CorrectlyRoundedToDouble) {
     // double bases; the results kept to where long double settles them.
     const double x = i % 3 == 2 ? doubles(random) : bases[i];
     const double y = static_cast<double>(usual(random));
-    const long double reference = std::pow(static_cast<long double>(x), static_cast<long double>(y));
+    const long double reference =
+        std::pow(static_cast<long double>(x), static_cast<long double>(y));
     if (!(std::fabs(reference) > 0x1p-1000L && std::fabs(reference) < 0x1p1000L)) continue;
     ++tried;
     const double expected = SettledRounding(reference);
@@ -241,7 +276,8 @@ TEST(ExactPow, CorrectlyRoundedToDouble) {
     ++checked;
     const double got = Pow(x, y);
     if (got != expected) {
-      FAIL() << std::hexfloat << "Pow(" << x << ", " << y << ") = " << got << ", nearest is " << expected;
+      FAIL() << std::hexfloat << "Pow(" << x << ", " << y << ") = " << got << ", nearest is "
+             << expected;
     }
   }
   EXPECT_GT(checked, tried * 9 / 10);
@@ -254,12 +290,14 @@ TEST(ExactPow, ExactAndMidpointResults) {
   // 4097 * 2^-13 squared is 16785409 * 2^-26: 25 significant bits, exactly
   // halfway between two floats, so the rounding to float must see it exact.
   const double midpointBase = 4097 * 0x1p-13;
-  const Case cases[] = {{0.5, 2},           {0.5, 10},         {0.25, 0.5},  {2, 3},         {0.75, 2},
-                        {midpointBase, 2},  {4099 * 0x1p-13, 2}, {0.5, -3},  {0.0625, 0.25}, {0.5, 149},
-                        {0.5, 150},         {0.5, 1074},       {0.5, 1075},  {2, 1023},      {2, 1024},
-                        {1 - 0x1p-24, 1e9}, {1 + 0x1p-23, 1e9}};
+  const Case cases[] = {
+      {0.5, 2},           {0.5, 10},           {0.25, 0.5}, {2, 3},         {0.75, 2},
+      {midpointBase, 2},  {4099 * 0x1p-13, 2}, {0.5, -3},   {0.0625, 0.25}, {0.5, 149},
+      {0.5, 150},         {0.5, 1074},         {0.5, 1075}, {2, 1023},      {2, 1024},
+      {1 - 0x1p-24, 1e9}, {1 + 0x1p-23, 1e9}};
   for (const Case& c : cases) {
-    EXPECT_TRUE(SameDouble(Pow(c.x, c.y), std::pow(c.x, c.y))) << "pow(" << c.x << ", " << c.y << ")";
+    EXPECT_TRUE(SameDouble(Pow(c.x, c.y), std::pow(c.x, c.y)))
+        << "pow(" << c.x << ", " << c.y << ")";
     EXPECT_TRUE(SameFloat(PowToFloat(c.x, c.y), static_cast<float>(std::pow(c.x, c.y))))
         << "pow(" << c.x << ", " << c.y << ") as float";
   }
@@ -275,8 +313,8 @@ TEST(ExactPow, HalfwayPowersRoundToEven) {
     int steps;     // y = steps / 2^halvings: x = root^(2^halvings)
     int halvings;
   };
-  const Case cases[] = {{2, 27, 2, 0}, {3, 18, 3, 0}, {4, 14, 4, 0}, {2.5, 11, 5, 1}, {4.5, 6, 9, 1},
-                        {1.5, 18, 3, 1}};
+  const Case cases[] = {{2, 27, 2, 0},   {3, 18, 3, 0},  {4, 14, 4, 0},
+                        {2.5, 11, 5, 1}, {4.5, 6, 9, 1}, {1.5, 18, 3, 1}};
   for (const Case& c : cases) {
     int halfway = 0;
     // Some 20000 odd roots of each length, evenly spread.
@@ -291,18 +329,20 @@ TEST(ExactPow, HalfwayPowersRoundToEven) {
       const double expected = static_cast<double>(exactPower);
       if (static_cast<long double>(expected) != exactPower) ++halfway;
       const double got = Pow(static_cast<double>(x), c.y);
-      ASSERT_EQ(got, expected) << std::hexfloat << "pow(" << static_cast<double>(x) << ", " << c.y << ")";
+      ASSERT_EQ(got, expected) << std::hexfloat << "pow(" << static_cast<double>(x) << ", " << c.y
+                               << ")";
     }
     EXPECT_GT(halfway, 0) << "y = " << c.y;  // the case holds values that are not doubles
   }
 }
 
 TEST(ExactPow, SpecialValuesFollowTheCStandard) {
-  const double values[] = {0.0, -0.0, 1, -1, 0.5, -0.5, 2, -2, 3, -3, 2.5, -2.5, 0x1p53, -0x1p53,
-                           0x1p-1074, 1e300, -1e300, kInf, -kInf, kNaN};
+  const double values[] = {0.0, -0.0, 1,      -1,      0.5,       -0.5,  2,      -2,   3,     -3,
+                           2.5, -2.5, 0x1p53, -0x1p53, 0x1p-1074, 1e300, -1e300, kInf, -kInf, kNaN};
   for (const double x : values) {
     for (const double y : values) {
-      EXPECT_TRUE(SameDouble(Pow(x, y), std::pow(x, y))) << "pow(" << x << ", " << y << ") = " << Pow(x, y);
+      EXPECT_TRUE(SameDouble(Pow(x, y), std::pow(x, y)))
+          << "pow(" << x << ", " << y << ") = " << Pow(x, y);
     }
   }
 }
@@ -314,7 +354,8 @@ TEST(QuickEstimates, BoundTheCorrectlyRoundedValue) {
   for (const double x : floats) {
     const Estimate e = QuickAtan(x);
     const double exact = Atan(x);
-    ASSERT_TRUE(e.value - e.error <= exact && exact <= e.value + e.error) << std::hexfloat << "atan " << x;
+    ASSERT_TRUE(e.value - e.error <= exact && exact <= e.value + e.error)
+        << std::hexfloat << "atan " << x;
   }
   const std::vector<double> bases = RandomBases(12, 40000);
   std::mt19937_64 random(13);
@@ -341,7 +382,8 @@ TEST(QuickEstimates, WrittenOutTablesAreTheOnesTheirDefinitionsMake) {
         << "logInverse " << i << " should be " << std::hexfloat << made.logInverse[i];
   }
   for (int j = 0; j < 64; ++j) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(used.exp2[j]), std::bit_cast<std::uint64_t>(made.exp2[j]))
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(used.exp2[j]),
+              std::bit_cast<std::uint64_t>(made.exp2[j]))
         << "exp2 " << j << " should be " << std::hexfloat << made.exp2[j];
   }
 }

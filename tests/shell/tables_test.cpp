@@ -1,16 +1,16 @@
 // The lookup tables: angle tables by formula, glyphs captured from the BIOS.
+#include "shell/tables.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <ios>
 
 #include "common/test_machine.h"
 #include "platform/font8x8.h"
 #include "shell/exact_math.h"
-#include "shell/tables.h"
 
 namespace shell {
 namespace {
@@ -84,7 +84,8 @@ TEST_F(GlyphTableTest, EachCellIsTheTeletypeFontInColumnRowOrder) {
     for (int x = 0; x < 8; ++x) {
       for (int y = 0; y < 8; ++y) {
         const bool ink = (platform::FontRow(c, y) & (0x80 >> x)) != 0;
-        ASSERT_EQ(m.state.tables.Glyph(c, x, y), ink ? 15 : 0) << "code " << c << " x " << x << " y " << y;
+        ASSERT_EQ(m.state.tables.Glyph(c, x, y), ink ? 15 : 0)
+            << "code " << c << " x " << x << " y " << y;
       }
     }
   }

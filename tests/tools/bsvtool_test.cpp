@@ -285,8 +285,8 @@ TEST(BsvTool, ThumbnailsAverageBlocksOfFour) {
     }
     std::string error;
     ASSERT_TRUE(frontend::WritePng(m.Dir() / "in.png", c.width, c.height, rgb, error)) << error;
-    const RunResult r = RunTool(m.Dir(), {"thumbnail", (m.Dir() / "in.png").string(),
-                                          (m.Dir() / "small.png").string()});
+    const RunResult r = RunTool(
+        m.Dir(), {"thumbnail", (m.Dir() / "in.png").string(), (m.Dir() / "small.png").string()});
     const std::string row = std::to_string(c.width) + "x" + std::to_string(c.height);
     ASSERT_EQ(r.status, 0) << row << ": " << r.errors;
     const auto small = test_support::ReadPng(m.Dir() / "small.png");

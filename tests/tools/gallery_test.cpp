@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 std::set<std::string> FileNames(const fs::path& dir) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -34,10 +35,10 @@ TEST(Gallery, CommittedPicturesAreWhatTheProgramRendersNow) {
   test_support::TestMachine m;
   const fs::path committed = fs::path(RETRORAY_SOURCE_DIR) / "docs" / "gallery";
   const fs::path fresh = m.Dir() / "gallery";
-  const test_support::ProcessResult run =
-      test_support::RunProcess("/bin/sh", {fs::path(RETRORAY_SOURCE_DIR) / "tools" / "gallery.sh",
-                                           RETRORAY_BINARY_DIR, fresh.string()},
-                               m.Dir());
+  const test_support::ProcessResult run = test_support::RunProcess(
+      "/bin/sh",
+      {fs::path(RETRORAY_SOURCE_DIR) / "tools" / "gallery.sh", RETRORAY_BINARY_DIR, fresh.string()},
+      m.Dir());
   ASSERT_EQ(run.status, 0) << run.output;
   const char* const remedy = " differs from what the program renders now: run make gallery";
 
@@ -51,12 +52,14 @@ TEST(Gallery, CommittedPicturesAreWhatTheProgramRendersNow) {
   EXPECT_EQ(FileNames(fresh), expected);
   EXPECT_EQ(FileNames(committed), expected) << "docs/gallery" << remedy;
 
-  EXPECT_EQ(ReadText(committed / "README.md"), ReadText(fresh / "README.md")) << "README.md" << remedy;
+  EXPECT_EQ(ReadText(committed / "README.md"), ReadText(fresh / "README.md"))
+      << "README.md" << remedy;
   // Compared as pictures, so that another build of the PNG library, which may
   // pack the same pixels into other bytes, does not count as a change.
   for (const std::string& name : expected) {
     if (name == "README.md") continue;
-    const auto now = test_support::ReadPng(fresh / name), kept = test_support::ReadPng(committed / name);
+    const auto now = test_support::ReadPng(fresh / name),
+               kept = test_support::ReadPng(committed / name);
     ASSERT_TRUE(now) << name;
     ASSERT_TRUE(kept) << name << remedy;
     const bool full = name.find("-small") == std::string::npos;

@@ -2,13 +2,13 @@
 // its 63/191 verticals, and directions to azimuth/elevation and back.
 #include "tracer/angles.h"
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "shell/tables.h"
 
@@ -26,9 +26,10 @@ TEST(AngleIndex, RoundsHalfToEvenAndWraps) {
     float in;
     int out;
   };
-  const Case cases[] = {{-1, 255},     {256, 0},      {0.5f, 0},   {1.5f, 2},    {-0.5f, 0},
-                        {190.5f, 190}, {191.5f, 192}, {63, 63},    {-64, 192},   {511.4f, 255},
-                        {-255.6f, 0},  {1e10f, 0},    {-3e9f, 0},  {2147483520.0f, 128}};
+  const Case cases[] = {
+      {-1, 255},     {256, 0},      {0.5f, 0},  {1.5f, 2},           {-0.5f, 0},
+      {190.5f, 190}, {191.5f, 192}, {63, 63},   {-64, 192},          {511.4f, 255},
+      {-255.6f, 0},  {1e10f, 0},    {-3e9f, 0}, {2147483520.0f, 128}};
   for (const Case& c : cases) EXPECT_EQ(AngleIndex(c.in), c.out) << "in=" << c.in;
 }
 
@@ -42,8 +43,7 @@ TEST(BinaryAngleOf, VerticalsAreSixtyThreeAndOneNinetyOne) {
   struct Case {
     float p, q, angle;
   };
-  const Case cases[] = {{0, 0, 191}, {5, 0, 63}, {-5, 0, 191}, {1, 0, 63},
-                        {0, 2, 0},   {0, -1, 128}};
+  const Case cases[] = {{0, 0, 191}, {5, 0, 63}, {-5, 0, 191}, {1, 0, 63}, {0, 2, 0}, {0, -1, 128}};
   for (const Case& c : cases) {
     EXPECT_EQ(BinaryAngleOf(c.p, c.q), c.angle) << "p=" << c.p << " q=" << c.q;
   }
@@ -147,8 +147,8 @@ TEST_F(AngleTest, AnglesToDirectionReadsTheTables) {
 TEST_F(AngleTest, RoundTripKeepsGridDirections) {
   for (int azimuth = 0; azimuth < 256; ++azimuth) {
     for (int elevation = -60; elevation <= 60; elevation += 6) {
-      const Vec3 n = AnglesToDirection(tables_, static_cast<float>(azimuth),
-                                       static_cast<float>(elevation));
+      const Vec3 n =
+          AnglesToDirection(tables_, static_cast<float>(azimuth), static_cast<float>(elevation));
       const Angles back = DirectionToAngles(tables_, n);
       EXPECT_EQ(AngleIndex(back.azimuth), azimuth) << "elevation=" << elevation;
       EXPECT_EQ(AngleIndex(back.elevation), elevation & 255) << "azimuth=" << azimuth;

@@ -124,7 +124,7 @@ TEST(CameraBuffer, EdgesAndWidenedBounds) {
   for (int bit = 0; bit < buffer.Objects(); ++bit) {
     const CameraBuffer::Ball ball = buffer.WidenedBound(s, bit);
     const double v[3] = {ball.x - camera.x, ball.y - camera.y, ball.z - camera.z};
-    tracer_test::ForEachTangent(v, ball.radius, random, [&](const double (&t)[3], double) {
+    tracer_test::ForEachTangent(v, ball.radius, random, [&](const double(&t)[3], double) {
       Compare(s, buffer, camera, ToVec3(t[0], t[1], t[2]), tally);
     });
   }

@@ -1,12 +1,12 @@
 // NearestHit and LightTransmission on small scenes built record by record.
 #include "tracer/intersect.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tracer/scene_builder.h"
 
@@ -60,7 +60,10 @@ TEST(NearestHit, Spheres) {
       {"grazing (disc = 0) misses", {5, 0, 0}, kAlongZ, HitKind::kNone, 0},
       {"leaving the surface finds nothing", {0, 0, 15}, kAlongZ, HitKind::kNone, 0},
       // The near root 1/256 lies within the bound: the far root is taken.
-      {"starting 1/256 outside: far root", {0, 0, 5 - 1 / 256.0f}, kAlongZ, HitKind::kSphere,
+      {"starting 1/256 outside: far root",
+       {0, 0, 5 - 1 / 256.0f},
+       kAlongZ,
+       HitKind::kSphere,
        10 + 1 / 256.0f},
       {"behind the ray", {0, 0, 20}, kAlongZ, HitKind::kNone, 0},
   };
@@ -95,16 +98,46 @@ struct TriangleCase {
 
 std::vector<TriangleCase> TriangleCases() {
   return {
-      {"x-y solve, pivot e1", {0, 0, 5}, {4, 0, 5}, {0, 4, 5},
-       [](float a, float b) { return Vec3{a, b, 0}; }, {0, 0, 1}},
-      {"x-y solve, pivot e2", {0, 0, 5}, {0, 4, 5}, {4, 0, 5},
-       [](float a, float b) { return Vec3{b, a, 10}; }, {0, 0, -1}},
-      {"floor from above", {0, -1, 0}, {4, -1, 0}, {0, -1, 4},
-       [](float a, float b) { return Vec3{a, 5, b}; }, {0, -1, 0}},
-      {"ceiling from below", {0, 1, 0}, {0, 1, 4}, {4, 1, 0},
-       [](float a, float b) { return Vec3{b, -5, a}; }, {0, 1, 0}},
-      {"narrow wall", {3, 0, 0}, {3, 0, 4}, {3, 4, 0},
-       [](float a, float b) { return Vec3{10, b, a}; }, {-1, 0, 0}},
+      {"x-y solve, pivot e1",
+       {0, 0, 5},
+       {4, 0, 5},
+       {0, 4, 5},
+       [](float a, float b) {
+         return Vec3{a, b, 0};
+       },
+       {0, 0, 1}},
+      {"x-y solve, pivot e2",
+       {0, 0, 5},
+       {0, 4, 5},
+       {4, 0, 5},
+       [](float a, float b) {
+         return Vec3{b, a, 10};
+       },
+       {0, 0, -1}},
+      {"floor from above",
+       {0, -1, 0},
+       {4, -1, 0},
+       {0, -1, 4},
+       [](float a, float b) {
+         return Vec3{a, 5, b};
+       },
+       {0, -1, 0}},
+      {"ceiling from below",
+       {0, 1, 0},
+       {0, 1, 4},
+       {4, 1, 0},
+       [](float a, float b) {
+         return Vec3{b, -5, a};
+       },
+       {0, 1, 0}},
+      {"narrow wall",
+       {3, 0, 0},
+       {3, 0, 4},
+       {3, 4, 0},
+       [](float a, float b) {
+         return Vec3{10, b, a};
+       },
+       {-1, 0, 0}},
   };
 }
 
@@ -114,10 +147,10 @@ TEST(NearestHit, TriangleInsideTestAndItsEdges) {
     bool inside;
   };
   const Point points[] = {
-      {1, 1, true},      {2, 0, true},       // on the edge p1-p2
-      {0, 2, true},      {0, 0, true},       // on the edge p1-p3, on p1
-      {2, 2, false},     {3, 1, false},      // on the edge p2-p3
-      {1.5f, 2, true},   {-0.5f, 1, false},  // inside, outside
+      {1, 1, true},       {2, 0, true},       // on the edge p1-p2
+      {0, 2, true},       {0, 0, true},       // on the edge p1-p3, on p1
+      {2, 2, false},      {3, 1, false},      // on the edge p2-p3
+      {1.5f, 2, true},    {-0.5f, 1, false},  // inside, outside
       {1, -0.25f, false}, {3, 3, false},
   };
   for (const TriangleCase& t : TriangleCases()) {
@@ -195,7 +228,12 @@ TEST(NearestHit, BoxFacesAndCornerOrder) {
       {"upper edge x = max does not", {-1, -1, 5}, {1, 1, 6}, {1, 0, 0}, kAlongZ, 0, 0},
       {"upper edge y = max does not", {-1, -1, 5}, {1, 1, 6}, {0, 1, 0}, kAlongZ, 0, 0},
       {"flat box (no z extent) is hit on its z face",
-       {-1, -1, 5}, {1, 1, 5}, kOrigin, kAlongZ, 5, 5},
+       {-1, -1, 5},
+       {1, 1, 5},
+       kOrigin,
+       kAlongZ,
+       5,
+       5},
       {"flat box seen edge on is missed", {-1, -1, 5}, {1, 1, 5}, {-3, 0, 5}, {1, 0, 0}, 0, 0},
   };
   for (const Case& c : cases) {
@@ -293,31 +331,79 @@ TEST(LightTransmission, ShadowFactors) {
   const Vec3 outside{0, 0, -10};
   const Case cases[] = {
       {"nothing in between", [](SceneBuilder&) {}, outside, 1},
-      {"opaque sphere", [](SceneBuilder& b) { b.Sphere({0, 0, 0}, 2); }, outside, 0},
+      {"opaque sphere",
+       [](SceneBuilder& b) {
+         b.Sphere({0, 0, 0}, 2);
+       },
+       outside, 0},
       {"half-opaque sphere: two crossings",
-       [](SceneBuilder& b) { b.Sphere({0, 0, 0}, 2, WithOpacity(0.5f)); }, outside, 0.25f},
+       [](SceneBuilder& b) {
+         b.Sphere({0, 0, 0}, 2, WithOpacity(0.5f));
+       },
+       outside, 0.25f},
       {"inside a half-opaque sphere: one crossing",
-       [](SceneBuilder& b) { b.Sphere({0, 0, 0}, 2, WithOpacity(0.5f)); }, {0, 0, 0}, 0.5f},
+       [](SceneBuilder& b) {
+         b.Sphere({0, 0, 0}, 2, WithOpacity(0.5f));
+       },
+       {0, 0, 0},
+       0.5f},
       {"two opaque spheres still end at 0",
-       [](SceneBuilder& b) { b.Sphere({0, 0, 0}, 2); b.Sphere({0, 0, 5}, 1); }, outside, 0},
+       [](SceneBuilder& b) {
+         b.Sphere({0, 0, 0}, 2);
+         b.Sphere({0, 0, 5}, 1);
+       },
+       outside, 0},
       {"opacity above 1 gives a factor above 1 after two crossings",
-       [](SceneBuilder& b) { b.Sphere({0, 0, 0}, 2, WithOpacity(3)); }, outside, 4},
+       [](SceneBuilder& b) {
+         b.Sphere({0, 0, 0}, 2, WithOpacity(3));
+       },
+       outside, 4},
       {"triangles cast no shadow",
-       [](SceneBuilder& b) { b.Triangle({-5, -5, 0}, {5, -5, 0}, {-5, 5, 0}); }, outside, 1},
-      {"plane from its front", [](SceneBuilder& b) { b.Plane({0, 0, 1}, 0); }, outside, 0},
-      {"plane from its back", [](SceneBuilder& b) { b.Plane({0, 0, -1}, 0); }, outside, 0},
+       [](SceneBuilder& b) {
+         b.Triangle({-5, -5, 0}, {5, -5, 0}, {-5, 5, 0});
+       },
+       outside, 1},
+      {"plane from its front",
+       [](SceneBuilder& b) {
+         b.Plane({0, 0, 1}, 0);
+       },
+       outside, 0},
+      {"plane from its back",
+       [](SceneBuilder& b) {
+         b.Plane({0, 0, -1}, 0);
+       },
+       outside, 0},
       {"plane through the light is not counted",
-       [](SceneBuilder& b) { b.Plane({0, 0, 1}, 10); }, outside, 1},
+       [](SceneBuilder& b) {
+         b.Plane({0, 0, 1}, 10);
+       },
+       outside, 1},
       {"plane within 0.01 of the point is not counted",
-       [](SceneBuilder& b) { b.Plane({0, 0, 1}, 0); }, {0, 0, -0.1f}, 1},
+       [](SceneBuilder& b) {
+         b.Plane({0, 0, 1}, 0);
+       },
+       {0, 0, -0.1f},
+       1},
       {"half-opaque box: both faces",
-       [](SceneBuilder& b) { b.Box({-1, -1, -1}, {1, 1, 1}, WithOpacity(0.5f)); }, outside, 0.25f},
+       [](SceneBuilder& b) {
+         b.Box({-1, -1, -1}, {1, 1, 1}, WithOpacity(0.5f));
+       },
+       outside, 0.25f},
       {"segment along the box's upper edge passes",
-       [](SceneBuilder& b) { b.Box({-1, -1, -1}, {1, 0, 1}); }, outside, 1},
+       [](SceneBuilder& b) {
+         b.Box({-1, -1, -1}, {1, 0, 1});
+       },
+       outside, 1},
       {"half-opaque cylinder crossed through its side",
-       [](SceneBuilder& b) { b.Cylinder({0, -1, 0}, 1, 2, WithOpacity(0.5f)); }, outside, 0.25f},
+       [](SceneBuilder& b) {
+         b.Cylinder({0, -1, 0}, 1, 2, WithOpacity(0.5f));
+       },
+       outside, 0.25f},
       {"half-opaque cone crossed through its side",
-       [](SceneBuilder& b) { b.Cone({0, -1, 0}, 2, 4, WithOpacity(0.5f)); }, outside, 0.25f},
+       [](SceneBuilder& b) {
+         b.Cone({0, -1, 0}, 2, 4, WithOpacity(0.5f));
+       },
+       outside, 0.25f},
   };
   const Vec3 light{0, 0, 10};
   for (const Case& c : cases) {
@@ -365,35 +451,75 @@ TEST(LightTransmission, CrossingsNextToTheLight) {
   };
   const Case cases[] = {
       {"box face on the light",
-       [](SceneBuilder& b) { b.Box({-1, -1, 5}, {1, 1, 10}, WithOpacity(0.5f)); }, kOrigin,
-       {0, 0, 10}, 0.5f},
+       [](SceneBuilder& b) {
+         b.Box({-1, -1, 5}, {1, 1, 10}, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, 0, 10},
+       0.5f},
       {"box face just short of the light",
-       [&](SceneBuilder& b) { b.Box({-1, -1, 5}, {1, 1, justShort}, WithOpacity(0.5f)); },
-       kOrigin, {0, 0, 10}, 0.25f},
+       [&](SceneBuilder& b) {
+         b.Box({-1, -1, 5}, {1, 1, justShort}, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, 0, 10},
+       0.25f},
       {"box face on the light, towards -z",
-       [](SceneBuilder& b) { b.Box({-1, -1, -10}, {1, 1, -5}, WithOpacity(0.5f)); }, kOrigin,
-       {0, 0, -10}, 0.5f},
+       [](SceneBuilder& b) {
+         b.Box({-1, -1, -10}, {1, 1, -5}, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, 0, -10},
+       0.5f},
       {"box face just short of the light, towards -z",
-       [&](SceneBuilder& b) { b.Box({-1, -1, -justShort}, {1, 1, -5}, WithOpacity(0.5f)); },
-       kOrigin, {0, 0, -10}, 0.25f},
+       [&](SceneBuilder& b) {
+         b.Box({-1, -1, -justShort}, {1, 1, -5}, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, 0, -10},
+       0.25f},
       {"box face through the point",
-       [](SceneBuilder& b) { b.Box({-1, -1, 0}, {1, 1, 5}, WithOpacity(0.5f)); }, kOrigin,
-       {0, 0, 10}, 0.5f},
+       [](SceneBuilder& b) {
+         b.Box({-1, -1, 0}, {1, 1, 5}, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, 0, 10},
+       0.5f},
       {"cylinder top disc on the light",
-       [](SceneBuilder& b) { b.Cylinder({0, 5, 0}, 1, 5, WithOpacity(0.5f)); }, kOrigin,
-       {0, 10, 0}, 0.5f},
+       [](SceneBuilder& b) {
+         b.Cylinder({0, 5, 0}, 1, 5, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, 10, 0},
+       0.5f},
       {"cylinder top disc just short of the light",
-       [&](SceneBuilder& b) { b.Cylinder({0, 5, 0}, 1, justShort - 5, WithOpacity(0.5f)); },
-       kOrigin, {0, 10, 0}, 0.25f},
+       [&](SceneBuilder& b) {
+         b.Cylinder({0, 5, 0}, 1, justShort - 5, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, 10, 0},
+       0.25f},
       {"cylinder bottom disc on the light, from above",
-       [](SceneBuilder& b) { b.Cylinder({0, -10, 0}, 1, 5, WithOpacity(0.5f)); }, kOrigin,
-       {0, -10, 0}, 0.5f},
+       [](SceneBuilder& b) {
+         b.Cylinder({0, -10, 0}, 1, 5, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, -10, 0},
+       0.5f},
       {"cone base on the light",
-       [](SceneBuilder& b) { b.Cone({0, 10, 0}, 1, 2, WithOpacity(0.5f)); }, kOrigin,
-       {0, 10, 0}, 1},
+       [](SceneBuilder& b) {
+         b.Cone({0, 10, 0}, 1, 2, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, 10, 0},
+       1},
       {"cone base just short of the light",
-       [&](SceneBuilder& b) { b.Cone({0, justShort, 0}, 1, 2, WithOpacity(0.5f)); }, kOrigin,
-       {0, 10, 0}, 0.5f},
+       [&](SceneBuilder& b) {
+         b.Cone({0, justShort, 0}, 1, 2, WithOpacity(0.5f));
+       },
+       kOrigin,
+       {0, 10, 0},
+       0.5f},
   };
   for (const Case& c : cases) {
     SceneBuilder b;
@@ -406,13 +532,12 @@ TEST(LightTransmission, CrossingsNextToTheLight) {
 // also when another light's scan ends early, and beyond one group of lights.
 TEST(LightTransmission, LightsScannedTogether) {
   SceneBuilder b;
-  b.Sphere({0, 0, 5}, 1);                          // blocks the light along +z
-  b.Plane({1, 0, 0}, 20, WithOpacity(0.5f));       // x = 20
+  b.Sphere({0, 0, 5}, 1);                            // blocks the light along +z
+  b.Plane({1, 0, 0}, 20, WithOpacity(0.5f));         // x = 20
   b.Box({-1, 4, -1}, {1, 6, 1}, WithOpacity(0.5f));  // along +y: two faces
   b.Cylinder({0, -6, 0}, 1, 2, WithOpacity(0.5f));   // along -y: two discs
   b.Cone({-5, -1, 0}, 2, 4, WithOpacity(0.5f));      // along -x: the side twice
-  const Vec3 lights[] = {{0, 0, 10}, {0, 10, 0}, {0, -10, 0}, {-10, 0, 0},
-                         {30, 0, 0}, {0, 0, -10}};
+  const Vec3 lights[] = {{0, 0, 10}, {0, 10, 0}, {0, -10, 0}, {-10, 0, 0}, {30, 0, 0}, {0, 0, -10}};
   const float expected[] = {0, 0.25f, 0.25f, 0.25f, 0.5f, 1};
   constexpr int kLights = 6;
   for (int l = 0; l < kLights; ++l) {

@@ -324,8 +324,7 @@ TEST(LightBuffer, SegmentsAtTheWidenedRadius) {
         const LightBuffer::Ball ball = buffer.WidenedBound(s, l, bit);
         const double v[3] = {ball.x - light.x, ball.y - light.y, ball.z - light.z};
         // Segments from the tangent points and from twice as far.
-        tracer_test::ForEachTangent(v, ball.radius, random,
-                                    [&](const double (&t)[3], double reach) {
+        tracer_test::ForEachTangent(v, ball.radius, random, [&](const double(&t)[3], double reach) {
           for (const double stretch : {reach, 2 * reach}) {
             CompareAllGroups(s, buffer,
                              ToVec3(light.x + stretch * t[0], light.y + stretch * t[1],

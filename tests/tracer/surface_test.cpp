@@ -1,10 +1,10 @@
 // Surface sampling: normals, texture coordinates and factors of each kind.
 #include "tracer/surface.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "tracer/angles.h"
 #include "tracer/scene_builder.h"
@@ -135,8 +135,10 @@ TEST_F(SurfaceTest, BoxTexturesRunZeroTo252AcrossAFace) {
     float u, v;
   };
   const Case cases[] = {
-      {1, {0, 1, 2}, 63, 63},    {2, {2, 2, 4}, 126, 126},
-      {3, {0.5f, 0, 6}, 63, 189}, {6, {1, 3, 8}, 126, 189},
+      {1, {0, 1, 2}, 63, 63},
+      {2, {2, 2, 4}, 126, 126},
+      {3, {0.5f, 0, 6}, 63, 189},
+      {6, {1, 3, 8}, 126, 189},
   };
   for (const Case& c : cases) {
     Vec3 p = c.point;

@@ -1,10 +1,10 @@
 // Bilinear texture samples, bump-map slopes and the bump tilt of normals.
 #include "tracer/texture.h"
 
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "tracer/angles.h"
 
@@ -59,8 +59,8 @@ TEST(SampleTexture, RoundsTheBlendHalfToEvenThenTruncates) {
     std::int16_t red;
   };
   const Case cases[] = {
-      {7, 8, 1},     // 7.5 rounds to 8: red 1
-      {6, 7, 0},     // 6.5 rounds to 6: red 0
+      {7, 8, 1},  // 7.5 rounds to 8: red 1
+      {6, 7, 0},  // 6.5 rounds to 6: red 0
       {255, 255, 31},
       {-16, -16, -2},  // outside 0..255 passes through; division truncates towards 0
       {-12, -12, -1},
@@ -83,8 +83,8 @@ TEST(SampleTexture, FourFullTexelsGiveFullChannels) {
 
 TEST(SampleTexture, NonFiniteCoordinatesGiveDefinedColours) {
   auto texels = Filled(255);
-  for (const float u : {std::numeric_limits<float>::infinity(),
-                        std::numeric_limits<float>::quiet_NaN(), 3e20f}) {
+  for (const float u :
+       {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 3e20f}) {
     const auto color = SampleTexture(*texels, u, 1);
     for (const std::int16_t c : color) EXPECT_TRUE(c >= 0 && c <= 63) << "u=" << u;
   }

@@ -1,11 +1,11 @@
 // TraceRay through small scenes, and its output step.
 #include "tracer/trace.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tracer/scene_builder.h"
 
@@ -30,9 +30,9 @@ Traced Trace(TraceWorld& world, Vec3 origin, Vec3 direction, std::int16_t depth 
   if (a.red == b.red && a.green == b.green && a.blue == b.blue) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "(" << a.red << ", " << a.green << ", " << a.blue
-                                       << ") vs (" << b.red << ", " << b.green << ", " << b.blue
-                                       << ")";
+  return ::testing::AssertionFailure()
+         << "(" << a.red << ", " << a.green << ", " << a.blue << ") vs (" << b.red << ", "
+         << b.green << ", " << b.blue << ")";
 }
 
 RayColor Rgb(int r, int g, int b) {
@@ -46,14 +46,14 @@ TEST(ToRayColor, RoundsSpillsAndClamps) {
     RayColor out;
   };
   const Case cases[] = {
-      {40, 20, 10, Rgb(31, 37, 19)},       // red spills 2e - 1 into green, e into blue
-      {10, 80, 10, Rgb(18, 63, 18)},       // 10 + 8.5 = 18.5 rounds to the even 18
-      {-3, 5, 2, Rgb(0, 5, 2)},            // negative channels become 0
+      {40, 20, 10, Rgb(31, 37, 19)},           // red spills 2e - 1 into green, e into blue
+      {10, 80, 10, Rgb(18, 63, 18)},           // 10 + 8.5 = 18.5 rounds to the even 18
+      {-3, 5, 2, Rgb(0, 5, 2)},                // negative channels become 0
       {31.4f, 63.4f, 31.4f, Rgb(31, 63, 31)},  // rounds down: no spill
       {30.5f, 62.5f, 29.5f, Rgb(30, 62, 30)},  // halves to even
-      {10, 20, 40, Rgb(19, 37, 31)},       // blue spills into green and red
-      {40, 70, 10, Rgb(31, 63, 22)},       // green's test looks at its own rounded sum
-      {1e6f, 0, 0, Rgb(31, 63, 31)},       // beyond 16 bits: held to the range, spills to white
+      {10, 20, 40, Rgb(19, 37, 31)},           // blue spills into green and red
+      {40, 70, 10, Rgb(31, 63, 22)},           // green's test looks at its own rounded sum
+      {1e6f, 0, 0, Rgb(31, 63, 31)},           // beyond 16 bits: held to the range, spills to white
       {-1e6f, 5, 5, Rgb(0, 5, 5)},
       {nan, 5, nan, Rgb(0, 5, 0)},
       {std::numeric_limits<float>::infinity(), 0, 0, Rgb(31, 63, 31)},

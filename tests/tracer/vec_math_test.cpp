@@ -1,9 +1,9 @@
 // Normalising, dot products and mirroring of vectors.
 #include "tracer/vec_math.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace tracer {
 namespace {
@@ -12,9 +12,8 @@ TEST(NormalizeVec3, DividesByTheLength) {
   struct Case {
     Vec3 in, out;
   };
-  const Case cases[] = {{{3, 4, 0}, {0.6f, 0.8f, 0}},
-                        {{0, -2, 0}, {0, -1, 0}},
-                        {{0, 0, 1e-10f}, {0, 0, 1}}};
+  const Case cases[] = {
+      {{3, 4, 0}, {0.6f, 0.8f, 0}}, {{0, -2, 0}, {0, -1, 0}}, {{0, 0, 1e-10f}, {0, 0, 1}}};
   for (const Case& c : cases) {
     Vec3 v = c.in;
     NormalizeVec3(v);

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     std::cout << "bsvtool " << RETRORAY_VERSION << '\n';
     return 0;
   }
-  if (!args.empty() && std::find(std::begin(kCommands), std::end(kCommands), args[0]) ==
-                           std::end(kCommands)) {
+  if (!args.empty() &&
+      std::find(std::begin(kCommands), std::end(kCommands), args[0]) == std::end(kCommands)) {
     std::cerr << "bsvtool: unknown command \"" << args[0] << "\" (see --help)\n";
     return 2;
   }

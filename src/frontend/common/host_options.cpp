@@ -43,7 +43,8 @@ bool ReadSize(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
   const auto w = WholeNumber(text.substr(0, x), display::kMinPictureSide, display::kMaxPictureSide);
-  const auto h = WholeNumber(text.substr(x + 1), display::kMinPictureSide, display::kMaxPictureSide);
+  const auto h =
+      WholeNumber(text.substr(x + 1), display::kMinPictureSide, display::kMaxPictureSide);
   if (!w || !h) return false;
   width = *w;
   height = *h;
@@ -120,7 +121,8 @@ HostOptionsParse ParseHostOptions(const std::vector<std::string>& args) {
       options.samples = *n;
       samplesGiven = true;
     } else if (arg == "--camera") {
-      if (i + 5 >= args.size()) return {std::nullopt, "--camera needs five values: X Y Z XANG YANG"};
+      if (i + 5 >= args.size())
+        return {std::nullopt, "--camera needs five values: X Y Z XANG YANG"};
       scene::Camera camera;
       float* const position[] = {&camera.Xcam, &camera.Ycam, &camera.Zcam};
       constexpr const char* kPositionNames[] = {"X", "Y", "Z"};
@@ -141,7 +143,8 @@ HostOptionsParse ParseHostOptions(const std::vector<std::string>& args) {
         if (!a) {
           return {std::nullopt, std::string("--camera: ") + kAngleNames[k] +
                                     " needs a whole number from -32768 to 32767 (256 is a full "
-                                    "turn), not \"" + text + "\""};
+                                    "turn), not \"" +
+                                    text + "\""};
         }
         *angle[k] = static_cast<std::int16_t>(*a);
       }
@@ -166,7 +169,8 @@ HostOptionsParse ParseHostOptions(const std::vector<std::string>& args) {
     return {std::nullopt, "--check and --export do not go together"};
   }
   if (options.exportFile && (options.script || options.screenshot)) {
-    return {std::nullopt, "--export renders without the emulated screen: no --script or --screenshot"};
+    return {std::nullopt,
+            "--export renders without the emulated screen: no --script or --screenshot"};
   }
   return {std::move(options), {}};
 }

@@ -12,12 +12,11 @@
 // calls.
 #include "frontend/common/png_writer.h"
 
-#include <png.h>
-#include <zlib.h>
-
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -151,8 +150,8 @@ struct Band {
 bool CompressBands(const RowSource& source, std::size_t rowBytes, int rows,
                    std::vector<Band>& bands, std::unique_ptr<std::uint8_t[]>& memory) {
   const auto height = static_cast<std::size_t>(rows);
-  const std::size_t wanted = std::clamp<std::size_t>(
-      rowBytes * height / kMinBandBytes, 1, std::min<std::size_t>(kMaxBands, height));
+  const std::size_t wanted = std::clamp<std::size_t>(rowBytes * height / kMinBandBytes, 1,
+                                                     std::min<std::size_t>(kMaxBands, height));
   // Whole rows per band, and no band left empty: the last one must end the
   // stream.
   const std::size_t rowsPerBand = (height + wanted - 1) / wanted;

@@ -30,7 +30,8 @@ std::string ProgressText(std::string_view what, double fraction, double elapsedS
   const double done = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
   char percent[8];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(done * 100));
-  std::string text = std::string(what) + " " + percent + "  " + Duration(elapsedSeconds) + " elapsed";
+  std::string text =
+      std::string(what) + " " + percent + "  " + Duration(elapsedSeconds) + " elapsed";
   // Below a hundredth done the rate says little.
   if (done >= 0.01) text += ", " + Duration(elapsedSeconds * (1 - done) / done) + " left";
   return text;
@@ -38,7 +39,8 @@ std::string ProgressText(std::string_view what, double fraction, double elapsedS
 
 ProgressLine::Clock ProgressLine::SteadyClock() {
   return [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   };
 }
 

@@ -23,11 +23,11 @@ const SdlLibrary* LoadSdl(std::string& error) {
   }
   SdlLibrary found;
   bool complete = true;
-#define RETRORAY_SDL_LOOKUP(name)                                                        \
-  found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, "SDL_" #name));     \
-  if (!found.name) {                                                                     \
-    error = std::string("the window library has no SDL_") + #name;                      \
-    complete = false;                                                                    \
+#define RETRORAY_SDL_LOOKUP(name)                                                   \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, "SDL_" #name)); \
+  if (!found.name) {                                                                \
+    error = std::string("the window library has no SDL_") + #name;                  \
+    complete = false;                                                               \
   }
   RETRORAY_SDL_FUNCTIONS(RETRORAY_SDL_LOOKUP)
 #undef RETRORAY_SDL_LOOKUP

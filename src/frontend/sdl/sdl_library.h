@@ -11,12 +11,14 @@
 namespace frontend {
 
 // The functions of the library the window uses.
-#define RETRORAY_SDL_FUNCTIONS(X)                                                     \
-  X(Init) X(Quit) X(GetError) X(SetHint) X(CreateWindow) X(DestroyWindow)             \
-  X(GetWindowSize) X(SetWindowMinimumSize) X(CreateRenderer) X(DestroyRenderer)       \
-  X(GetRendererOutputSize) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)         \
-  X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(UpdateTexture) X(PollEvent)   \
+// clang-format off
+#define RETRORAY_SDL_FUNCTIONS(X)                                                   \
+  X(Init) X(Quit) X(GetError) X(SetHint) X(CreateWindow) X(DestroyWindow)           \
+  X(GetWindowSize) X(SetWindowMinimumSize) X(CreateRenderer) X(DestroyRenderer)     \
+  X(GetRendererOutputSize) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)       \
+  X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(UpdateTexture) X(PollEvent) \
   X(GetMouseState) X(ShowCursor) X(StartTextInput)
+// clang-format on
 
 struct SdlLibrary {
 #define RETRORAY_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;

@@ -44,21 +44,36 @@ Rect FourByThree(int w, int h) {
 std::optional<std::pair<std::uint8_t, bool>> SpecialKey(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return std::pair<std::uint8_t, bool>{13, false};
-    case SDLK_ESCAPE: return std::pair<std::uint8_t, bool>{27, false};
-    case SDLK_BACKSPACE: return std::pair<std::uint8_t, bool>{8, false};
-    case SDLK_TAB: return std::pair<std::uint8_t, bool>{9, false};
-    case SDLK_UP: return std::pair<std::uint8_t, bool>{platform::scan::kUp, true};
-    case SDLK_DOWN: return std::pair<std::uint8_t, bool>{platform::scan::kDown, true};
-    case SDLK_LEFT: return std::pair<std::uint8_t, bool>{platform::scan::kLeft, true};
-    case SDLK_RIGHT: return std::pair<std::uint8_t, bool>{platform::scan::kRight, true};
-    case SDLK_HOME: return std::pair<std::uint8_t, bool>{platform::scan::kHome, true};
-    case SDLK_END: return std::pair<std::uint8_t, bool>{platform::scan::kEnd, true};
-    case SDLK_PAGEUP: return std::pair<std::uint8_t, bool>{platform::scan::kPgUp, true};
-    case SDLK_PAGEDOWN: return std::pair<std::uint8_t, bool>{platform::scan::kPgDn, true};
-    case SDLK_INSERT: return std::pair<std::uint8_t, bool>{platform::scan::kInsert, true};
-    case SDLK_DELETE: return std::pair<std::uint8_t, bool>{platform::scan::kDelete, true};
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+      return std::pair<std::uint8_t, bool>{13, false};
+    case SDLK_ESCAPE:
+      return std::pair<std::uint8_t, bool>{27, false};
+    case SDLK_BACKSPACE:
+      return std::pair<std::uint8_t, bool>{8, false};
+    case SDLK_TAB:
+      return std::pair<std::uint8_t, bool>{9, false};
+    case SDLK_UP:
+      return std::pair<std::uint8_t, bool>{platform::scan::kUp, true};
+    case SDLK_DOWN:
+      return std::pair<std::uint8_t, bool>{platform::scan::kDown, true};
+    case SDLK_LEFT:
+      return std::pair<std::uint8_t, bool>{platform::scan::kLeft, true};
+    case SDLK_RIGHT:
+      return std::pair<std::uint8_t, bool>{platform::scan::kRight, true};
+    case SDLK_HOME:
+      return std::pair<std::uint8_t, bool>{platform::scan::kHome, true};
+    case SDLK_END:
+      return std::pair<std::uint8_t, bool>{platform::scan::kEnd, true};
+    case SDLK_PAGEUP:
+      return std::pair<std::uint8_t, bool>{platform::scan::kPgUp, true};
+    case SDLK_PAGEDOWN:
+      return std::pair<std::uint8_t, bool>{platform::scan::kPgDn, true};
+    case SDLK_INSERT:
+      return std::pair<std::uint8_t, bool>{platform::scan::kInsert, true};
+    case SDLK_DELETE:
+      return std::pair<std::uint8_t, bool>{platform::scan::kDelete, true};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -233,10 +248,11 @@ std::unique_ptr<FrontEnd> WindowHost::Open(platform::EmulatedPc& pc, std::option
   if (script) impl->runner.emplace(std::move(*script));
   impl->screenshot = std::move(screenshot);
   sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  impl->window = sdl.CreateWindow("retroray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kInitialWidth, kInitialHeight,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (impl->window) impl->renderer = sdl.CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+  impl->window =
+      sdl.CreateWindow("retroray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
+                       kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (impl->window)
+    impl->renderer = sdl.CreateRenderer(impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (impl->window && !impl->renderer) impl->renderer = sdl.CreateRenderer(impl->window, -1, 0);
   if (!impl->renderer) {
     error = std::string("cannot open a window (") + sdl.GetError() + "); use --headless";

@@ -172,8 +172,8 @@ void WebHost::Idle() {
   Present();
   // One frame per idle turn: the loop waiting for input leaves the core to
   // the browser until the next frame is due.
-  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-      lastFrame_ + kFrame - Clock::now());
+  const auto wait =
+      std::chrono::duration_cast<std::chrono::milliseconds>(lastFrame_ + kFrame - Clock::now());
   retroray_set_waiting(1);
   emscripten_sleep(static_cast<unsigned>(wait.count() > 0 ? wait.count() : 0));
   retroray_set_waiting(0);

@@ -40,8 +40,8 @@ class WebHost final : public platform::Host {
 
   platform::EmulatedPc& pc_;
   platform::ScreenImage image_;
-  platform::ScreenImage shown_;      // what the canvas shows now
-  std::vector<std::uint8_t> rgba_;   // the canvas's pixels, RGBA
+  platform::ScreenImage shown_;     // what the canvas shows now
+  std::vector<std::uint8_t> rgba_;  // the canvas's pixels, RGBA
   Clock::time_point lastFrame_{};
 };
 
