@@ -2,7 +2,8 @@
 # Fails when an #include "..." under src/ runs upward. The folders, lowest
 # first: platform, shell, scene, tracer, display, editor, program (start-up);
 # the front ends stand beside the program on the platform: frontend/common,
-# then each front end (headless, sdl, web) on common; main.cpp above all.
+# then each front end (headless, sdl, web) on common; the two entries above
+# all: main.cpp and the web page's frontend/web/web_main.cpp.
 # A file may include its own folder and the folders below it, and from
 # anywhere the data headers: the state structs, the scene tables and the
 # small value types. A data header itself includes only other data headers
@@ -17,6 +18,9 @@ data_headers="shell/program_state.h display/display_state.h editor/editor_state.
 scene/scene.h scene/scene_text.h scene/vec3.h"
 
 program_layers="platform shell scene tracer display editor program"
+
+# The entries: each runs the whole program, so it sees every folder.
+entries="main.cpp frontend/web/web_main.cpp"
 
 # The folders a file in folder $1 may include.
 allowed() {
@@ -41,6 +45,7 @@ check() {
     local may
     may=$(allowed "$folder")
     for d in $data_headers; do [ "$d" = "$rel" ] && may="platform shell"; done
+    for e in $entries; do [ "$e" = "$rel" ] && may="*"; done
     while IFS= read -r line; do
       target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"${line#*:}")
       tfolder=$(dirname "$target")

@@ -1,4 +1,4 @@
-// Entry point of the web page, beside main.cpp: the browser build has no
+// Entry point of the web page, the browser's main.cpp: the browser build has no
 // headless front end (its PNG writer needs libpng) and no host options. The
 // page passes the words of the command tail (from its address: the scene and
 // "nogui"); the DOS current directory is the page's kept folder and the data
