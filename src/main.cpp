@@ -24,6 +24,7 @@
 #include "platform/worker_threads.h"
 #include "program/scene_diagnostics.h"
 #include "program/startup.h"
+#include "scene/scene_check.h"
 #include "shell/program_state.h"
 #ifdef RETRORAY_WITH_SDL
 #include "frontend/sdl/window_host.h"
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const frontend::HostOptionsParse parse = frontend::ParseHostOptions(args);
+  const frontend::HostOptionsParse parse = frontend::ParseHostOptions(args, scene::ClosestWord);
   if (!parse.options) return Fail(parse.error);
   const frontend::HostOptions& options = *parse.options;
   if (options.help) {

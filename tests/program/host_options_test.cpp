@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/scene_check.h"
+
 namespace frontend {
 namespace {
 
@@ -28,14 +30,24 @@ TEST(HostOptions, ArgumentsAreJoinedWithSingleBlanks) {
   EXPECT_FALSE(parse.options->threads);
 }
 
-TEST(HostOptions, OptionsEndAtTheFirstWordOfTheTail) {
-  const auto parse = ParseHostOptions({"scene.scn", "--headless"});
-  ASSERT_TRUE(parse.options);
-  EXPECT_FALSE(parse.options->headless);
-  EXPECT_EQ(parse.options->commandTail, "scene.scn --headless");
-  const auto dashes = ParseHostOptions({"--headless", "--", "--odd", "nogui"});
-  ASSERT_TRUE(dashes.options);
-  EXPECT_EQ(dashes.options->commandTail, "--odd nogui");
+TEST(HostOptions, OptionsStandAnywhereUpToTheDashes) {
+  const auto parse =
+      ParseHostOptions({"scene.scn", "--headless", "nogui", "--screenshot", "late.png"});
+  ASSERT_TRUE(parse.options) << parse.error;
+  EXPECT_TRUE(parse.options->headless);
+  EXPECT_EQ(parse.options->screenshot, "late.png");
+  EXPECT_EQ(parse.options->commandTail, "scene.scn nogui");
+  // After "--" every word is the program's, options and dashes too.
+  const auto dashes = ParseHostOptions({"--headless", "a.scn", "--", "--odd", "--", "-"});
+  ASSERT_TRUE(dashes.options) << dashes.error;
+  EXPECT_EQ(dashes.options->arguments, (std::vector<std::string>{"a.scn", "--odd", "--", "-"}));
+  EXPECT_EQ(dashes.options->commandTail, "a.scn --odd -- -");
+  // A lone "-" is a word; "--name=value" is "--name value".
+  const auto equals = ParseHostOptions({"-", "--dir=scenes", "--threads=2", "--dir=x=y"});
+  ASSERT_TRUE(equals.options) << equals.error;
+  EXPECT_EQ(equals.options->dir, "x=y");
+  EXPECT_EQ(equals.options->threads, 2);
+  EXPECT_EQ(equals.options->commandTail, "-");
 }
 
 TEST(HostOptions, CameraExportAndCheck) {
@@ -72,7 +84,9 @@ TEST(HostOptions, CameraExportAndCheck) {
 
 TEST(HostOptions, HelpAndVersion) {
   EXPECT_TRUE(ParseHostOptions({"--help"}).options->help);
-  EXPECT_TRUE(ParseHostOptions({"--version"}).options->version);
+  EXPECT_TRUE(ParseHostOptions({"-h"}).options->help);
+  EXPECT_TRUE(ParseHostOptions({"s.scn", "--version"}).options->version);
+  EXPECT_TRUE(ParseHostOptions({"-V"}).options->version);
   for (const char* option : {"--screenshot FILE", "--camera X Y Z XANG YANG", "--export FILE.png",
                              "--size WxH", "--samples N", "--check", "--quiet"}) {
     EXPECT_NE(HostUsage().find(option), std::string::npos) << option;
@@ -92,6 +106,13 @@ TEST(HostOptions, BadOptionsSayWhat) {
       {{"--threads", "4x"}, "--threads needs a number from 1 to 1024"},
       {{"--threads", "99999999999"}, "--threads needs a number from 1 to 1024"},
       {{"--window"}, "unknown option --window (see --help)"},
+      {{"s.scn", "--screnshot", "a.png"},
+       "unknown option --screnshot (did you mean --screenshot?)"},
+      {{"-headless"}, "unknown option -headless (did you mean --headless?)"},
+      {{"-x"}, "unknown option -x (see --help)"},
+      {{"--quiet=yes"}, "--quiet takes no value"},
+      {{"--camera=1"}, "--camera takes its values as separate words"},
+      {{"--dir="}, "--dir needs a value"},
       {{"--camera", "1", "2", "3", "4"}, "--camera needs five values: X Y Z XANG YANG"},
       {{"--camera", "x", "0", "0", "0", "0"},
        "--camera: X needs a number from -32768 to 32767, not \"x\""},
@@ -130,7 +151,7 @@ TEST(HostOptions, BadOptionsSayWhat) {
        "--export renders without the emulated screen: no --script or --screenshot"},
   };
   for (const Case& c : cases) {
-    const auto parse = ParseHostOptions(c.args);
+    const auto parse = ParseHostOptions(c.args, scene::ClosestWord);
     EXPECT_FALSE(parse.options) << c.args[0];
     EXPECT_EQ(parse.error, c.error) << c.args[0];
   }

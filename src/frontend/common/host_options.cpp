@@ -1,9 +1,14 @@
-// Reading the host options. A bad value ends the parse with one line that
-// names the option and what it takes.
+// Reading the host options. Each option is one row of kOptions: its name, the
+// values it takes, the option it is only for, its line in --help, and how it
+// sets its field. A bad value ends the parse with one line that names the
+// option and what it takes.
 #include "frontend/common/host_options.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <string_view>
 
 #include "display/display_state.h"
@@ -55,154 +60,284 @@ std::string Range(int low, int high) {
   return "from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+// An option's values, as many as its row names.
+using Values = std::span<const std::string>;
+
+// Sets the option's field from its values: empty when they are good, else the
+// line that says what the option takes.
+using Setter = std::string (*)(HostOptions&, Values);
+
+struct Option {
+  std::string_view name;       // "--dir"
+  std::string_view shortName;  // "-h", or empty
+  std::string_view values;     // as --help names them, one word a value; empty for none
+  std::string_view needs;      // the option this one only works with, or empty
+  std::string_view help;       // --help's text, its lines separated by '\n'
+  Setter set;
+};
+
+std::string SetPath(std::optional<std::filesystem::path>& field, std::string_view name,
+                    const std::string& value) {
+  if (value.empty()) return std::string(name) + " needs a value";
+  field = value;
+  return {};
+}
+
+std::string SetCamera(HostOptions& o, Values v) {
+  scene::Camera camera;
+  float* const position[] = {&camera.Xcam, &camera.Ycam, &camera.Zcam};
+  constexpr const char* kPositionNames[] = {"X", "Y", "Z"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto c = Coordinate(v[k]);
+    if (!c) {
+      return std::string("--camera: ") + kPositionNames[k] +
+             " needs a number from -32768 to 32767, not " + Quoted(v[k]);
+    }
+    *position[k] = *c;
+  }
+  std::int16_t* const angle[] = {&camera.Xang, &camera.Yang};
+  constexpr const char* kAngleNames[] = {"XANG", "YANG"};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const auto a = WholeNumber(v[3 + k], -32768, 32767);
+    if (!a) {
+      return std::string("--camera: ") + kAngleNames[k] +
+             " needs a whole number from -32768 to 32767 (256 is a full turn), not " +
+             Quoted(v[3 + k]);
+    }
+    *angle[k] = static_cast<std::int16_t>(*a);
+  }
+  o.camera = camera;
+  return {};
+}
+
+// Every host option, in the order --help lists them.
+constexpr Option kOptions[] = {
+    {"--headless", "", "", "", "no window; input comes from --script",
+     [](HostOptions& o, Values) {
+       o.headless = true;
+       return std::string();
+     }},
+    {"--script", "", "FILE", "", "feed this input script (also with a window)",
+     [](HostOptions& o, Values v) { return SetPath(o.script, "--script", v[0]); }},
+    {"--screenshot", "", "FILE", "",
+     "when the script has run out and the program waits\n"
+     "for input, save the screen as PNG; headless, then end",
+     [](HostOptions& o, Values v) { return SetPath(o.screenshot, "--screenshot", v[0]); }},
+    {"--dir", "", "DIR", "", "run as if started in DIR (the DOS current directory)",
+     [](HostOptions& o, Values v) { return SetPath(o.dir, "--dir", v[0]); }},
+    {"--threads", "", "N", "", "threads the renderers may use (default: all cores)",
+     [](HostOptions& o, Values v) {
+       const auto n = WholeNumber(v[0], 1, kMaxThreads);
+       if (!n) return "--threads needs a number " + Range(1, kMaxThreads);
+       o.threads = *n;
+       return std::string();
+     }},
+    {"--camera", "", "X Y Z XANG YANG", "",
+     "the camera to start with (default 0 0 0 0 0); angles\n"
+     "in 1/256 of a turn, e.g. --camera 0 6 -4 16 0",
+     SetCamera},
+    {"--export", "", "FILE.png", "",
+     "render the scene into a PNG at any size and end,\n"
+     "e.g. --export big.png --size 1920x1440 --samples 4",
+     [](HostOptions& o, Values v) { return SetPath(o.exportFile, "--export", v[0]); }},
+    {"--size", "", "WxH", "--export",
+     "the exported picture's size (default 640x480, at most\n"
+     "16384 on a side; 90 degrees across, the height follows)",
+     [](HostOptions& o, Values v) {
+       if (ReadSize(v[0], o.exportWidth, o.exportHeight)) return std::string();
+       return "--size needs WIDTHxHEIGHT, each " +
+              Range(display::kMinPictureSide, display::kMaxPictureSide) +
+              " (e.g. 1920x1440), not " + Quoted(v[0]);
+     }},
+    {"--samples", "", "N", "--export", "NxN rays per pixel of the export, averaged (default 1)",
+     [](HostOptions& o, Values v) {
+       const auto n = WholeNumber(v[0], 1, display::kMaxSamples);
+       if (!n) {
+         return "--samples needs a number " + Range(1, display::kMaxSamples) +
+                " (N gives NxN rays per pixel), not " + Quoted(v[0]);
+       }
+       o.samples = *n;
+       return std::string();
+     }},
+    {"--check", "", "", "",
+     "report what the scene reader would ignore or misread in\n"
+     "each FILE and end (status 0 clean, 1 warnings, 2 a file\n"
+     "that cannot be read), e.g. --check scenes/*.scn",
+     [](HostOptions& o, Values) {
+       o.check = true;
+       return std::string();
+     }},
+    {"--quiet", "", "", "", "no scene warnings and no progress line",
+     [](HostOptions& o, Values) {
+       o.quiet = true;
+       return std::string();
+     }},
+    {"--help", "-h", "", "", "this text",
+     [](HostOptions& o, Values) {
+       o.help = true;
+       return std::string();
+     }},
+    {"--version", "-V", "", "", "the version",
+     [](HostOptions& o, Values) {
+       o.version = true;
+       return std::string();
+     }},
+};
+
+std::size_t ValueCount(const Option& option) {
+  std::size_t n = 0;
+  bool inWord = false;
+  for (const char c : option.values) {
+    if (c != ' ' && !inWord) ++n;
+    inWord = c != ' ';
+  }
+  return n;
+}
+
+const Option* FindOption(std::string_view word) {
+  for (const Option& option : kOptions) {
+    if (word == option.name || (!option.shortName.empty() && word == option.shortName)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+// A word that starts with "-" and is no option: the nearest option's name
+// when the word looks like a slip of it.
+std::string UnknownOption(std::string_view word, ClosestWordFinder closest) {
+  std::array<std::string_view, std::size(kOptions)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kOptions[i].name;
+  const std::string_view close = closest ? closest(word, names) : std::string_view();
+  return "unknown option " + std::string(word) +
+         (close.empty() ? " (see --help)" : " (did you mean " + std::string(close) + "?)");
+}
+
+std::string NeedsValues(const Option& option) {
+  constexpr std::string_view kCounts[] = {
+      "", "a value", "two values", "three values", "four values", "five values"};
+  const std::size_t n = ValueCount(option);
+  const std::string count =
+      n < std::size(kCounts) ? std::string(kCounts[n]) : std::to_string(n) + " values";
+  return std::string(option.name) + " needs " + count +
+         (n > 1 ? ": " + std::string(option.values) : "");
+}
+
+// The rules between options that no single row can say.
+std::string CheckTogether(const HostOptions& options) {
+  if (options.check && options.arguments.empty()) return "--check needs at least one scene file";
+  if (options.check && options.exportFile) return "--check and --export do not go together";
+  if (options.exportFile && (options.script || options.screenshot)) {
+    return "--export renders without the emulated screen: no --script or --screenshot";
+  }
+  return {};
+}
+
 }  // namespace
 
-HostOptionsParse ParseHostOptions(const std::vector<std::string>& args) {
+HostOptionsParse ParseHostOptions(const std::vector<std::string>& args, ClosestWordFinder closest) {
   HostOptions options;
-  bool sizeGiven = false, samplesGiven = false;
-  std::size_t i = 0;
-  // The option's value, or an error when it is missing.
-  const auto value = [&](const std::string& name, std::string& error) -> const std::string* {
-    if (i + 1 >= args.size()) {
-      error = name + " needs a value";
-      return nullptr;
-    }
-    return &args[++i];
-  };
-  for (; i < args.size(); ++i) {
+  std::vector<const Option*> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    std::string error;
     if (arg == "--") {
-      ++i;
+      options.arguments.insert(options.arguments.end(), args.begin() + static_cast<long>(i) + 1,
+                               args.end());
       break;
     }
-    if (arg.rfind("--", 0) != 0) break;  // the first word of the command tail
-    if (arg == "--headless") {
-      options.headless = true;
-    } else if (arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--check") {
-      options.check = true;
-    } else if (arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg == "--script" || arg == "--screenshot" || arg == "--dir" || arg == "--export") {
-      const std::string* v = value(arg, error);
-      if (!v) return {std::nullopt, error};
-      if (v->empty()) return {std::nullopt, arg + " needs a value"};
-      (arg == "--script"       ? options.script
-       : arg == "--screenshot" ? options.screenshot
-       : arg == "--dir"        ? options.dir
-                               : options.exportFile) = *v;
-    } else if (arg == "--threads") {
-      const std::string* v = value(arg, error);
-      if (!v) return {std::nullopt, error};
-      const auto n = WholeNumber(*v, 1, kMaxThreads);
-      if (!n) return {std::nullopt, "--threads needs a number " + Range(1, kMaxThreads)};
-      options.threads = *n;
-    } else if (arg == "--size") {
-      const std::string* v = value(arg, error);
-      if (!v) return {std::nullopt, error};
-      if (!ReadSize(*v, options.exportWidth, options.exportHeight)) {
-        return {std::nullopt, "--size needs WIDTHxHEIGHT, each " +
-                                  Range(display::kMinPictureSide, display::kMaxPictureSide) +
-                                  " (e.g. 1920x1440), not \"" + *v + "\""};
+    // A lone "-" is a word like any other.
+    if (arg.size() < 2 || arg[0] != '-') {
+      options.arguments.push_back(arg);
+      continue;
+    }
+    // "--dir=scenes" is "--dir scenes".
+    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string_view word = std::string_view(arg).substr(0, equals);
+    const Option* option = FindOption(word);
+    if (!option) return {std::nullopt, UnknownOption(word, closest)};
+    const std::size_t count = ValueCount(*option);
+    std::vector<std::string> values;
+    if (equals != std::string::npos) {
+      if (count != 1) {
+        return {std::nullopt,
+                std::string(option->name) +
+                    (count == 0 ? " takes no value" : " takes its values as separate words")};
       }
-      sizeGiven = true;
-    } else if (arg == "--samples") {
-      const std::string* v = value(arg, error);
-      if (!v) return {std::nullopt, error};
-      const auto n = WholeNumber(*v, 1, display::kMaxSamples);
-      if (!n) {
-        return {std::nullopt, "--samples needs a number " + Range(1, display::kMaxSamples) +
-                                  " (N gives NxN rays per pixel), not \"" + *v + "\""};
-      }
-      options.samples = *n;
-      samplesGiven = true;
-    } else if (arg == "--camera") {
-      if (i + 5 >= args.size())
-        return {std::nullopt, "--camera needs five values: X Y Z XANG YANG"};
-      scene::Camera camera;
-      float* const position[] = {&camera.Xcam, &camera.Ycam, &camera.Zcam};
-      constexpr const char* kPositionNames[] = {"X", "Y", "Z"};
-      for (int k = 0; k < 3; ++k) {
-        const std::string& text = args[i + 1 + static_cast<std::size_t>(k)];
-        const auto c = Coordinate(text);
-        if (!c) {
-          return {std::nullopt, std::string("--camera: ") + kPositionNames[k] +
-                                    " needs a number from -32768 to 32767, not \"" + text + "\""};
-        }
-        *position[k] = *c;
-      }
-      std::int16_t* const angle[] = {&camera.Xang, &camera.Yang};
-      constexpr const char* kAngleNames[] = {"XANG", "YANG"};
-      for (int k = 0; k < 2; ++k) {
-        const std::string& text = args[i + 4 + static_cast<std::size_t>(k)];
-        const auto a = WholeNumber(text, -32768, 32767);
-        if (!a) {
-          return {std::nullopt, std::string("--camera: ") + kAngleNames[k] +
-                                    " needs a whole number from -32768 to 32767 (256 is a full "
-                                    "turn), not \"" +
-                                    text + "\""};
-        }
-        *angle[k] = static_cast<std::int16_t>(*a);
-      }
-      options.camera = camera;
-      i += 5;
+      values.push_back(arg.substr(equals + 1));
     } else {
-      return {std::nullopt, "unknown option " + arg + " (see --help)"};
+      if (args.size() - i - 1 < count) return {std::nullopt, NeedsValues(*option)};
+      values.assign(args.begin() + static_cast<long>(i) + 1,
+                    args.begin() + static_cast<long>(i + 1 + count));
+      i += count;
+    }
+    std::string error = option->set(options, values);
+    if (!error.empty()) return {std::nullopt, std::move(error)};
+    given.push_back(option);
+  }
+  for (const Option* option : given) {
+    if (option->needs.empty()) continue;
+    const bool found = std::any_of(given.begin(), given.end(), [&](const Option* other) {
+      return other->name == option->needs;
+    });
+    if (!found) {
+      return {std::nullopt, std::string(option->name) + " needs " + std::string(option->needs)};
     }
   }
-  for (; i < args.size(); ++i) {
-    options.arguments.push_back(args[i]);
-    if (!options.commandTail.empty()) options.commandTail += ' ';
-    options.commandTail += args[i];
+  for (std::size_t i = 0; i < options.arguments.size(); ++i) {
+    if (i > 0) options.commandTail += ' ';
+    options.commandTail += options.arguments[i];
   }
-  if ((sizeGiven || samplesGiven) && !options.exportFile) {
-    return {std::nullopt, std::string(sizeGiven ? "--size" : "--samples") + " needs --export"};
-  }
-  if (options.check && options.arguments.empty()) {
-    return {std::nullopt, "--check needs at least one scene file"};
-  }
-  if (options.check && options.exportFile) {
-    return {std::nullopt, "--check and --export do not go together"};
-  }
-  if (options.exportFile && (options.script || options.screenshot)) {
-    return {std::nullopt,
-            "--export renders without the emulated screen: no --script or --screenshot"};
+  if (std::string error = CheckTogether(options); !error.empty()) {
+    return {std::nullopt, std::move(error)};
   }
   return {std::move(options), {}};
 }
 
 std::string HostUsage() {
-  return "usage: retroray [host options] [scene file] [nogui]\n"
-         "       retroray --export FILE.png [--size WxH] [--samples N] [host options] scene file\n"
-         "       retroray --check [--dir DIR] FILE...\n"
-         "\n"
-         "Without nogui the scene editor starts; with nogui the scene is rendered\n"
-         "in 640x480 high colour and the program ends after a key.\n"
-         "\n"
-         "host options:\n"
-         "  --headless         no window; input comes from --script\n"
-         "  --script FILE      feed this input script (also with a window)\n"
-         "  --screenshot FILE  when the script has run out and the program waits\n"
-         "                     for input, save the screen as PNG and end\n"
-         "  --dir DIR          run as if started in DIR (the DOS current directory)\n"
-         "  --threads N        threads the renderers may use (default: all cores)\n"
-         "  --camera X Y Z XANG YANG\n"
-         "                     the camera to start with (default 0 0 0 0 0); angles\n"
-         "                     in 1/256 of a turn, e.g. --camera 0 6 -4 16 0\n"
-         "  --export FILE.png  render the scene into a PNG at any size and end,\n"
-         "                     e.g. --export big.png --size 1920x1440 --samples 4\n"
-         "  --size WxH         the exported picture's size (default 640x480, at most\n"
-         "                     16384 on a side)\n"
-         "  --samples N        NxN rays per pixel of the export, averaged (default 1)\n"
-         "  --check            report what the scene reader would ignore or misread in\n"
-         "                     each FILE and end (status 0 clean, 1 warnings, 2 a file\n"
-         "                     that cannot be read), e.g. --check scenes/*.scn\n"
-         "  --quiet            no scene warnings and no progress line\n"
-         "  --help, --version  this text; the version\n";
+  std::string text =
+      "usage: retroray [host options] [scene file] [nogui]\n"
+      "       retroray --export FILE.png [--size WxH] [--samples N] [host options] scene file\n"
+      "       retroray --check [--dir DIR] FILE...\n"
+      "\n"
+      "Without nogui the scene editor starts; with nogui the scene is rendered\n"
+      "in 640x480 high colour and the program ends after a key. The scene file\n"
+      "may be a path (scenes/showcase.scn): the program then runs in its folder.\n"
+      "Host options may stand anywhere; after \"--\" every word is the program's.\n"
+      "\n"
+      "host options:\n";
+  constexpr std::size_t kHelpColumn = 21;
+  for (const Option& option : kOptions) {
+    std::string label = "  ";
+    if (!option.shortName.empty()) {
+      label += option.shortName;
+      label += ", ";
+    }
+    label += option.name;
+    if (!option.values.empty()) {
+      label += ' ';
+      label += option.values;
+    }
+    text += label;
+    if (label.size() + 1 < kHelpColumn) {
+      text.append(kHelpColumn - label.size(), ' ');
+    } else {
+      text += '\n';
+      text.append(kHelpColumn, ' ');
+    }
+    for (const char c : option.help) {
+      text += c;
+      if (c == '\n') text.append(kHelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace frontend

@@ -1,9 +1,12 @@
-// The host options that come before the program's own command line.
+// The host options, read wherever they stand on the command line, and the
+// program's own command line left after them.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/scene.h"
@@ -40,9 +43,17 @@ struct HostOptionsParse {
   std::string error;
 };
 
-// `args` without the program name. Options are read up to the first argument
-// that is not one (or up to "--"); everything after it is the command tail.
-HostOptionsParse ParseHostOptions(const std::vector<std::string>& args);
+// The word of `candidates` nearest to `word` when it looks like a slip of it,
+// else empty (the scene checker's ClosestWord, handed in from above).
+using ClosestWordFinder = std::string_view (*)(std::string_view word,
+                                               std::span<const std::string_view> candidates);
+
+// `args` without the program name. Host options are taken wherever they
+// stand, up to a "--"; every other argument, and everything after the "--",
+// is the program's own command line, in its order. An unknown option is
+// refused with the one `closest` finds named.
+HostOptionsParse ParseHostOptions(const std::vector<std::string>& args,
+                                  ClosestWordFinder closest = nullptr);
 
 // The text of --help.
 std::string HostUsage();
