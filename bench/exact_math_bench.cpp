@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "shell/exact_math.h"
+#include "exact_math/exact_math.h"
 
 namespace {
 
@@ -70,13 +70,13 @@ void BM_PowLibrary(benchmark::State& state) {
   RunPow(state, [](double x, double y) { return ToFloat(std::pow(x, y)); });
 }
 void BM_PowExact(benchmark::State& state) {
-  RunPow(state, [](double x, double y) { return shell::exact::PowThen(x, y, ToFloat); });
+  RunPow(state, [](double x, double y) { return exact_math::PowThen(x, y, ToFloat); });
 }
 void BM_AtanLibrary(benchmark::State& state) {
   RunAtan(state, [](double x) { return ToFloat(std::atan(x)); });
 }
 void BM_AtanExact(benchmark::State& state) {
-  RunAtan(state, [](double x) { return shell::exact::AtanThen(x, ToFloat); });
+  RunAtan(state, [](double x) { return exact_math::AtanThen(x, ToFloat); });
 }
 
 BENCHMARK(BM_PowLibrary);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when an #include "..." under src/ runs upward. The folders, lowest
-# first: platform, shell, scene, tracer, display, editor, program (start-up);
+# first: platform, exact_math, shell, scene, tracer, display, editor, program (start-up);
 # the front ends stand beside the program on the platform: frontend/common,
 # then each front end (headless, sdl, web) on common; the two entries above
 # all: main.cpp and the web page's frontend/web/web_main.cpp.
@@ -17,7 +17,7 @@ set -u
 data_headers="shell/program_state.h display/display_state.h editor/editor_state.h
 scene/scene.h scene/scene_text.h scene/vec3.h"
 
-program_layers="platform shell scene tracer display editor program"
+program_layers="platform exact_math shell scene tracer display editor program"
 
 # The entries: each runs the whole program, so it sees every folder.
 entries="main.cpp frontend/web/web_main.cpp"

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$root/build-math-check"}
 mkdir -p "$out"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-sources="$root/tools/exact_math_digest.cpp $root/src/shell/exact_math.cpp"
+sources="$root/tools/exact_math_digest.cpp $root/src/exact_math/exact_math.cpp $root/src/exact_math/quick_estimates.cpp"
 flags="-std=c++20 -O2 -ffp-contract=off -fno-fast-math -I$root/src"
 # shellcheck disable=SC2086
 g++ $flags $sources -o "$out/digest-native"

@@ -17,11 +17,11 @@
 #include <string>
 #include <type_traits>
 
-#include "shell/exact_math.h"
+#include "exact_math/exact_math.h"
 
 namespace {
 
-namespace exact = shell::exact;
+namespace exact = exact_math;
 
 template <typename T>
 auto Bits(T v) {

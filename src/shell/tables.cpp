@@ -14,8 +14,8 @@ namespace {
 
 // sin and cos of (2 i) pi / 256 for the program's pi, the float 3.141593
 // (3.14159298...), not the float nearest pi: the angle worked out in double
-// precision, its sine and cosine correctly rounded to double (exact::Sin and
-// exact::Cos) and then to float. Written out here, since working out 512
+// precision, its sine and cosine correctly rounded to double (exact_math::Sin and
+// exact_math::Cos) and then to float. Written out here, since working out 512
 // correctly rounded values took start-up a fifth of a millisecond; the
 // tests work them out again and compare every bit.
 constexpr float kSines[256] = {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "exact_math/exact_math.h"
 #include "scene/rounding.h"
-#include "shell/exact_math.h"
 
 namespace tracer {
 
@@ -21,7 +21,7 @@ int AngleIndex(float angle) { return scene::LowBits(scene::NearestWhole(angle), 
 float BinaryAngleOf(float p, float q) {
   if (q == 0) return p > 0 ? 63.0f : 191.0f;
   const float ratio = p / q;
-  return shell::exact::AtanThen(static_cast<double>(ratio), [q](double arcTangent) {
+  return exact_math::AtanThen(static_cast<double>(ratio), [q](double arcTangent) {
     const double angle = arcTangent * 128.0 / static_cast<double>(kPi);
     if (q > 0) return static_cast<float>(angle);
     return static_cast<float>(angle + 128.0);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "exact_math/exact_math.h"
 #include "scene/rounding.h"
-#include "shell/exact_math.h"
 #include "tracer/camera_buffer.h"
 #include "tracer/float4.h"
 #include "tracer/intersect.h"
@@ -30,8 +30,8 @@ constexpr std::int32_t kMaxGreen = 63;
 // 1 or infinite.
 float SpecularPower(float s, float exponent) {
   if (s == 0) return 0;
-  return shell::exact::PowThen(static_cast<double>(s), static_cast<double>(exponent),
-                               [](double power) { return static_cast<float>(power); });
+  return exact_math::PowThen(static_cast<double>(s), static_cast<double>(exponent),
+                             [](double power) { return static_cast<float>(power); });
 }
 
 // Three lanes of vectors, one vector per lane.

@@ -9,8 +9,8 @@
 #include <ios>
 
 #include "common/test_machine.h"
+#include "exact_math/exact_math.h"
 #include "platform/font8x8.h"
-#include "shell/exact_math.h"
 
 namespace shell {
 namespace {
@@ -36,8 +36,8 @@ TEST(AngleTables, EveryEntryIsTheProgramsOwnSineAndCosine) {
   const double pi = static_cast<double>(3.141593f);
   for (int i = 0; i < 256; ++i) {
     const double angle = (2.0 * i) * pi / 256.0;
-    const auto sine = static_cast<float>(exact::Sin(angle));
-    const auto cosine = static_cast<float>(exact::Cos(angle));
+    const auto sine = static_cast<float>(exact_math::Sin(angle));
+    const auto cosine = static_cast<float>(exact_math::Cos(angle));
     EXPECT_EQ(std::bit_cast<std::uint32_t>(t.sinTable[i]), std::bit_cast<std::uint32_t>(sine))
         << "sine " << i << " should be " << std::hexfloat << sine;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(t.cosTable[i]), std::bit_cast<std::uint32_t>(cosine))

@@ -2,7 +2,7 @@
 // (checked against the 64-bit long double functions wherever those settle
 // the rounding), equal to this C library's results as the program rounds
 // them, and with quick estimates whose error bounds hold.
-#include "shell/exact_math.h"
+#include "exact_math/exact_math.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-namespace shell::exact {
+namespace exact_math {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -389,4 +389,4 @@ TEST(QuickEstimates, WrittenOutTablesAreTheOnesTheirDefinitionsMake) {
 }
 
 }  // namespace
-}  // namespace shell::exact
+}  // namespace exact_math

@@ -30,10 +30,10 @@
 // Only IEEE basic operations (+ - * / sqrt, each correctly rounded on every
 // platform) and exact helpers (floor, frexp, nearbyint) are used, and the
 // build forbids contracting a * b + c into a fused multiply-add, which the
-// error-free transformations below rely on.
+// error-free transformations of double_double.h rely on.
 #pragma once
 
-namespace shell::exact {
+namespace exact_math {
 
 double Sin(double x);
 double Cos(double x);
@@ -91,4 +91,4 @@ auto PowThen(double x, double y, Finish finish) {
   return settled ? quick : finish(Pow(x, y));
 }
 
-}  // namespace shell::exact
+}  // namespace exact_math
