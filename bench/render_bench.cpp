@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/console.h"
 #include "display/render.h"
 #include "display/vesa.h"
 #include "platform/emulated_pc.h"
@@ -17,7 +18,6 @@
 #include "scene/image_file.h"
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
 #include "shell/tables.h"
 #include "tracer/trace.h"
@@ -33,7 +33,7 @@ struct BatchMachine {
       : files(fs::path(RETRORAY_SOURCE_DIR) / "scenes", RETRORAY_DATA_DIR),
         state(pc.Connect(files)) {
     pc.EchoPrintedLines(false);
-    shell::SetGraphicsMode(state.machine);
+    console::SetGraphicsMode(state.machine);
     shell::BuildAngleTables(state.tables);
     scene::LoadImageFile(files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
     scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, sceneName);

@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "bsvtool/images.h"
+#include "console/console.h"
 #include "display/palette.h"
 #include "editor/draw.h"
 #include "editor/mouse.h"
 #include "memory_dos_files.h"
 #include "scene/bsv_format.h"
-#include "shell/console.h"
 #include "shell/tables.h"
 
 namespace fuzz {
@@ -24,7 +24,7 @@ const shell::LookupTables& Tables() {
     MemoryDosFiles files{""};  // the tables read no file
     platform::Machine machine = pc.Connect(files);
     shell::LookupTables t;
-    shell::SetGraphicsMode(machine);
+    console::SetGraphicsMode(machine);
     shell::BuildGlyphTable(t, machine);
     shell::BuildAngleTables(t);
     return t;
@@ -48,7 +48,7 @@ FuzzMachine::FuzzMachine(platform::DosFiles& files) : state(pc.Connect(files)) {
   pc.EchoPrintedLines(false);
   editor::ClearScreenBuffer(state.Canvas());
   state.previewSaveBuffer.assign(editor::kPreviewSaveBufferBytes, 0);
-  shell::SetGraphicsMode(state.machine);
+  console::SetGraphicsMode(state.machine);
   display::SetGreyRamp(state.machine);
   state.tables = Tables();
   // The mode set left the screen clear, so the mouse needs only its reset.

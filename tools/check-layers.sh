@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when an #include "..." under src/ runs upward. The folders, lowest
-# first: platform, exact_math, shell, scene, tracer, display, editor, program (start-up);
+# first: platform, exact_math, console, shell, scene, tracer, display, editor, program (start-up);
 # the front ends stand beside the program on the platform: frontend/common,
 # then each front end (headless, sdl, web) on common; the two entries above
 # all: main.cpp and the web page's frontend/web/web_main.cpp.
@@ -17,7 +17,7 @@ set -u
 data_headers="shell/program_state.h display/display_state.h editor/editor_state.h
 scene/scene.h scene/scene_text.h scene/vec3.h"
 
-program_layers="platform exact_math shell scene tracer display editor program"
+program_layers="platform exact_math console shell scene tracer display editor program"
 
 # The entries: each runs the whole program, so it sees every folder.
 entries="main.cpp frontend/web/web_main.cpp"
@@ -79,9 +79,9 @@ if [ "${1:-}" = "--self-test" ]; then
     echo "self-test: a planted upward include was not caught"; exit 1
   fi
   sed -i '$d' "$plant"
-  echo '#include "tracer/vec3.h"' >> "$tmp/src/shell/console.cpp"
-  if check "$tmp/src" >/dev/null; then echo "self-test: shell including tracer was not caught"; exit 1; fi
-  sed -i '$d' "$tmp/src/shell/console.cpp"
+  echo '#include "tracer/vec3.h"' >> "$tmp/src/console/console.cpp"
+  if check "$tmp/src" >/dev/null; then echo "self-test: console including tracer was not caught"; exit 1; fi
+  sed -i '$d' "$tmp/src/console/console.cpp"
   echo '#include "editor/draw.h"' >> "$tmp/src/editor/editor_state.h"
   if check "$tmp/src" >/dev/null; then echo "self-test: a data header pulling code was not caught"; exit 1; fi
   echo "self-test: planted upward includes are caught"

@@ -6,9 +6,9 @@
 
 #include <span>
 
+#include "console/console.h"
 #include "display/camera.h"
 #include "display/trace_ahead.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
 
 namespace display {
@@ -40,8 +40,8 @@ void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1,
   for (int row = 0; row <= h; ++row) {
     for (int column = 0; column <= w; ++column) {
       const auto grey = static_cast<std::uint8_t>(ahead.Take(0, column, row));
-      shell::WriteFrameBuffer(state.machine, static_cast<std::uint16_t>(offset), grey);
-      if (shell::PollWholeKey(state.machine)) return;  // the helpers' rays are dropped
+      console::WriteFrameBuffer(state.machine, static_cast<std::uint16_t>(offset), grey);
+      if (console::PollWholeKey(state.machine)) return;  // the helpers' rays are dropped
       ++offset;
     }
     offset += static_cast<std::uint32_t>(319 - x2 + x1);

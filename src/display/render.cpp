@@ -12,12 +12,12 @@
 #include <span>
 #include <vector>
 
+#include "console/console.h"
 #include "display/camera.h"
 #include "display/palette.h"
 #include "display/trace_ahead.h"
 #include "display/vesa.h"
 #include "scene/scene_reader.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
 
 namespace display {
@@ -112,7 +112,7 @@ PassStats PassRenderer::Pass(int grid, int b) {
         ++stats.readBackBlocks;
       }
       FillBlock(screen, x, y, lastX, lastY, packed);
-      if (shell::PollWholeKey(state_.machine)) {
+      if (console::PollWholeKey(state_.machine)) {
         stats.cutShort = true;
         ahead_.Drop(grid);  // whatever was traced ahead of this pass is not shown
         return stats;
@@ -159,11 +159,11 @@ void RenderScene(shell::ProgramState& state) {
 void RenderPicture(shell::ProgramState& state) {
   platform::Machine& m = state.machine;
   RenderPasses(state);
-  shell::WaitForWholeKey(m);
+  console::WaitForWholeKey(m);
   // Both switches reload the standard VGA palette; the console's switch makes
   // the editor's drawing work on the mode again.
   RestoreVgaMode(m);
-  shell::SetGraphicsMode(m);
+  console::SetGraphicsMode(m);
   SetGreyRamp(m);
   state.screen = ScreenSize{320, 200, 319, 199};
 }

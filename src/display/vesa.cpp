@@ -3,7 +3,7 @@
 // 0x4F05 (window position) and the VGA set-mode call for mode 0x13.
 #include "display/vesa.h"
 
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace display {
 namespace {
@@ -51,12 +51,12 @@ class InfoBuffer {
 void InitVesaDisplay(VesaScreen s) {
   platform::Machine& m = s.machine;
   if (!DetectVesa(m)) {
-    shell::PrintLine(m, "Error:  Cannot detect VESA.");
-    shell::EndProgram(m, kDisplayFailureStatus);
+    console::PrintLine(m, "Error:  Cannot detect VESA.");
+    console::EndProgram(m, kDisplayFailureStatus);
   }
   if (!SetVesaMode(s, kHighColourMode)) {
-    shell::PrintLine(m, "Error:  Screen mode not available.");
-    shell::EndProgram(m, kDisplayFailureStatus);
+    console::PrintLine(m, "Error:  Screen mode not available.");
+    console::EndProgram(m, kDisplayFailureStatus);
   }
 }
 

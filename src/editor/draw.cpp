@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace editor {
 namespace {
@@ -32,7 +32,7 @@ std::int16_t Word(const BlockImage& block, std::size_t at) {
 }
 
 void WriteScreen(Canvas canvas, int x, int y, std::uint8_t colour) {
-  if (OnScreen(x, y)) shell::WriteFrameBuffer(canvas.machine, ScreenOffset(x, y), colour);
+  if (OnScreen(x, y)) console::WriteFrameBuffer(canvas.machine, ScreenOffset(x, y), colour);
 }
 
 // The value of a shade pixel of the cursor picture over each colour.
@@ -151,8 +151,8 @@ void ShowScreenBuffer(Canvas canvas) {
   const BlockImage& buffer = canvas.screenBuffer;
   if (!Created(buffer)) return;
   for (int offset = 0; offset < kScreenWidth * kScreenHeight; ++offset) {
-    shell::WriteFrameBuffer(canvas.machine, static_cast<std::uint16_t>(offset),
-                            buffer[static_cast<std::size_t>(kBlockHeaderBytes + offset)]);
+    console::WriteFrameBuffer(canvas.machine, static_cast<std::uint16_t>(offset),
+                              buffer[static_cast<std::size_t>(kBlockHeaderBytes + offset)]);
   }
 }
 
@@ -167,7 +167,8 @@ void SaveScreenBlock(Canvas canvas, int x1, int y1, int x2, int y2, BlockImage& 
   for (int y = y1; y <= y2; ++y) {
     for (int x = x1; x <= x2; ++x) {
       // Pixels beyond the screen's edges have nothing to save; they read as 0.
-      block[at++] = OnScreen(x, y) ? shell::ReadFrameBuffer(canvas.machine, ScreenOffset(x, y)) : 0;
+      block[at++] =
+          OnScreen(x, y) ? console::ReadFrameBuffer(canvas.machine, ScreenOffset(x, y)) : 0;
     }
   }
 }

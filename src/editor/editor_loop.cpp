@@ -33,7 +33,7 @@ void Preview(shell::ProgramState& state) {
   OutlineScreenRect(state.Canvas(), 79, 49, 240, 150, kWhite);
   FillScreenRect(state.Canvas(), 80, 50, 239, 149, 0);
   display::RenderPreview(state, 80, 50, 239, 149);
-  shell::WaitForWholeKey(state.machine);
+  console::WaitForWholeKey(state.machine);
   RestoreScreenBlock(state.Canvas(), 79, 49, state.previewSaveBuffer);
 }
 
@@ -127,7 +127,7 @@ void RunEditor(shell::ProgramState& state) {
     ShowScreenBuffer(state.Canvas());
     // The button acts as a level: every cycle it is down acts again.
     if (mouse.left != 0) ActOnMouse(state, mouse);
-    if (const auto key = shell::ReadEditorCycleKey(state.machine)) {
+    if (const auto key = console::ReadEditorCycleKey(state.machine)) {
       if (ApplyEditorKey(state.sceneText, state.editorState, *key)) return;
     }
   }

@@ -5,8 +5,8 @@
 
 #include <limits>
 
+#include "console/console.h"
 #include "editor/draw.h"
-#include "shell/console.h"
 
 namespace editor {
 namespace {
@@ -35,7 +35,7 @@ std::string RunField(Canvas canvas, int fx, int y, std::uint8_t fg, Accepts acce
     }
     ShowScreenBuffer(canvas);
 
-    const auto key = shell::ReadKey(canvas.machine);
+    const auto key = console::ReadKey(canvas.machine);
     if (!key) continue;
     const std::size_t n = text.size();
     if (key->extended) {
@@ -61,8 +61,8 @@ std::string RunField(Canvas canvas, int fx, int y, std::uint8_t fg, Accepts acce
       }
       continue;
     }
-    if (key->code == shell::kEnterKey) return text;
-    if (key->code == shell::kBackspaceKey) {
+    if (key->code == console::kEnterKey) return text;
+    if (key->code == console::kBackspaceKey) {
       if (p > 1) {
         text.erase(p - 2, 1);
         --p;

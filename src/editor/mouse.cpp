@@ -3,7 +3,7 @@
 // small calling routine would; no machine code is built or run.
 #include "editor/mouse.h"
 
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace editor {
 
@@ -21,7 +21,7 @@ void MouseCall(platform::Machine& m, std::int16_t& ax, std::int16_t& bx, std::in
 }
 
 std::int16_t MouseInit(platform::Machine& m) {
-  shell::ClearScreen(m);
+  console::ClearScreen(m);
   return MouseReset(m);
 }
 

@@ -167,18 +167,18 @@ int LineLength(const SceneLine& line) {
   return length;
 }
 
-bool ApplyEditorKey(scene::SceneText& text, EditorState& es, shell::Key key) {
+bool ApplyEditorKey(scene::SceneText& text, EditorState& es, console::Key key) {
   if (key.extended) {
     MoveKey(text, es, key.code);
     return false;
   }
   switch (key.code) {
-    case shell::kEscKey:
+    case console::kEscKey:
       return true;
-    case shell::kBackspaceKey:
+    case console::kBackspaceKey:
       Backspace(text, es);
       break;
-    case shell::kEnterKey:
+    case console::kEnterKey:
       SplitLine(text, es);
       break;
     default:

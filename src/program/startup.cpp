@@ -4,6 +4,7 @@
 // then the batch render or the editor, and text mode at the end.
 #include "program/startup.h"
 
+#include "console/console.h"
 #include "display/palette.h"
 #include "display/render.h"
 #include "editor/draw.h"
@@ -12,7 +13,6 @@
 #include "platform/program_end.h"
 #include "scene/image_file.h"
 #include "scene/scene_load.h"
-#include "shell/console.h"
 
 namespace program {
 namespace {
@@ -31,7 +31,7 @@ void StartAndRun(shell::ProgramState& state) {
   state.screen.ScreenMaxX = static_cast<std::int16_t>(state.screen.ScreenWidth - 1);
   state.screen.ScreenMaxY = static_cast<std::int16_t>(state.screen.ScreenHeight - 1);
   // 4, 5. The VGA mode, then the grey ramp over the top 64 colours.
-  shell::SetGraphicsMode(m);
+  console::SetGraphicsMode(m);
   display::SetPaletteRamp(m, 192, 0, 0, 0, 255, 63, 63, 63);
   // 6. The glyphs are captured from the visible screen, so after the mode set.
   shell::BuildGlyphTable(state.tables, m);
@@ -53,8 +53,8 @@ void StartAndRun(shell::ProgramState& state) {
     editor::RunEditor(state);
   }
   // 13.
-  shell::SetTextMode(m);
-  shell::EndProgram(m);
+  console::SetTextMode(m);
+  console::EndProgram(m);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/console.h"
+#include "console/console.h"
 #include "shell/text_cells.h"
 
 namespace scene {
@@ -29,7 +29,7 @@ bool ConfirmOverwrite(platform::Machine& m, const shell::LookupTables& tables) {
   shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY1, "File exists.", kMessageColour, 0);
   shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY2, "Overwrite? (y/n)", kMessageColour, 0);
   for (;;) {
-    const shell::Key key = shell::WaitForWholeKey(m);
+    const console::Key key = console::WaitForWholeKey(m);
     if (key.extended) continue;
     if (key.code == 'y' || key.code == 'Y') return true;
     if (key.code == 'n' || key.code == 'N') return false;
@@ -54,7 +54,7 @@ bool WriteSceneFile(platform::DosFiles& files, const SceneText& text, std::strin
 void TellNotSaved(platform::Machine& m, const shell::LookupTables& tables) {
   shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY1, "Not saved.  ", kMessageColour, 0);
   shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY2, "Press a key     ", kMessageColour, 0);
-  shell::WaitForWholeKey(m);
+  console::WaitForWholeKey(m);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace shell {
 
@@ -136,10 +136,10 @@ void BuildAngleTables(LookupTables& tables) {
 
 void BuildGlyphTable(LookupTables& tables, platform::Machine& machine) {
   for (int c = kFirstGlyph; c <= kLastGlyph; ++c) {
-    PrintAt(machine, static_cast<char>(c));
+    console::PrintAt(machine, static_cast<char>(c));
     for (int x = 0; x < 8; ++x) {
       for (int y = 0; y < 8; ++y)
-        tables.glyphTable[c - kFirstGlyph][x][y] = ReadPixel(machine, x, y);
+        tables.glyphTable[c - kFirstGlyph][x][y] = console::ReadPixel(machine, x, y);
     }
   }
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/console.h"
 #include "platform/machine.h"
-#include "shell/console.h"
 #include "shell/tables.h"
 
 namespace shell {
@@ -45,7 +45,7 @@ void ForEachTextPixel(const LookupTables& tables, int x, int y, std::string_view
 inline void DrawTextOnScreen(platform::Machine& m, const LookupTables& tables, int x, int y,
                              std::string_view text, std::uint8_t fg, std::uint8_t bg) {
   ForEachTextPixel(tables, x, y, text, fg, bg, [&](int px, int py, std::uint8_t colour) {
-    WriteFrameBuffer(m, static_cast<std::uint16_t>(320 * py + px), colour);
+    console::WriteFrameBuffer(m, static_cast<std::uint16_t>(320 * py + px), colour);
   });
 }
 

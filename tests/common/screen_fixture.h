@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "common/test_machine.h"
+#include "console/console.h"
 #include "platform/emulated_pc.h"
 #include "platform/host.h"
 #include "platform/program_end.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
 #include "shell/tables.h"
 
@@ -41,7 +41,7 @@ class ScreenFixture : public ::testing::Test {
     machine_.SetGraphicsMode();
     shell::BuildGlyphTable(state_.tables, state_.machine);
     shell::BuildAngleTables(state_.tables);
-    shell::ClearScreen(state_.machine);
+    console::ClearScreen(state_.machine);
     state_.cursorImage.fill(0);
   }
 

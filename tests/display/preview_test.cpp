@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/console.h"
 #include "display/camera.h"
 #include "display/palette.h"
 #include "display_machine.h"
-#include "shell/console.h"
 #include "test_scenes.h"
 
 namespace {
@@ -38,7 +38,7 @@ class KeyAtPoll final : public platform::Host {
 
 void FillFrameBuffer(DisplayMachine& t, std::uint8_t index) {
   for (int offset = 0; offset < 320 * 200; ++offset) {
-    shell::WriteFrameBuffer(t.state.machine, static_cast<std::uint16_t>(offset), index);
+    console::WriteFrameBuffer(t.state.machine, static_cast<std::uint16_t>(offset), index);
   }
 }
 

@@ -214,8 +214,8 @@ TEST_F(DrawTest, ShowScreenBufferReplacesTheWholeScreen) {
 
 TEST_F(DrawTest, ScreenBlocksSaveAndRestoreWithTheirHeader) {
   for (int offset = 0; offset < 64000; ++offset)
-    shell::WriteFrameBuffer(state_.machine, static_cast<std::uint16_t>(offset),
-                            static_cast<std::uint8_t>(offset % 251));
+    console::WriteFrameBuffer(state_.machine, static_cast<std::uint16_t>(offset),
+                              static_cast<std::uint8_t>(offset % 251));
   BlockImage block(kPreviewSaveBufferBytes, 0);
   SaveScreenBlock(state_.Canvas(), 79, 49, 240, 150, block);
   EXPECT_EQ(block.size(), static_cast<std::size_t>(kPreviewSaveBufferBytes));

@@ -39,8 +39,8 @@ TEST_F(MouseTest, ClickIsSeenByOneStatusRead) {
 }
 
 TEST_F(MouseTest, InitClearsTheScreenAndResetsTheDriver) {
-  shell::WriteFrameBuffer(state_.machine, 0, 7);
-  shell::WriteFrameBuffer(state_.machine, 63999, 7);
+  console::WriteFrameBuffer(state_.machine, 0, 7);
+  console::WriteFrameBuffer(state_.machine, 63999, 7);
   state_.mousePresent = MouseInit(state_.machine);
   EXPECT_EQ(ScreenPixel(0, 0), 0);
   EXPECT_EQ(ScreenPixel(319, 199), 0);

@@ -16,8 +16,8 @@
 #include "common/png_image.h"
 #include "common/run_process.h"
 #include "common/test_machine.h"
+#include "console/console.h"
 #include "display/palette.h"
-#include "shell/console.h"
 #include "shell/tables.h"
 
 namespace editor_test {

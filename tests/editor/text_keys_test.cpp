@@ -31,8 +31,8 @@ struct View {
   friend bool operator==(const View&, const View&) = default;
 };
 
-shell::Key Ext(std::uint8_t scan) { return shell::Key{true, scan}; }
-shell::Key Chr(char c) { return shell::Key{false, static_cast<std::uint8_t>(c)}; }
+console::Key Ext(std::uint8_t scan) { return console::Key{true, scan}; }
+console::Key Chr(char c) { return console::Key{false, static_cast<std::uint8_t>(c)}; }
 
 // A full line: 80 characters, none of them blank.
 const std::string k80 =
@@ -43,7 +43,7 @@ struct Case {
   Lines before;
   View start;
   int insert;
-  std::vector<shell::Key> keys;
+  std::vector<console::Key> keys;
   Lines after;  // the whole text afterwards: every line not named is blank
   View end;
 };
@@ -73,7 +73,7 @@ class TextKeysTest : public editor_test::EditorFixture {
         static_cast<std::int16_t>(c.start.top), static_cast<std::int16_t>(c.start.left),
         static_cast<std::int16_t>(c.start.line), static_cast<std::int16_t>(c.start.column),
         static_cast<std::int16_t>(c.insert)};
-    for (const shell::Key& k : c.keys)
+    for (const console::Key& k : c.keys)
       EXPECT_FALSE(ApplyEditorKey(state_.sceneText, state_.editorState, k)) << c.name;
     const EditorState& es = state_.editorState;
     EXPECT_EQ(Describe(state_.sceneText), Describe(MakeText(c.after))) << c.name;

@@ -1,5 +1,5 @@
 // The console services as the program calls them, on the emulated PC.
-#include "shell/console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "platform/program_end.h"
 #include "platform/vga_palette.h"
 
-namespace shell {
+namespace console {
 namespace {
 
 class IdleKey final : public platform::Host {
@@ -60,4 +60,4 @@ TEST(Console, EndProgramClosesTheFileAndEndsWithTheStatus) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace console

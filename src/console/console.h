@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 
-namespace shell {
+namespace console {
 
 // Never waits; an extended key comes as 0 and then its scan code.
 std::optional<std::uint8_t> PollKey(platform::Machine& m);
@@ -56,4 +56,4 @@ void PrintLine(platform::Machine& m, std::string_view text);
 // Closes files and ends the program at once with `status`.
 [[noreturn]] void EndProgram(platform::Machine& m, int status = 0);
 
-}  // namespace shell
+}  // namespace console

@@ -1,10 +1,10 @@
 // Console services: keyboard, VGA graphics and text modes, the BIOS teletype
 // and the end of the program, each one platform call.
-#include "shell/console.h"
+#include "console/console.h"
 
 #include "platform/program_end.h"
 
-namespace shell {
+namespace console {
 
 std::optional<std::uint8_t> PollKey(platform::Machine& m) { return m.keyboard.PollKey(); }
 
@@ -86,4 +86,4 @@ void EndProgram(platform::Machine& m, int status) {
   throw platform::ProgramEnd{status};
 }
 
-}  // namespace shell
+}  // namespace console
