@@ -15,7 +15,7 @@
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
 #include "shell/program_state.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void ExportShowcase(benchmark::State& bench, int width, int height, int samples)
   platform::EmulatedPc pc;
   platform::HostDosFiles files(fs::path(RETRORAY_SOURCE_DIR) / "scenes", RETRORAY_DATA_DIR);
   shell::ProgramState state(pc.Connect(files));
-  shell::BuildAngleTables(state.tables);
+  tables::BuildAngleTables(state.tables);
   scene::LoadImageFile(files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
   scene::LoadScene(files, state.sceneText, state.sceneFileName, "showcase.scn");
   scene::BuildScene(state.sceneText, state.scene, files);

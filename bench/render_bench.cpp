@@ -19,7 +19,7 @@
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
 #include "shell/program_state.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 #include "tracer/trace.h"
 
 namespace {
@@ -34,7 +34,7 @@ struct BatchMachine {
         state(pc.Connect(files)) {
     pc.EchoPrintedLines(false);
     console::SetGraphicsMode(state.machine);
-    shell::BuildAngleTables(state.tables);
+    tables::BuildAngleTables(state.tables);
     scene::LoadImageFile(files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
     scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName, sceneName);
     scene::BuildScene(state.sceneText, state.scene, state.machine.files);

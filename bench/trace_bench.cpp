@@ -17,7 +17,7 @@
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
 #include "shell/program_state.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 #include "tracer/camera_buffer.h"
 #include "tracer/light_buffer.h"
 #include "tracer/trace.h"
@@ -152,7 +152,7 @@ struct TraceMachine {
       : files(fs::path(RETRORAY_SOURCE_DIR) / "scenes", RETRORAY_DATA_DIR),
         state(pc.Connect(files)) {
     pc.EchoPrintedLines(false);
-    shell::BuildAngleTables(state.tables);
+    tables::BuildAngleTables(state.tables);
     scene::LoadImageFile(files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
   }
   void Build(const std::vector<std::string>& lines) {

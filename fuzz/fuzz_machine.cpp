@@ -11,22 +11,22 @@
 #include "editor/mouse.h"
 #include "memory_dos_files.h"
 #include "scene/bsv_format.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 namespace fuzz {
 namespace {
 
 // Tables built once on a machine of their own, as start-up builds them.
-const shell::LookupTables& Tables() {
-  static const shell::LookupTables tables = [] {
+const tables::LookupTables& Tables() {
+  static const tables::LookupTables tables = [] {
     platform::EmulatedPc pc;
     pc.EchoPrintedLines(false);
     MemoryDosFiles files{""};  // the tables read no file
     platform::Machine machine = pc.Connect(files);
-    shell::LookupTables t;
+    tables::LookupTables t;
     console::SetGraphicsMode(machine);
-    shell::BuildGlyphTable(t, machine);
-    shell::BuildAngleTables(t);
+    tables::BuildGlyphTable(t, machine);
+    tables::BuildAngleTables(t);
     return t;
   }();
   return tables;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when an #include "..." under src/ runs upward. The folders, lowest
-# first: platform, exact_math, console, shell, scene, tracer, display, editor, program (start-up);
+# first: platform, exact_math, console, tables, shell, scene, tracer, display, editor, program (start-up);
 # the front ends stand beside the program on the platform: frontend/common,
 # then each front end (headless, sdl, web) on common; the two entries above
 # all: main.cpp and the web page's frontend/web/web_main.cpp.
@@ -17,7 +17,7 @@ set -u
 data_headers="shell/program_state.h display/display_state.h editor/editor_state.h
 scene/scene.h scene/scene_text.h scene/vec3.h"
 
-program_layers="platform exact_math console shell scene tracer display editor program"
+program_layers="platform exact_math console tables shell scene tracer display editor program"
 
 # The entries: each runs the whole program, so it sees every folder.
 entries="main.cpp frontend/web/web_main.cpp"
@@ -44,7 +44,7 @@ check() {
     folder=$(dirname "$rel")
     local may
     may=$(allowed "$folder")
-    for d in $data_headers; do [ "$d" = "$rel" ] && may="platform shell"; done
+    for d in $data_headers; do [ "$d" = "$rel" ] && may="platform exact_math console tables shell"; done
     for e in $entries; do [ "$e" = "$rel" ] && may="*"; done
     while IFS= read -r line; do
       target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"${line#*:}")

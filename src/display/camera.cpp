@@ -12,7 +12,7 @@ int AngleIndex(std::int16_t angle) { return angle & 0xFF; }
 
 }  // namespace
 
-CameraBasis LookUpCameraBasis(const shell::LookupTables& tables, const scene::Camera& camera) {
+CameraBasis LookUpCameraBasis(const tables::LookupTables& tables, const scene::Camera& camera) {
   const int x = AngleIndex(camera.Xang);
   const int y = AngleIndex(camera.Yang);
   return CameraBasis{tables.cosTable[x], tables.sinTable[x], tables.cosTable[y],

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "scene/scene.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 #include "tracer/trace.h"
 #include "tracer/vec3.h"
 
@@ -15,7 +15,7 @@ struct CameraBasis {
   float cX = 1, sX = 0, cY = 1, sY = 0;
 };
 
-CameraBasis LookUpCameraBasis(const shell::LookupTables& tables, const scene::Camera& camera);
+CameraBasis LookUpCameraBasis(const tables::LookupTables& tables, const scene::Camera& camera);
 
 // The direction of the ray through (u, v): (u, v, 1) turned about the x axis by
 // Xang, then about the y axis by Yang. Not normalised (the tracer does that).

@@ -34,7 +34,7 @@ constexpr std::size_t kBandBytes = std::size_t{32} << 20;
 
 }  // namespace
 
-PictureRows::PictureRows(const tracer::TraceInputs& in, const shell::LookupTables& tables,
+PictureRows::PictureRows(const tracer::TraceInputs& in, const tables::LookupTables& tables,
                          const scene::Camera& camera, int width, int height, int samples)
     : lightBuffer_(in.scene),
       cameraBuffer_(in.scene, {camera.Xcam, camera.Ycam, camera.Zcam}),

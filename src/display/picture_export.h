@@ -21,7 +21,7 @@ class PictureRows {
  public:
   // `samples` x `samples` rays per pixel. Width and height lie in
   // kMinPictureSide..kMaxPictureSide and samples in 1..kMaxSamples.
-  PictureRows(const tracer::TraceInputs& in, const shell::LookupTables& tables,
+  PictureRows(const tracer::TraceInputs& in, const tables::LookupTables& tables,
               const scene::Camera& camera, int width, int height, int samples);
   // The inputs point at this object's own buffers: it stays where it is made.
   PictureRows(const PictureRows&) = delete;

@@ -117,7 +117,7 @@ void DrawText(Canvas canvas, int x, int y, std::string_view text, std::uint8_t f
               std::uint8_t bg) {
   BlockImage& buffer = canvas.screenBuffer;
   if (!Created(buffer)) return;
-  shell::ForEachTextPixel(
+  tables::ForEachTextPixel(
       canvas.tables, x, y, text, fg, bg,
       [&](int px, int py, std::uint8_t colour) { ScreenBufferPixel(buffer, px, py) = colour; });
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "editor/editor_state.h"
-#include "shell/text_cells.h"
+#include "tables/text_cells.h"
 
 namespace editor {
 

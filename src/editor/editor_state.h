@@ -8,7 +8,7 @@
 
 #include "platform/machine.h"
 #include "scene/scene.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 namespace editor {
 
@@ -33,7 +33,7 @@ struct EditorState {
 // text, the mouse cursor picture, and the machine whose screen shows it all.
 struct Canvas {
   platform::Machine& machine;
-  const shell::LookupTables& tables;
+  const tables::LookupTables& tables;
   BlockImage& screenBuffer;
   const scene::CursorImage& cursorImage;
 };

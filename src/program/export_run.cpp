@@ -14,7 +14,7 @@ int RunExport(shell::ProgramState& state, const PictureRequest& request,
               const PictureRowSink& sink) {
   try {
     state.camera = state.startCamera;
-    shell::BuildAngleTables(state.tables);
+    tables::BuildAngleTables(state.tables);
     scene::LoadImageFile(state.machine.files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
     scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName,
                      ReadCommandTail(state.commandTail).sceneFileName);

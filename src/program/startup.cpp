@@ -34,8 +34,8 @@ void StartAndRun(shell::ProgramState& state) {
   console::SetGraphicsMode(m);
   display::SetPaletteRamp(m, 192, 0, 0, 0, 255, 63, 63, 63);
   // 6. The glyphs are captured from the visible screen, so after the mode set.
-  shell::BuildGlyphTable(state.tables, m);
-  shell::BuildAngleTables(state.tables);
+  tables::BuildGlyphTable(state.tables, m);
+  tables::BuildAngleTables(state.tables);
   // 7. The mouse; this also clears the screen of the captured glyphs.
   // Whether a driver answered is not acted on: with none, the status reads
   // report no button, and the editor stays usable from the keyboard.

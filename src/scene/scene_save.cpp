@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "shell/text_cells.h"
+#include "tables/text_cells.h"
 
 namespace scene {
 namespace {
@@ -25,9 +25,9 @@ bool HasContent(platform::DosFiles& files, std::string_view name) {
 }
 
 // Asks on the screen; true for "y", false for "n", every other key ignored.
-bool ConfirmOverwrite(platform::Machine& m, const shell::LookupTables& tables) {
-  shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY1, "File exists.", kMessageColour, 0);
-  shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY2, "Overwrite? (y/n)", kMessageColour, 0);
+bool ConfirmOverwrite(platform::Machine& m, const tables::LookupTables& tables) {
+  tables::DrawTextOnScreen(m, tables, kMessageX, kMessageY1, "File exists.", kMessageColour, 0);
+  tables::DrawTextOnScreen(m, tables, kMessageX, kMessageY2, "Overwrite? (y/n)", kMessageColour, 0);
   for (;;) {
     const console::Key key = console::WaitForWholeKey(m);
     if (key.extended) continue;
@@ -51,9 +51,9 @@ bool WriteSceneFile(platform::DosFiles& files, const SceneText& text, std::strin
 // A refused write (a read-only folder, a name the host cannot use, a full
 // disk) must not end the program: the user is told where the question would
 // stand, acknowledges with a key and goes on editing the unchanged text.
-void TellNotSaved(platform::Machine& m, const shell::LookupTables& tables) {
-  shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY1, "Not saved.  ", kMessageColour, 0);
-  shell::DrawTextOnScreen(m, tables, kMessageX, kMessageY2, "Press a key     ", kMessageColour, 0);
+void TellNotSaved(platform::Machine& m, const tables::LookupTables& tables) {
+  tables::DrawTextOnScreen(m, tables, kMessageX, kMessageY1, "Not saved.  ", kMessageColour, 0);
+  tables::DrawTextOnScreen(m, tables, kMessageX, kMessageY2, "Press a key     ", kMessageColour, 0);
   console::WaitForWholeKey(m);
 }
 
@@ -66,7 +66,7 @@ std::string_view TrimmedLine(std::string_view line) {
   return line.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
-void SaveScene(platform::Machine& m, const shell::LookupTables& tables, const SceneText& text,
+void SaveScene(platform::Machine& m, const tables::LookupTables& tables, const SceneText& text,
                std::string& sceneFileName, std::string_view name) {
   std::string target(name);
   if (target.empty()) {

@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 #include "scene/scene_text.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 namespace scene {
 
@@ -17,7 +17,7 @@ namespace scene {
 // question on the visible screen (drawn with the glyphs of `tables`). A write
 // the host refuses is told on the screen, waits for a key and leaves
 // sceneFileName as it was; the text is never touched.
-void SaveScene(platform::Machine& m, const shell::LookupTables& tables, const SceneText& text,
+void SaveScene(platform::Machine& m, const tables::LookupTables& tables, const SceneText& text,
                std::string& sceneFileName, std::string_view name);
 
 // The line as the file holds it: without its trailing blanks.

@@ -12,7 +12,7 @@
 #include "platform/machine.h"
 #include "scene/scene.h"
 #include "scene/scene_text.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 namespace tracer {
 struct RayTally;
@@ -27,7 +27,7 @@ struct ProgramState {
   editor::Canvas Canvas() { return {machine, tables, screenBuffer, cursorImage}; }
 
   platform::Machine machine;
-  LookupTables tables;
+  tables::LookupTables tables;
   scene::CursorImage cursorImage{};
   scene::BumpMap bumpMap{};
   scene::SceneText sceneText;

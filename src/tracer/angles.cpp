@@ -28,7 +28,7 @@ float BinaryAngleOf(float p, float q) {
   });
 }
 
-Angles DirectionToAngles(const shell::LookupTables& tables, Vec3 normal) {
+Angles DirectionToAngles(const tables::LookupTables& tables, Vec3 normal) {
   Angles result;
   result.azimuth = BinaryAngleOf(-normal.x, normal.z);
   const int i = AngleIndex(result.azimuth);
@@ -39,7 +39,7 @@ Angles DirectionToAngles(const shell::LookupTables& tables, Vec3 normal) {
   return result;
 }
 
-Vec3 AnglesToDirection(const shell::LookupTables& tables, float azimuth, float elevation) {
+Vec3 AnglesToDirection(const tables::LookupTables& tables, float azimuth, float elevation) {
   const int i = AngleIndex(azimuth);
   const int j = AngleIndex(elevation);
   return {-tables.sinTable[i] * tables.cosTable[j], tables.sinTable[j],

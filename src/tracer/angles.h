@@ -2,7 +2,7 @@
 // between unit directions and azimuth/elevation pairs through the tables.
 #pragma once
 
-#include "shell/tables.h"
+#include "tables/tables.h"
 #include "tracer/vec3.h"
 
 namespace tracer {
@@ -25,7 +25,7 @@ int AngleIndex(float angle);
 // Lies in -64..192; a vertical vector (q = 0) gives 63 or 191.
 float BinaryAngleOf(float p, float q);
 
-Angles DirectionToAngles(const shell::LookupTables& tables, Vec3 normal);
-Vec3 AnglesToDirection(const shell::LookupTables& tables, float azimuth, float elevation);
+Angles DirectionToAngles(const tables::LookupTables& tables, Vec3 normal);
+Vec3 AnglesToDirection(const tables::LookupTables& tables, float azimuth, float elevation);
 
 }  // namespace tracer

@@ -82,7 +82,7 @@ BumpSlope BumpGradient(const scene::BumpMap& bumpMap, float u, float v, float st
   return slope;
 }
 
-void PerturbNormal(const shell::LookupTables& tables, const scene::BumpMap& bumpMap, float u,
+void PerturbNormal(const tables::LookupTables& tables, const scene::BumpMap& bumpMap, float u,
                    float v, Vec3& normal, float strength) {
   Angles angles = DirectionToAngles(tables, normal);
   const BumpSlope slope = BumpGradient(bumpMap, u, v, strength);

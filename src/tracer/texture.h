@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "scene/scene.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 #include "tracer/vec3.h"
 
 namespace tracer {
@@ -27,7 +27,7 @@ BumpSlope BumpGradient(const scene::BumpMap& bumpMap, float u, float v, float st
 // In/out: normal is replaced by the unit normal tilted by the bump slope at
 // (u, v): the slope along u raises the elevation, the slope along v turns the
 // azimuth, one unit of height difference times strength per BinaryAngle.
-void PerturbNormal(const shell::LookupTables& tables, const scene::BumpMap& bumpMap, float u,
+void PerturbNormal(const tables::LookupTables& tables, const scene::BumpMap& bumpMap, float u,
                    float v, Vec3& normal, float strength);
 
 }  // namespace tracer

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "scene/scene.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 #include "tracer/vec3.h"
 
 namespace tracer {
@@ -24,7 +24,7 @@ class CameraBuffer;
 class LightBuffer;
 struct TraceInputs {
   const scene::Scene& scene;
-  const shell::LookupTables& tables;
+  const tables::LookupTables& tables;
   const scene::BumpMap& bumpMap;
   RayTally* tally = nullptr;
   // Built from this scene, it spares the shadow rays the objects they cannot

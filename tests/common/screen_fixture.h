@@ -19,7 +19,7 @@
 #include "platform/host.h"
 #include "platform/program_end.h"
 #include "shell/program_state.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 namespace test_support {
 
@@ -39,8 +39,8 @@ class ScreenFixture : public ::testing::Test {
  protected:
   ScreenFixture() {
     machine_.SetGraphicsMode();
-    shell::BuildGlyphTable(state_.tables, state_.machine);
-    shell::BuildAngleTables(state_.tables);
+    tables::BuildGlyphTable(state_.tables, state_.machine);
+    tables::BuildAngleTables(state_.tables);
     console::ClearScreen(state_.machine);
     state_.cursorImage.fill(0);
   }

@@ -21,7 +21,7 @@ void ExpectNear(Vec3 got, Vec3 want, float tolerance, const char* what) {
   EXPECT_NEAR(got.z, want.z, tolerance) << what;
 }
 
-CameraBasis BasisFor(const shell::LookupTables& tables, std::int16_t xang, std::int16_t yang) {
+CameraBasis BasisFor(const tables::LookupTables& tables, std::int16_t xang, std::int16_t yang) {
   scene::Camera camera;
   camera.Xang = xang;
   camera.Yang = yang;

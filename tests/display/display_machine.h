@@ -3,14 +3,14 @@
 #pragma once
 
 #include "common/test_machine.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 namespace display_test {
 
 struct DisplayMachine : test_support::TestMachine {
   DisplayMachine() {
     SetGraphicsMode();
-    shell::BuildAngleTables(state.tables);
+    tables::BuildAngleTables(state.tables);
   }
 };
 

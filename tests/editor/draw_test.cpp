@@ -268,7 +268,7 @@ TEST_F(DrawTest, ScreenRectanglesOutlineAndFill) {
 }
 
 TEST_F(DrawTest, TextOnScreenFollowsTheBufferRules) {
-  shell::DrawTextOnScreen(state_.machine, state_.tables, 312, 192, "Ab", 1, 0);
+  tables::DrawTextOnScreen(state_.machine, state_.tables, 312, 192, "Ab", 1, 0);
   DrawText(state_.Canvas(), 312, 192, "Ab", 1, 0);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) ASSERT_EQ(ScreenPixel(x, y), BufferPixel(x, y)) << x << "," << y;

@@ -18,7 +18,7 @@
 #include "common/test_machine.h"
 #include "console/console.h"
 #include "display/palette.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 namespace editor_test {
 
@@ -26,7 +26,7 @@ namespace editor_test {
 // the editor runs with (the standard VGA colours and the grey ramp).
 class EditorShot {
  public:
-  EditorShot(test_support::PngImage png, const shell::LookupTables& tables,
+  EditorShot(test_support::PngImage png, const tables::LookupTables& tables,
              const platform::DacTable& palette)
       : png_(std::move(png)), tables_(tables), palette_(palette) {}
   int Width() const { return png_.width; }
@@ -64,7 +64,7 @@ class EditorShot {
     return '?';
   }
   test_support::PngImage png_;
-  const shell::LookupTables& tables_;
+  const tables::LookupTables& tables_;
   platform::DacTable palette_{};
 };
 
@@ -72,7 +72,7 @@ class ProgramSession : public ::testing::Test {
  protected:
   ProgramSession() {
     machine_.SetGraphicsMode();
-    shell::BuildGlyphTable(tables_, machine_.state.machine);
+    tables::BuildGlyphTable(tables_, machine_.state.machine);
     display::SetGreyRamp(machine_.state.machine);
   }
 
@@ -104,7 +104,7 @@ class ProgramSession : public ::testing::Test {
   }
 
   test_support::TestMachine machine_;
-  shell::LookupTables tables_;
+  tables::LookupTables tables_;
 
  private:
   test_support::ProcessResult Spawn(const std::filesystem::path& executable,

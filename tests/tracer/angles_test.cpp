@@ -10,15 +10,15 @@
 #include <limits>
 #include <random>
 
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 namespace tracer {
 namespace {
 
 class AngleTest : public ::testing::Test {
  protected:
-  void SetUp() override { shell::BuildAngleTables(tables_); }
-  shell::LookupTables tables_;
+  void SetUp() override { tables::BuildAngleTables(tables_); }
+  tables::LookupTables tables_;
 };
 
 TEST(AngleIndex, RoundsHalfToEvenAndWraps) {

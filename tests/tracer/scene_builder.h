@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "scene/scene.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 #include "tracer/trace.h"
 
 namespace tracer_test {
@@ -72,10 +72,10 @@ class SceneBuilder {
 
 // The tables, a bump map and a scene, wired into the tracer's inputs.
 struct TraceWorld {
-  TraceWorld() { shell::BuildAngleTables(tables); }
+  TraceWorld() { tables::BuildAngleTables(tables); }
   tracer::TraceInputs Inputs() { return {builder.scene(), tables, bumpMap}; }
 
-  shell::LookupTables tables;
+  tables::LookupTables tables;
   scene::BumpMap bumpMap{};
   SceneBuilder builder;
 };

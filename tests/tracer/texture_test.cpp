@@ -128,8 +128,8 @@ TEST(BumpGradient, ExtremeHeightsDoNotOverflow) {
 
 class PerturbNormalTest : public ::testing::Test {
  protected:
-  void SetUp() override { shell::BuildAngleTables(tables_); }
-  shell::LookupTables tables_;
+  void SetUp() override { tables::BuildAngleTables(tables_); }
+  tables::LookupTables tables_;
   scene::BumpMap map_{};
 };
 

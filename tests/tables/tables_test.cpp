@@ -1,5 +1,5 @@
 // The lookup tables: angle tables by formula, glyphs captured from the BIOS.
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "exact_math/exact_math.h"
 #include "platform/font8x8.h"
 
-namespace shell {
+namespace tables {
 namespace {
 
 TEST(AngleTables, ExactAtZeroAndAsTheFormulaGives) {
@@ -112,4 +112,4 @@ TEST_F(GlyphTableTest, TheCaptureLeavesTheLastCharacterOnScreen) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace tables

@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 
-namespace shell {
+namespace tables {
 
 constexpr int kFirstGlyph = 32;
 constexpr int kLastGlyph = 127;
@@ -27,4 +27,4 @@ void BuildAngleTables(LookupTables& tables);
 // cell's pixels back (the display must be in that mode).
 void BuildGlyphTable(LookupTables& tables, platform::Machine& machine);
 
-}  // namespace shell
+}  // namespace tables

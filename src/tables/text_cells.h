@@ -9,9 +9,9 @@
 
 #include "console/console.h"
 #include "platform/machine.h"
-#include "shell/tables.h"
+#include "tables/tables.h"
 
-namespace shell {
+namespace tables {
 
 constexpr int kTextMaxX = 318;
 constexpr int kTextMaxY = 198;
@@ -49,4 +49,4 @@ inline void DrawTextOnScreen(platform::Machine& m, const LookupTables& tables, i
   });
 }
 
-}  // namespace shell
+}  // namespace tables

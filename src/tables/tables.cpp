@@ -1,14 +1,14 @@
 // Building the lookup tables: the angle tables from their written-out values,
 // the glyph masks by printing each character through the BIOS and reading its
 // cell back.
-#include "shell/tables.h"
+#include "tables/tables.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "console/console.h"
 
-namespace shell {
+namespace tables {
 
 namespace {
 
@@ -144,4 +144,4 @@ void BuildGlyphTable(LookupTables& tables, platform::Machine& machine) {
   }
 }
 
-}  // namespace shell
+}  // namespace tables
