@@ -11,10 +11,10 @@
 #include "display/picture_export.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "program/program_state.h"
 #include "scene/image_file.h"
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
-#include "shell/program_state.h"
 #include "tables/tables.h"
 
 namespace {
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 void ExportShowcase(benchmark::State& bench, int width, int height, int samples) {
   platform::EmulatedPc pc;
   platform::HostDosFiles files(fs::path(RETRORAY_SOURCE_DIR) / "scenes", RETRORAY_DATA_DIR);
-  shell::ProgramState state(pc.Connect(files));
+  program::ProgramState state(pc.Connect(files));
   tables::BuildAngleTables(state.tables);
   scene::LoadImageFile(files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
   scene::LoadScene(files, state.sceneText, state.sceneFileName, "showcase.scn");

@@ -15,10 +15,10 @@
 #include "display/vesa.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "program/program_state.h"
 #include "scene/image_file.h"
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
-#include "shell/program_state.h"
 #include "tables/tables.h"
 #include "tracer/trace.h"
 
@@ -41,7 +41,7 @@ struct BatchMachine {
   }
   platform::EmulatedPc pc;
   platform::HostDosFiles files;
-  shell::ProgramState state;
+  program::ProgramState state;
 };
 
 int AllCores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }

@@ -13,10 +13,10 @@
 #include "display/camera.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "program/program_state.h"
 #include "scene/image_file.h"
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
-#include "shell/program_state.h"
 #include "tables/tables.h"
 #include "tracer/camera_buffer.h"
 #include "tracer/light_buffer.h"
@@ -164,7 +164,7 @@ struct TraceMachine {
   }
   platform::EmulatedPc pc;
   platform::HostDosFiles files;
-  shell::ProgramState state;
+  program::ProgramState state;
 };
 
 // Argument 1 traces with the light and camera buffers the renderers build,

@@ -35,7 +35,7 @@ int FuzzEditor(const std::uint8_t* data, std::size_t size) {
             "light\r\nposition 0 10 0\r\ncolor 31 63 31\r\nend\r\n");
   files.Put("e.scn", "");
   FuzzMachine machine(files);
-  shell::ProgramState& state = machine.state;
+  program::ProgramState& state = machine.state;
   state.sceneText = SceneTextFromBytes(text);
   FuzzHost host(machine.pc, state, input);
   machine.pc.SetHost(&host);

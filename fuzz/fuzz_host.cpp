@@ -36,7 +36,7 @@ bool IsWhole(float v) { return std::isfinite(v) && v == std::nearbyint(v); }
 
 }  // namespace
 
-void CheckEditorState(const shell::ProgramState& state) {
+void CheckEditorState(const program::ProgramState& state) {
   const editor::EditorState& es = state.editorState;
   Check(es.TopLine >= 0 && es.TopLine <= 240, "editor: TopLine within 0..240");
   Check(es.LeftColumn >= 1 && es.LeftColumn <= 42, "editor: LeftColumn within 1..42");

@@ -12,13 +12,13 @@
 #include "fuzz_input.h"
 #include "platform/emulated_pc.h"
 #include "platform/host.h"
-#include "shell/program_state.h"
+#include "program/program_state.h"
 
 namespace fuzz {
 
 class FuzzHost final : public platform::Host {
  public:
-  FuzzHost(platform::EmulatedPc& pc, const shell::ProgramState& state, ByteReader events)
+  FuzzHost(platform::EmulatedPc& pc, const program::ProgramState& state, ByteReader events)
       : pc_(pc), state_(state), events_(events) {}
 
   void Pump() override;
@@ -29,12 +29,12 @@ class FuzzHost final : public platform::Host {
   void NextEvent();
 
   platform::EmulatedPc& pc_;
-  const shell::ProgramState& state_;
+  const program::ProgramState& state_;
   ByteReader events_;
   int eventsTaken_ = 0;
 };
 
 // The ranges the editor's keys and clicks keep, and the buffers' sizes.
-void CheckEditorState(const shell::ProgramState& state);
+void CheckEditorState(const program::ProgramState& state);
 
 }  // namespace fuzz

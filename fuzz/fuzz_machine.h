@@ -11,7 +11,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/emulated_pc.h"
-#include "shell/program_state.h"
+#include "program/program_state.h"
 
 namespace fuzz {
 
@@ -22,7 +22,7 @@ class FuzzMachine {
   FuzzMachine& operator=(const FuzzMachine&) = delete;
 
   platform::EmulatedPc pc;
-  shell::ProgramState state;
+  program::ProgramState state;
 };
 
 // A .bsv file holding `values`, with the length field saying so.

@@ -62,7 +62,7 @@ std::size_t LoadChecked(platform::DosFiles& files, std::span<const std::uint8_t>
   return copied;
 }
 
-void DrawCursorChecked(shell::ProgramState& state, int x, int y) {
+void DrawCursorChecked(program::ProgramState& state, int x, int y) {
   editor::ClearScreenBuffer(state.Canvas());
   editor::DrawMouseCursor(state.Canvas(), x, y);
   Check(state.screenBuffer.size() == static_cast<std::size_t>(editor::kScreenBufferBytes),
@@ -85,7 +85,7 @@ int FuzzImageFile(const std::uint8_t* data, std::size_t size) {
   WriteHostFile(dir / "fuzz.bsv", AsText({data, size}));
   platform::HostDosFiles files(dir, dir);
   FuzzMachine machine(files);
-  shell::ProgramState& state = machine.state;
+  program::ProgramState& state = machine.state;
   const std::span<const std::uint8_t> file(data, size);
 
   scene::TextureTexels texels{};

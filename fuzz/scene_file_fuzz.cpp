@@ -67,7 +67,7 @@ int FuzzSceneFile(const std::uint8_t* data, std::size_t size) {
   WriteHostFile(path, bytes);
   platform::HostDosFiles files(dir, dir);
   FuzzMachine machine(files);
-  shell::ProgramState& state = machine.state;
+  program::ProgramState& state = machine.state;
   const scene::SceneText before = EarlierText();
   state.sceneText = before;
   state.sceneFileName = "OLD.SCN";

@@ -123,7 +123,7 @@ void CheckTriangleNormals(const scene::Scene& s) {
 int FuzzSceneText(const std::uint8_t* data, std::size_t size) {
   MemoryDosFiles files(ShippedTextureFile());
   FuzzMachine machine(files);
-  shell::ProgramState& state = machine.state;
+  program::ProgramState& state = machine.state;
   state.sceneText = SceneTextFromBytes(AsText({data, size}));
 
   scene::BuildScene(state.sceneText, state.scene, state.machine.files);

@@ -45,7 +45,7 @@ void Survey(const std::vector<Solid>& table, std::int16_t count, std::int64_t& s
   solids += std::max(n, 0);
 }
 
-void TraceCameraRays(shell::ProgramState& state, int count) {
+void TraceCameraRays(program::ProgramState& state, int count) {
   const tracer::TraceInputs in{state.scene, state.tables, state.bumpMap};
   int traced = 0;
   for (const CameraCase& c : kCameras) {
@@ -60,7 +60,7 @@ void TraceCameraRays(shell::ProgramState& state, int count) {
   }
 }
 
-void TracePreviewRow(shell::ProgramState& state, platform::EmulatedPc& pc) {
+void TracePreviewRow(program::ProgramState& state, platform::EmulatedPc& pc) {
   display::RenderPreview(state, kPreviewLeft, kPreviewRow, kPreviewRight, kPreviewRow);
   const auto screen = pc.FrameBuffer();
   for (int offset = 0; offset < platform::EmulatedPc::kFrameBufferBytes; ++offset) {
@@ -105,7 +105,7 @@ std::int64_t WorstCaseTestsPerRay(const scene::Scene& s) {
   return calls * (solids + 1) * (lights + 1);
 }
 
-void TraceRays(shell::ProgramState& state, platform::EmulatedPc& pc) {
+void TraceRays(program::ProgramState& state, platform::EmulatedPc& pc) {
   const std::int64_t perRay = WorstCaseTestsPerRay(state.scene);
   const std::int64_t affordable = kTestBudget / perRay;
   TraceCameraRays(state, static_cast<int>(std::min<std::int64_t>(affordable, kCameraRays)));

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "platform/emulated_pc.h"
+#include "program/program_state.h"
 #include "scene/scene.h"
-#include "shell/program_state.h"
 #include "tracer/trace.h"
 
 namespace fuzz {
@@ -27,6 +27,6 @@ std::int64_t WorstCaseTestsPerRay(const scene::Scene& s);
 // (the screen must be all colour 0 before). A scene whose rays could cost more
 // than a fixed budget gets fewer rays: the target must stay fast, and a scene
 // built to be slow only repeats the tests of a cheap one.
-void TraceRays(shell::ProgramState& state, platform::EmulatedPc& pc);
+void TraceRays(program::ProgramState& state, platform::EmulatedPc& pc);
 
 }  // namespace fuzz

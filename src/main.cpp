@@ -22,10 +22,10 @@
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
 #include "platform/worker_threads.h"
+#include "program/program_state.h"
 #include "program/scene_diagnostics.h"
 #include "program/startup.h"
 #include "scene/scene_check.h"
-#include "shell/program_state.h"
 #ifdef RETRORAY_WITH_SDL
 #include "frontend/sdl/window_host.h"
 #endif
@@ -126,7 +126,7 @@ struct RunMachine {
   RunWarnings warnings;
   platform::EmulatedPc pc;
   platform::HostDosFiles files;
-  shell::ProgramState state;
+  program::ProgramState state;
 };
 
 // --export: the scene's picture straight into the PNG, row by row. A picture
@@ -137,7 +137,7 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
     return Fail("--export needs a scene file");
   }
   RunMachine machine(options, dir, dataDir);
-  shell::ProgramState& state = machine.state;
+  program::ProgramState& state = machine.state;
 
   const std::filesystem::path& path = *options.exportFile;
   std::string error;
@@ -169,7 +169,7 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
   const frontend::OpenFrontEnd open = ChooseFrontEnd(options);
   if (!open) return Fail("no display available: this build has no window; use --headless");
   RunMachine machine(options, dir, dataDir);
-  shell::ProgramState& state = machine.state;
+  program::ProgramState& state = machine.state;
   // A headless render is otherwise silent while it runs.
   frontend::ProgressLine progress(stderr, options.headless && !options.quiet && StderrIsTerminal(),
                                   "rendering");

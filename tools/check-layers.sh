@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # Fails when an #include "..." under src/ runs upward. The folders, lowest
-# first: platform, exact_math, console, tables, shell, scene, tracer, display, editor, program (start-up);
+# first: platform, exact_math, console, tables, scene, tracer, display, editor, program (start-up);
 # the front ends stand beside the program on the platform: frontend/common,
 # then each front end (headless, sdl, web) on common; the two entries above
 # all: main.cpp and the web page's frontend/web/web_main.cpp.
 # A file may include its own folder and the folders below it, and from
 # anywhere the data headers: the state structs, the scene tables and the
 # small value types. A data header itself includes only other data headers
-# and headers of platform/ and shell/, so it never pulls code from above.
+# and headers of platform/ and the layers below scene/, so it never pulls code from above.
 #
 #   tools/check-layers.sh [SRC]      check SRC (default: src/ beside this script)
 #   tools/check-layers.sh --self-test
 #                                    shows that a planted upward include fails
 set -u
 
-data_headers="shell/program_state.h display/display_state.h editor/editor_state.h
+data_headers="program/program_state.h display/display_state.h editor/editor_state.h
 scene/scene.h scene/scene_text.h scene/vec3.h"
 
-program_layers="platform exact_math console tables shell scene tracer display editor program"
+program_layers="platform exact_math console tables scene tracer display editor program"
 
 # The entries: each runs the whole program, so it sees every folder.
 entries="main.cpp frontend/web/web_main.cpp"
@@ -44,7 +44,7 @@ check() {
     folder=$(dirname "$rel")
     local may
     may=$(allowed "$folder")
-    for d in $data_headers; do [ "$d" = "$rel" ] && may="platform exact_math console tables shell"; done
+    for d in $data_headers; do [ "$d" = "$rel" ] && may="platform exact_math console tables"; done
     for e in $entries; do [ "$e" = "$rel" ] && may="*"; done
     while IFS= read -r line; do
       target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"${line#*:}")

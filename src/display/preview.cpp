@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "display/camera.h"
 #include "display/trace_ahead.h"
-#include "shell/program_state.h"
+#include "program/program_state.h"
 
 namespace display {
 
@@ -21,7 +21,7 @@ PassSteps PreviewSteps(int w, int h) {
   return steps;
 }
 
-void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+void RenderPreview(program::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                    std::int16_t y2) {
   const int w = x2 - x1;
   const int h = y2 - y1;

@@ -7,7 +7,7 @@
 #include "display/render.h"
 #include "tracer/trace.h"
 
-namespace shell {
+namespace program {
 struct ProgramState;
 }
 
@@ -26,7 +26,7 @@ PassSteps PreviewSteps(int w, int h);
 
 // Fills the rectangle (both corners included) row by row and stops after the
 // current pixel when a key is pressed (the key is consumed).
-void RenderPreview(shell::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+void RenderPreview(program::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                    std::int16_t y2);
 
 }  // namespace display

@@ -17,8 +17,8 @@
 #include "display/palette.h"
 #include "display/trace_ahead.h"
 #include "display/vesa.h"
+#include "program/program_state.h"
 #include "scene/scene_reader.h"
-#include "shell/program_state.h"
 
 namespace display {
 namespace {
@@ -45,7 +45,7 @@ void FillBlock(VesaScreen screen, int x, int y, int lastX, int lastY, std::uint1
 // Runs passes, with the rays of all of them traced ahead from the start.
 class PassRenderer {
  public:
-  explicit PassRenderer(shell::ProgramState& state)
+  explicit PassRenderer(program::ProgramState& state)
       : state_(state),
         ahead_({state.scene, state.tables, state.bumpMap, state.rayTally}, state.camera,
                state.threads, &PackPixel565) {}
@@ -58,7 +58,7 @@ class PassRenderer {
  private:
   PassStats Pass(int grid, int blockSize);
 
-  shell::ProgramState& state_;
+  program::ProgramState& state_;
   TraceAhead ahead_;
   // Counted by this thread at every block, while the helpers read the trace
   // ahead's members at every ray: on a cache line of its own, or each count
@@ -149,14 +149,14 @@ void AppendPassCoordinates(const PassSteps& steps, int columns, int rows, std::v
   for (int r = 0; r < rows; ++r, v += steps.dv) vs.push_back(v);
 }
 
-void RenderScene(shell::ProgramState& state) {
+void RenderScene(program::ProgramState& state) {
   InitVesaDisplay(state.Screen());
-  shell::AnnounceSceneBuild(state);
+  program::AnnounceSceneBuild(state);
   scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   RenderPicture(state);
 }
 
-void RenderPicture(shell::ProgramState& state) {
+void RenderPicture(program::ProgramState& state) {
   platform::Machine& m = state.machine;
   RenderPasses(state);
   console::WaitForWholeKey(m);
@@ -168,7 +168,7 @@ void RenderPicture(shell::ProgramState& state) {
   state.screen = ScreenSize{320, 200, 319, 199};
 }
 
-std::int64_t RenderPasses(shell::ProgramState& state) {
+std::int64_t RenderPasses(program::ProgramState& state) {
   PassStats stats[std::size(kPassBlockSizes)];
   PassRenderer renderer(state);
   renderer.Run(kPassBlockSizes, stats);
@@ -179,7 +179,7 @@ std::int64_t RenderPasses(shell::ProgramState& state) {
   return renderer.Traced();
 }
 
-PassStats RenderPass(shell::ProgramState& state, std::int16_t blockSize) {
+PassStats RenderPass(program::ProgramState& state, std::int16_t blockSize) {
   PassStats stats;
   PassRenderer(state).Run(std::span(&blockSize, 1), std::span(&stats, 1));
   return stats;

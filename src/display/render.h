@@ -9,7 +9,7 @@
 
 #include "display/display_state.h"
 
-namespace shell {
+namespace program {
 struct ProgramState;
 }
 
@@ -42,13 +42,13 @@ constexpr std::int16_t kPassBlockSizes[] = {32, 16, 8, 4, 2, 1};
 // The render of the batch mode and of the editor's Render: the VESA mode (or,
 // without one, the end of the program before the scene is read), the scene
 // built from the text as it stands, then RenderPicture.
-void RenderScene(shell::ProgramState& state);
+void RenderScene(program::ProgramState& state);
 // The whole render in the VESA mode set by InitVesaDisplay: the passes, a wait
 // for a key, then back to the VGA mode with the grey ramp and the 320x200 size.
-void RenderPicture(shell::ProgramState& state);
+void RenderPicture(program::ProgramState& state);
 // The six passes; returns how many camera rays they traced.
-std::int64_t RenderPasses(shell::ProgramState& state);
+std::int64_t RenderPasses(program::ProgramState& state);
 // One pass over the screen with square blocks of `blockSize` pixels.
-PassStats RenderPass(shell::ProgramState& state, std::int16_t blockSize);
+PassStats RenderPass(program::ProgramState& state, std::int16_t blockSize);
 
 }  // namespace display

@@ -26,8 +26,8 @@ constexpr int kCameraFieldX = 50;
 
 // The preview window and the frame around it; the screen under both is saved
 // first and put back once a key closes the preview.
-void Preview(shell::ProgramState& state) {
-  shell::AnnounceSceneBuild(state);
+void Preview(program::ProgramState& state) {
+  program::AnnounceSceneBuild(state);
   scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   SaveScreenBlock(state.Canvas(), 79, 49, 240, 150, state.previewSaveBuffer);
   OutlineScreenRect(state.Canvas(), 79, 49, 240, 150, kWhite);
@@ -37,7 +37,7 @@ void Preview(shell::ProgramState& state) {
   RestoreScreenBlock(state.Canvas(), 79, 49, state.previewSaveBuffer);
 }
 
-void FileDialogue(shell::ProgramState& state, Region button) {
+void FileDialogue(program::ProgramState& state, Region button) {
   DrawText(state.Canvas(), 162, 26, "Filename:", kWhite, 0);
   const std::string name = EditTextField(state.Canvas(), 162, 34, "", kWhite, 0);
   if (button == Region::kLoad) {
@@ -49,7 +49,7 @@ void FileDialogue(shell::ProgramState& state, Region button) {
   state.editorState.TopLine = 0;
 }
 
-void EditCameraValue(shell::ProgramState& state, Region line) {
+void EditCameraValue(program::ProgramState& state, Region line) {
   const std::int16_t value =
       EditNumberField(state.Canvas(), kCameraFieldX, CameraLineY(line), "", kWhite);
   scene::Camera& camera = state.camera;
@@ -75,7 +75,7 @@ void EditCameraValue(shell::ProgramState& state, Region line) {
   }
 }
 
-void PlaceTextCursor(shell::ProgramState& state, int x, int y) {
+void PlaceTextCursor(program::ProgramState& state, int x, int y) {
   EditorState& es = state.editorState;
   // y = 183 addresses the row below the 16 shown; with the view at its lowest
   // (TopLine 240) that would be line 256, so the cursor stops at line 255.
@@ -86,7 +86,7 @@ void PlaceTextCursor(shell::ProgramState& state, int x, int y) {
 
 }  // namespace
 
-void ActOnMouse(shell::ProgramState& state, const MouseState& mouse) {
+void ActOnMouse(program::ProgramState& state, const MouseState& mouse) {
   const Region region = RegionAt(mouse.x, mouse.y);
   switch (region) {
     case Region::kRender:
@@ -114,7 +114,7 @@ void ActOnMouse(shell::ProgramState& state, const MouseState& mouse) {
   }
 }
 
-void RunEditor(shell::ProgramState& state) {
+void RunEditor(program::ProgramState& state) {
   EditorState& es = state.editorState;
   es.TopLine = 0;
   es.LeftColumn = 1;

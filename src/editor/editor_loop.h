@@ -3,15 +3,15 @@
 #pragma once
 
 #include "editor/mouse.h"
-#include "shell/program_state.h"
+#include "program/program_state.h"
 
 namespace editor {
 
 // Runs until Esc. The view and the text cursor start at the top-left; the
 // insert flag keeps its value from earlier runs.
-void RunEditor(shell::ProgramState& state);
+void RunEditor(program::ProgramState& state);
 
 // What one cycle does with the left button held at the mouse position.
-void ActOnMouse(shell::ProgramState& state, const MouseState& mouse);
+void ActOnMouse(program::ProgramState& state, const MouseState& mouse);
 
 }  // namespace editor

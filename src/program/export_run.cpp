@@ -10,7 +10,7 @@
 
 namespace program {
 
-int RunExport(shell::ProgramState& state, const PictureRequest& request,
+int RunExport(program::ProgramState& state, const PictureRequest& request,
               const PictureRowSink& sink) {
   try {
     state.camera = state.startCamera;
@@ -18,7 +18,7 @@ int RunExport(shell::ProgramState& state, const PictureRequest& request,
     scene::LoadImageFile(state.machine.files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
     scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName,
                      ReadCommandTail(state.commandTail).sceneFileName);
-    shell::AnnounceSceneBuild(state);
+    program::AnnounceSceneBuild(state);
     scene::BuildScene(state.sceneText, state.scene, state.machine.files);
     const display::PictureRows picture(
         tracer::TraceInputs{state.scene, state.tables, state.bumpMap}, state.tables, state.camera,

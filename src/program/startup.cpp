@@ -17,7 +17,7 @@
 namespace program {
 namespace {
 
-void StartAndRun(shell::ProgramState& state) {
+void StartAndRun(program::ProgramState& state) {
   platform::Machine& m = state.machine;
 
   // 1. The off-screen editor frame and the buffer under the preview window.
@@ -59,7 +59,7 @@ void StartAndRun(shell::ProgramState& state) {
 
 }  // namespace
 
-int RunProgram(shell::ProgramState& state) {
+int RunProgram(program::ProgramState& state) {
   try {
     StartAndRun(state);
   } catch (const platform::ProgramEnd& end) {

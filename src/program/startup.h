@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/program_state.h"
+#include "program/program_state.h"
 
 namespace program {
 
@@ -26,7 +26,7 @@ CommandLine ReadCommandTail(std::string_view tail);
 // returns the exit status: 0 after the normal end through text mode, or the
 // status of an end from anywhere (a fatal file or display error, a closed
 // window, a script that has run out).
-int RunProgram(shell::ProgramState& state);
+int RunProgram(program::ProgramState& state);
 
 // A picture of the scene for the host: its size and rays per pixel (samples
 // x samples).
@@ -42,7 +42,7 @@ using PictureRowSink = std::function<bool(int y, std::span<const std::uint8_t> r
 // row from the top, to `sink`, with no screen mode set. Returns 0 when every
 // row was taken, 1 after a fatal file error (the message printed), 2 when the
 // sink stopped it.
-int RunExport(shell::ProgramState& state, const PictureRequest& request,
+int RunExport(program::ProgramState& state, const PictureRequest& request,
               const PictureRowSink& sink);
 
 }  // namespace program

@@ -18,7 +18,7 @@
 #include "platform/emulated_pc.h"
 #include "platform/host.h"
 #include "platform/program_end.h"
-#include "shell/program_state.h"
+#include "program/program_state.h"
 #include "tables/tables.h"
 
 namespace test_support {
@@ -114,7 +114,7 @@ class ScreenFixture : public ::testing::Test {
 
   TestMachine machine_;
   platform::EmulatedPc& pc_ = machine_.pc;
-  shell::ProgramState& state_ = machine_.state;
+  program::ProgramState& state_ = machine_.state;
   StepHost host_;
 };
 

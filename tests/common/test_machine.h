@@ -11,7 +11,7 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
-#include "shell/program_state.h"
+#include "program/program_state.h"
 
 namespace test_support {
 
@@ -56,7 +56,7 @@ class TestMachine {
  public:
   platform::EmulatedPc pc;
   platform::HostDosFiles files;
-  shell::ProgramState state;
+  program::ProgramState state;
 };
 
 }  // namespace test_support

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "program/program_state.h"
 #include "scene/scene_reader.h"
-#include "shell/program_state.h"
 
 namespace display_test {
 
@@ -57,7 +57,7 @@ inline constexpr std::string_view kGlassAndMirror[] = {"plane",
                                                        "end"};
 
 template <std::size_t N>
-void UseScene(shell::ProgramState& state, const std::string_view (&lines)[N]) {
+void UseScene(program::ProgramState& state, const std::string_view (&lines)[N]) {
   state.sceneText.Clear();
   for (std::size_t i = 0; i < N; ++i) state.sceneText.SetLine(static_cast<int>(i), lines[i]);
   scene::BuildScene(state.sceneText, state.scene, state.machine.files);

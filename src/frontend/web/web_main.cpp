@@ -14,8 +14,8 @@
 #include "frontend/web/web_host.h"
 #include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
+#include "program/program_state.h"
 #include "program/startup.h"
-#include "shell/program_state.h"
 
 // The page's side (web_library.js).
 extern "C" void retroray_program_ended(int status);
@@ -41,7 +41,7 @@ int Run(const std::string& commandTail) {
   platform::EmulatedPc pc;
   platform::HostDosFiles hostFiles(kCurrentDir, kDataDir);
   frontend::SavedFiles files(hostFiles);
-  shell::ProgramState state(pc.Connect(files));
+  program::ProgramState state(pc.Connect(files));
   state.commandTail = commandTail;
   state.threads = Threads();
   frontend::WebHost host(pc);

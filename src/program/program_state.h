@@ -18,7 +18,7 @@ namespace tracer {
 struct RayTally;
 }  // namespace tracer
 
-namespace shell {
+namespace program {
 
 struct ProgramState {
   explicit ProgramState(platform::Machine m) : machine(m) {}
@@ -65,4 +65,4 @@ inline void AnnounceSceneBuild(const ProgramState& state) {
   if (state.sceneBuilt) state.sceneBuilt(state.sceneText, state.sceneFileName);
 }
 
-}  // namespace shell
+}  // namespace program
