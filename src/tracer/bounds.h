@@ -31,12 +31,10 @@ struct Bound {
   double slope = 0;   // cone |k| = |fl(r / H)|, as its test has it
 };
 
-Bound SphereBound(const scene::Sphere& s);
-Bound BoxBound(const scene::Box& box);
-Bound CylinderBound(const scene::Cylinder& c);
-// Usable only for a finite slope up to kMaxConeSlope and values up to
-// kMaxConeMagnitude.
-Bound ConeBound(const scene::Cone& c);
+// An upright shape on its base disc (a cylinder, a cone): the ball about
+// the middle of its axis through the rim of the base. Each kind's own bound
+// is BoundOf in its file.
+Bound UprightBound(Bound::Kind kind, Vec3 position, float radius, float height);
 
 // Object `bit` of a buffer's order: spheres from 0, then boxes, cylinders
 // and cones from the first bits given.

@@ -1,0 +1,92 @@
+// The box: its nearest-hit and shadow tests, its bound and its surface.
+#pragma once
+
+#include <type_traits>
+
+#include "scene/scene.h"
+#include "tracer/bounds.h"
+#include "tracer/hit_tests.h"
+#include "tracer/surface.h"
+
+namespace tracer {
+
+// The three face pairs of a box: axis x, y, z in turn (HitFace 1-2, 3-4,
+// 5-6, the planes of p1 and p2 on that axis), each given the origin's
+// coordinate, the direction's component and the corners on that axis, then
+// the same of the two other axes.
+template <typename F, typename Axis>
+[[gnu::always_inline]] inline void BoxAxes(const scene::Box& box, Vec3 o, F dx, F dy, F dz,
+                                           Axis axis) {
+  const Vec3 p1 = box.p1, p2 = box.p2;
+  axis(o.x, dx, p1.x, p2.x, o.y, dy, p1.y, p2.y, o.z, dz, p1.z, p2.z, 1);
+  axis(o.y, dy, p1.y, p2.y, o.z, dz, p1.z, p2.z, o.x, dx, p1.x, p2.x, 3);
+  axis(o.z, dz, p1.z, p2.z, o.x, dx, p1.x, p2.x, o.y, dy, p1.y, p2.y, 5);
+}
+
+// Whether the crossing at t with a face plane lies on the face: the other two
+// coordinates of origin + t * direction (axes b and c) within the half-open
+// ranges of the corners.
+template <typename F>
+[[gnu::always_inline]] inline auto OnBoxFace(F t, float ob, F db, float b1, float b2, float oc,
+                                             F dc, float c1, float c2) {
+  if constexpr (std::is_same_v<F, float>) {
+    return InHalfOpenRange(ob + t * db, b1, b2) && InHalfOpenRange(oc + t * dc, c1, c2);
+  } else {
+    return InHalfOpenRange(ob + t * db, b1, b2) & InHalfOpenRange(oc + t * dc, c1, c2);
+  }
+}
+
+// Both queries take t = (corner - o.a) / d.a of each face plane the direction
+// is not parallel to, and the same on-face test.
+
+// The faces in order, each against the best so far: the distance test runs
+// first and spares the range test.
+[[gnu::always_inline]] inline bool Nearest(const scene::Box& box, Vec3 o, Vec3 d, float& best,
+                                           int& face) {
+  bool found = false;
+  BoxAxes(box, o, d.x, d.y, d.z,
+          [&](float oa, float dA, float a1, float a2, float ob, float db, float b1, float b2,
+              float oc, float dc, float c1, float c2, int firstFace) {
+            if (dA == 0) return;
+            const float corners[2] = {a1, a2};
+            for (int corner = 0; corner < 2; ++corner) {
+              const float t = (corners[corner] - oa) / dA;
+              if (t > 0 && Nearer(t, best) && OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2)) {
+                best = t;
+                face = firstFace + corner;
+                found = true;
+              }
+            }
+          });
+  return found;
+}
+
+// Every face crossed counts, so a box between point and light counts twice.
+// A lane divides only where its quotient may be a crossing.
+inline bool Crossings(ShadowSegments& s, const scene::Box& box) {
+  const float opacity = box.surface.opacity;
+  BoxAxes(box, s.point, s.dx, s.dy, s.dz,
+          [&](float oa, Float4 dA, float a1, float a2, float ob, Float4 db, float b1, float b2,
+              float oc, Float4 dc, float c1, float c2, int) {
+            const Mask4 across = s.live & (dA != 0);
+            if (LaneBits(across) == 0) return;
+            for (const float corner : {a1, a2}) {
+              const float num = corner - oa;
+              const Mask4 ahead = across & MayBeBetween0And1(num, dA);
+              if (LaneBits(ahead) == 0) continue;
+              const Float4 t = num / dA;
+              Cross4(s, ahead & IsCrossing4(t) & OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2),
+                     opacity);
+            }
+          });
+  return true;
+}
+
+bounds::Bound BoundOf(const scene::Box& box);
+
+// Faces 1-2, 3-4, 5-6 lie on the x, y, z planes of p1 (odd) and p2 (even).
+// In/out: the hit point is set exactly onto the face plane.
+SurfaceSample Sample(const TraceInputs& in, const scene::Box& box, int face, Vec3& point,
+                     Vec3 direction);
+
+}  // namespace tracer

@@ -1,0 +1,115 @@
+// The cone: its nearest-hit and shadow tests, its bound and its surface.
+#pragma once
+
+#include <cmath>
+
+#include "scene/scene.h"
+#include "tracer/bounds.h"
+#include "tracer/hit_tests.h"
+#include "tracer/surface.h"
+
+namespace tracer {
+
+// A cone of height 0 (or so flat that radius / height overflows) has no side
+// to solve for: it is its base disc alone. Testing the slope rather than the
+// height also covers radius = height = 0, whose slope is NaN.
+[[gnu::always_inline]] inline bool ConeHasSide(float slope) { return std::isfinite(slope); }
+
+// The side of the double cone of slope k = radius / height, with oc the
+// vector from the origin to the base centre. Both queries work it and its
+// roots by these expressions.
+template <typename F>
+[[gnu::always_inline]] inline SideQuadratic<F> ConeSide(Vec3 oc, F dx, F dy, F dz, float k,
+                                                        float radius) {
+  const float v = k * oc.y + radius;  // radius at the height of the origin
+  const F qa = dx * dx + dz * dz - k * k * (dy * dy);
+  const F qb = dx * oc.x + dz * oc.z - k * v * dy;
+  const float qc = oc.x * oc.x + oc.z * oc.z - v * v;
+  return {qa, qb, qc, qb * qb - qa * qc};
+}
+
+// A direction parallel to the slope meets the double cone once:
+// qa t^2 - 2 qb t + qc = 0 loses its square term (disc > 0 means qb != 0).
+template <typename F>
+[[gnu::always_inline]] inline F ConeSlopeRoot(const SideQuadratic<F>& q) {
+  return q.qc / (q.qb + q.qb);
+}
+
+// The base disc, then both roots of the side, each against the best so far;
+// the height test keeps the part of the double cone between base and apex.
+// The disc compares the distance from the axis with r here, the shadow test
+// its square with r^2: the program has always had them so.
+[[gnu::always_inline]] inline bool Nearest(const scene::Cone& cone, Vec3 o, Vec3 d, float& best,
+                                           int& face) {
+  const Vec3 oc = cone.position - o;
+  const float k = cone.radius / cone.height;
+  const float top = oc.y + cone.height;
+  bool found = false;
+  const auto take = [&](float t, int f) {
+    best = t;
+    face = f;
+    found = true;
+  };
+  if (d.y != 0) {
+    const float t = oc.y / d.y;
+    if (t > kMinCurvedT && Nearer(t, best) &&
+        std::sqrt(DiscDistanceSquared(oc, d.x, d.z, t)) <= cone.radius) {
+      take(t, 1);
+    }
+  }
+  if (!ConeHasSide(k)) return found;
+  const SideQuadratic<float> q = ConeSide(oc, d.x, d.y, d.z, k, cone.radius);
+  if (!(q.disc > 0)) return found;
+  float roots[2];
+  int count = 1;
+  if (q.qa == 0) {
+    roots[0] = ConeSlopeRoot(q);
+  } else {
+    const RootPair<float> pair = Roots(q.qa, q.qb, std::sqrt(q.disc));
+    roots[0] = pair.first;
+    roots[1] = pair.second;
+    count = 2;
+  }
+  for (int r = 0; r < count; ++r) {
+    const float t = roots[r];
+    if (t > kMinCurvedT && Nearer(t, best) && WithinHeight(t, d.y, oc.y, top)) take(t, 2);
+  }
+  return found;
+}
+
+// The base disc and the roots of the side, each with the same height test.
+inline bool Crossings(ShadowSegments& s, const scene::Cone& cone) {
+  const Vec3 oc = cone.position - s.point;
+  const float k = cone.radius / cone.height;
+  const float top = oc.y + cone.height;
+  const float opacity = cone.surface.opacity;
+  const Mask4 ahead = s.live & (s.dy != 0) & MayBeBetween0And1(oc.y, s.dy);
+  if (LaneBits(ahead) != 0) {
+    const Float4 t = oc.y / s.dy;
+    Cross4(s,
+           ahead & IsCrossing4(t) &
+               (DiscDistanceSquared(oc, s.dx, s.dz, t) <= cone.radius * cone.radius),
+           opacity);
+  }
+  if (!ConeHasSide(k)) return true;
+  const SideQuadratic<Float4> q = ConeSide(oc, s.dx, s.dy, s.dz, k, cone.radius);
+  const Mask4 side = s.live & (q.disc > 0);
+  if (LaneBits(side) == 0) return true;
+  const Mask4 parallel = q.qa == 0;
+  const RootPair<Float4> roots = Roots(q.qa, q.qb, Sqrt4(q.disc));
+  const Float4 t1 = Select4(parallel, ConeSlopeRoot(q), roots.first);
+  const Float4 t2 = roots.second;
+  Cross4(s, side & WithinHeight(t1, s.dy, oc.y, top) & IsCrossing4(t1), opacity);
+  Cross4(s, side & ~parallel & WithinHeight(t2, s.dy, oc.y, top) & IsCrossing4(t2), opacity);
+  return true;
+}
+
+// Usable only for a finite slope up to kMaxConeSlope and values up to
+// kMaxConeMagnitude.
+bounds::Bound BoundOf(const scene::Cone& c);
+
+// HitFace 1 the base, 2 the side.
+SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, Vec3& point,
+                     Vec3 direction);
+
+}  // namespace tracer

@@ -1,0 +1,88 @@
+// The cylinder: its nearest-hit and shadow tests, its bound and its surface.
+#pragma once
+
+#include "scene/scene.h"
+#include "tracer/bounds.h"
+#include "tracer/hit_tests.h"
+#include "tracer/surface.h"
+
+namespace tracer {
+
+// The side, with oc the vector from the origin to the bottom centre: the
+// sphere's quadratic in x and z alone. Both queries work it and its roots
+// (qb +- s) / qa by these expressions.
+template <typename F>
+[[gnu::always_inline]] inline SideQuadratic<F> CylinderSide(Vec3 oc, F dx, F dz, float radius) {
+  const F qa = dx * dx + dz * dz;
+  const F qb = dx * oc.x + dz * oc.z;
+  const float qc = oc.x * oc.x + oc.z * oc.z - radius * radius;
+  return {qa, qb, qc, qb * qb - qa * qc};
+}
+
+// Bottom disc, top disc (rims included), then one root of the side: the near
+// one when it lies ahead, else the far one. When the examined root fails, the
+// other is not tried. The discs compare the squared distance from the axis
+// with r^2 here, the shadow test its square root with r: the program has
+// always had them so.
+[[gnu::always_inline]] inline bool Nearest(const scene::Cylinder& cylinder, Vec3 o, Vec3 d,
+                                           float& best, int& face) {
+  const Vec3 oc = cylinder.position - o;
+  const float top = oc.y + cylinder.height;
+  const float r2 = cylinder.radius * cylinder.radius;
+  bool found = false;
+  const auto take = [&](float t, int f) {
+    best = t;
+    face = f;
+    found = true;
+  };
+  if (d.y != 0) {
+    const float capT[2] = {oc.y / d.y, top / d.y};
+    for (int cap = 0; cap < 2; ++cap) {
+      const float t = capT[cap];
+      if (!(t > kMinCurvedT && Nearer(t, best))) continue;
+      if (DiscDistanceSquared(oc, d.x, d.z, t) <= r2) take(t, cap + 1);
+    }
+  }
+  // A ray that misses the infinite side or only touches it (disc <= 0).
+  const SideQuadratic<float> q = CylinderSide(oc, d.x, d.z, cylinder.radius);
+  if (!(q.disc > 0)) return found;
+  const RootPair<float> roots = Roots(q.qa, q.qb, std::sqrt(q.disc));
+  const float t = roots.second > 0 ? roots.second : roots.first;
+  if (t > kMinCurvedT && Nearer(t, best) && WithinHeight(t, d.y, oc.y, top)) take(t, 3);
+  return found;
+}
+
+// Both discs and both roots of the side, each with the height test.
+inline bool Crossings(ShadowSegments& s, const scene::Cylinder& cylinder) {
+  const Vec3 oc = cylinder.position - s.point;
+  const float top = oc.y + cylinder.height;
+  const float opacity = cylinder.surface.opacity;
+  const Mask4 upright = s.live & (s.dy != 0);
+  if (LaneBits(upright) != 0) {
+    for (const float height : {oc.y, top}) {
+      const Mask4 ahead = upright & MayBeBetween0And1(height, s.dy);
+      if (LaneBits(ahead) == 0) continue;
+      const Float4 t = height / s.dy;
+      Cross4(s,
+             ahead & IsCrossing4(t) &
+                 (Sqrt4(DiscDistanceSquared(oc, s.dx, s.dz, t)) <= cylinder.radius),
+             opacity);
+    }
+  }
+  const SideQuadratic<Float4> q = CylinderSide(oc, s.dx, s.dz, cylinder.radius);
+  const Mask4 side = s.live & (q.disc > 0);
+  if (LaneBits(side) == 0) return true;
+  const RootPair<Float4> roots = Roots(q.qa, q.qb, Sqrt4(q.disc));
+  for (const Float4 t : {roots.first, roots.second}) {
+    Cross4(s, side & WithinHeight(t, s.dy, oc.y, top) & IsCrossing4(t), opacity);
+  }
+  return true;
+}
+
+bounds::Bound BoundOf(const scene::Cylinder& c);
+
+// HitFace 1 the bottom disc, 2 the top disc, 3 the side.
+SurfaceSample Sample(const TraceInputs& in, const scene::Cylinder& cylinder, int face, Vec3& point,
+                     Vec3 direction);
+
+}  // namespace tracer

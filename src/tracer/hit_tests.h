@@ -1,0 +1,156 @@
+// What every kind's two tests share: the bounds on t, the nearest-hit
+// bookkeeping, the four shadow segments with their lane masks, and the
+// helpers whose float expressions both queries use. Those helpers are
+// templates on the lane type: float for the one ray of a nearest-hit test,
+// Float4 for the four segments of a shadow test, so each lane works the
+// scalar expression bit for bit.
+// The few helpers marked always_inline are ones the compiler would otherwise
+// leave as calls inside the innermost loops (measured: a quarter slower).
+#pragma once
+
+#include <cmath>
+
+#include "tracer/float4.h"
+#include "tracer/vec3.h"
+#include "tracer/vec_math.h"
+
+namespace tracer {
+
+// Spheres, cylinders and cones accept a hit only beyond this distance, so a
+// ray leaving a curved surface does not find that surface again; planes,
+// triangles and boxes accept any t > 0. Light crossings count only between
+// this bound and the light itself (t = 1).
+constexpr float kMinCurvedT = 0.01f;
+constexpr float kMinCrossingT = 0.01f;
+
+// --- The nearest hit --------------------------------------------------------
+//
+// Each kind's test gets the best distance so far (0: nothing yet) and, when
+// it finds a strictly nearer hit that passes its own lower bound, writes that
+// distance and the face and returns true. Within one object later candidates
+// are tested against the ones it has already taken.
+
+[[gnu::always_inline]] inline bool Nearer(float t, float best) { return t < best || best == 0; }
+
+[[gnu::always_inline]] inline bool TakeIfNearer(float t, float& best) {
+  if (!Nearer(t, best)) return false;
+  best = t;
+  return true;
+}
+
+// --- Light crossings, four lights at a time ---------------------------------
+//
+// The shadow segments from one point to up to four lights are scanned
+// together, one light per lane: each object is read, and what it needs of the
+// point alone is worked, once for all of them. Every lane works the same
+// scalar expressions in the same order as a scan of that light alone, and
+// branches become lane masks: a lane's crossing counts only where each test
+// the scalar scan makes on the way to it holds, so lanes whose test fails may
+// meet a division by zero or the root of a negative number, whose result is
+// never used.
+
+using Mask4 = Int4;  // every bit of a lane set where the lane's test holds
+
+struct ShadowSegments {
+  Vec3 point;
+  Float4 dx{}, dy{}, dz{};  // not normalised: t = 0 is the point, t = 1 the light
+  Float4 a{};               // d.d
+  Float4 factor{};
+  // Set for a light whose factor was not 0 before the current object (see
+  // EndObject); never set for the lanes beyond the lights.
+  Mask4 live{};
+};
+
+// A crossing at t counts only strictly between the bound and the light.
+[[gnu::always_inline]] inline Mask4 IsCrossing4(Float4 t) { return (t > kMinCrossingT) & (t < 1); }
+
+// Each lane in counts: factor = factor * (1 - opacity), as one crossing does.
+// Crossings multiply unclamped.
+[[gnu::always_inline]] inline void Cross4(ShadowSegments& s, Mask4 counts, float opacity) {
+  s.factor = Select4(counts, s.factor * (1 - opacity), s.factor);
+}
+
+// Once an object has made a light's factor 0 its scan ends: later crossings
+// could only keep it a zero (or make it NaN, for an infinite opacity), and
+// the shading uses the factor only where it is above 0. False once no light
+// is left.
+[[gnu::always_inline]] inline bool EndObject(ShadowSegments& s) {
+  s.live = s.live & (s.factor != 0);
+  return LaneBits(s.live) != 0;
+}
+
+// Lanes where num / den may lie strictly between 0 and 1: num and den of one
+// sign and |num| < |den|. Elsewhere the quotient is no crossing: of the other
+// sign or 0 it is not above 0; with |num| >= |den| it is at least 1, as
+// rounding keeps |num| / |den| >= 1 at 1 or above; and a NaN or infinite
+// part gives NaN or an infinite quotient. So the division is made only where
+// a lane can use it.
+[[gnu::always_inline]] inline Mask4 MayBeBetween0And1(float num, Float4 den) {
+  if (num > 0) return den > num;
+  if (num < 0) return den < num;
+  return Mask4{};
+}
+
+// --- Expressions both queries share -------------------------------------------
+
+[[gnu::always_inline]] inline float SqrtOf(float v) { return std::sqrt(v); }
+[[gnu::always_inline]] inline Float4 SqrtOf(Float4 v) { return Sqrt4(v); }
+
+// n . direction, for the direction (dx, dy, dz).
+template <typename F>
+[[gnu::always_inline]] inline F DotDirection(Vec3 n, F dx, F dy, F dz) {
+  return n.x * dx + n.y * dy + n.z * dz;
+}
+
+// t of the crossing with the plane n.X = d from origin, for a direction that
+// meets the normal with n.direction = denom.
+template <typename F>
+[[gnu::always_inline]] inline F PlaneCrossing(Vec3 normal, float d, Vec3 origin, F denom) {
+  return (d - DotVec3(normal, origin)) / denom;
+}
+
+// min <= v < max for corners given in either order.
+template <typename F>
+[[gnu::always_inline]] inline auto InHalfOpenRange(F v, float c1, float c2) {
+  return (v < c1) != (v < c2);
+}
+
+// The two roots (b + s) / a and (b - s) / a of a t^2 - 2 b t + c = 0, with s
+// the square root of its discriminant b^2 - a c.
+template <typename F>
+struct RootPair {
+  F first, second;
+};
+template <typename F>
+[[gnu::always_inline]] inline RootPair<F> Roots(F a, F b, F s) {
+  return {(b + s) / a, (b - s) / a};
+}
+
+// Cylinders and cones: the side as qa t^2 - 2 qb t + qc = 0 (qc the same for
+// every direction) and its discriminant qb^2 - qa qc.
+template <typename F>
+struct SideQuadratic {
+  F qa, qb;
+  float qc;
+  F disc;
+};
+
+// Cylinders and cones: the squared distance from the axis of the point at t
+// on the plane of a disc, with oc the vector from the origin to the disc's
+// centre.
+template <typename F>
+[[gnu::always_inline]] inline F DiscDistanceSquared(Vec3 oc, F dx, F dz, F t) {
+  const F ex = oc.x - t * dx;
+  const F ez = oc.z - t * dz;
+  return ex * ex + ez * ez;
+}
+
+// Cylinders and cones: the height y = t * dy of a point on the side, from the
+// bottom (included) to the top (excluded), both measured from the origin.
+template <typename F>
+[[gnu::always_inline]] inline auto WithinHeight(F t, F dy, float bottom, float top) {
+  const F y = t * dy;
+  return (y < bottom) != (y < top);
+}
+
+}  // namespace tracer

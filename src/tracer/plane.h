@@ -1,0 +1,33 @@
+// The plane: its nearest-hit and shadow tests and its surface. Planes are
+// unbounded: neither buffer culls them.
+#pragma once
+
+#include "scene/scene.h"
+#include "tracer/hit_tests.h"
+#include "tracer/surface.h"
+
+namespace tracer {
+
+// Both queries work n.direction and the plane's t by the same expressions;
+// the nearest hit sees a plane only from the side its normal points to
+// (n.d < 0, t > 0), while light is blocked from both sides.
+[[gnu::always_inline]] inline bool Nearest(const scene::Plane& plane, Vec3 o, Vec3 d, float& best,
+                                           int&) {
+  const float denom = DotDirection(plane.normal, d.x, d.y, d.z);
+  if (!(denom < 0)) return false;
+  const float t = PlaneCrossing(plane.normal, static_cast<float>(plane.d), o, denom);
+  return t > 0 && TakeIfNearer(t, best);
+}
+
+[[gnu::always_inline]] inline bool Crossings(ShadowSegments& s, const scene::Plane& plane) {
+  const Float4 denom = DotDirection(plane.normal, s.dx, s.dy, s.dz);
+  const Float4 t = PlaneCrossing(plane.normal, static_cast<float>(plane.d), s.point, denom);
+  Cross4(s, s.live & (denom != 0) & IsCrossing4(t), plane.surface.opacity);
+  return true;
+}
+
+// The normal as stored (not unit length), u and v the world x and z.
+SurfaceSample Sample(const TraceInputs& in, const scene::Plane& plane, int face, Vec3& point,
+                     Vec3 direction);
+
+}  // namespace tracer

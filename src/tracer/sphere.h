@@ -1,0 +1,146 @@
+// The sphere: its nearest-hit and shadow tests, its bound and its surface.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "scene/scene.h"
+#include "tracer/bounds.h"
+#include "tracer/hit_tests.h"
+#include "tracer/intersect.h"
+#include "tracer/object_tables.h"
+#include "tracer/surface.h"
+
+namespace tracer {
+
+// Both queries take oc = centre - origin and c = oc.oc - r^2, and b = the
+// direction . oc. They part at the discriminant on purpose: the nearest-hit
+// test's direction is of unit length, so it takes d.d as 1 (disc = b^2 - c,
+// roots b -+ s), while a shadow segment runs to the light unnormalised
+// (disc = b^2 - a c, roots (b +- s) / a with a = d.d).
+[[gnu::always_inline]] inline float SphereC(const scene::Sphere& sphere, Vec3 oc) {
+  return DotVec3(oc, oc) - sphere.radius * sphere.radius;
+}
+
+// --- The nearest hit ---------------------------------------------------------
+
+// The roots from b and the discriminant: only the near root is tried when it
+// lies beyond the bound, even if it then loses on distance; otherwise the far
+// root (a ray from inside).
+[[gnu::always_inline]] inline bool NearestSphereRoot(float b, float disc, float& best) {
+  const float s = std::sqrt(disc);
+  const float nearRoot = b - s;
+  const float t = nearRoot > kMinCurvedT ? nearRoot : b + s;
+  return t > kMinCurvedT && TakeIfNearer(t, best);
+}
+
+[[gnu::always_inline]] inline bool Nearest(const scene::Sphere& sphere, Vec3 o, Vec3 d, float& best,
+                                           int&) {
+  const Vec3 oc = sphere.position - o;
+  const float b = DotDirection(oc, d.x, d.y, d.z);
+  const float disc = b * b - SphereC(sphere, oc);
+  if (!(disc > 0)) return false;  // a grazing ray misses
+  return NearestSphereRoot(b, disc, best);
+}
+
+// Most of a scene's objects are usually spheres, and most rays miss most of
+// them: the part of the nearest-hit test up to the discriminant is worked for
+// four spheres at once, lane by lane in the same operations and order as the
+// one-sphere test, so every lane's float results are those of the scalar
+// expressions. Only the spheres with disc > 0 go on, one by one in index
+// order, to the square root and the roots.
+
+// For spheres first .. first + 3 (all present): b = d.oc, disc = b^2 - c.
+struct SphereQuad {
+  Float4 b, disc;
+  int candidates = 0;  // bit j: disc > 0 for sphere first + j
+};
+
+[[gnu::always_inline]] inline SphereQuad FourSpheres(const scene::Sphere* s, Vec3 o, Vec3 d) {
+#if defined(__SSE__)
+  // Each record starts with its centre and radius: four 16-byte loads and a
+  // transpose give the four lanes of each.
+  static_assert(offsetof(scene::Sphere, position) == 0 &&
+                offsetof(scene::Sphere, radius) == 3 * sizeof(float));
+  __m128 rows[4];
+  for (int j = 0; j < 4; ++j) rows[j] = _mm_loadu_ps(&s[j].position.x);
+  _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+  const auto cx = reinterpret_cast<Float4>(rows[0]);
+  const auto cy = reinterpret_cast<Float4>(rows[1]);
+  const auto cz = reinterpret_cast<Float4>(rows[2]);
+  const auto r = reinterpret_cast<Float4>(rows[3]);
+#else
+  const Float4 cx{s[0].position.x, s[1].position.x, s[2].position.x, s[3].position.x};
+  const Float4 cy{s[0].position.y, s[1].position.y, s[2].position.y, s[3].position.y};
+  const Float4 cz{s[0].position.z, s[1].position.z, s[2].position.z, s[3].position.z};
+  const Float4 r{s[0].radius, s[1].radius, s[2].radius, s[3].radius};
+#endif
+  const Float4 ocx = cx - o.x, ocy = cy - o.y, ocz = cz - o.z;
+  const Float4 c = (ocx * ocx + ocy * ocy + ocz * ocz) - r * r;
+  SphereQuad q;
+  q.b = d.x * ocx + d.y * ocy + d.z * ocz;
+  q.disc = q.b * q.b - c;
+  q.candidates = LaneBits(q.disc > 0);
+  return q;
+}
+
+// Every sphere in index order against the best hit so far; the same as
+// Nearest on each, four discriminants at a time.
+[[gnu::always_inline]] inline void NearestSpheres(const std::vector<scene::Sphere>& table,
+                                                  std::int16_t count, Vec3 o, Vec3 d, Hit& best) {
+  const int n = RecordCount(table, count);
+  const auto take = [&best](int i, float t) {
+    best.kind = HitKind::kSphere;
+    best.index = static_cast<std::int16_t>(i);
+    best.face = 0;
+    best.distance = t;
+  };
+  int i = 1;
+  for (; i + 3 <= n; i += 4) {
+    const SphereQuad q = FourSpheres(&table[i], o, d);
+    for (int bits = q.candidates; bits != 0; bits &= bits - 1) {
+      const int j = std::countr_zero(static_cast<unsigned>(bits));
+      float t = best.distance;
+      if (NearestSphereRoot(q.b[j], q.disc[j], t)) take(i + j, t);
+    }
+  }
+  for (; i <= n; ++i) {
+    float t = best.distance;
+    int face = 0;
+    if (Nearest(table[i], o, d, t, face)) take(i, t);
+  }
+}
+
+// --- Light crossings -----------------------------------------------------------
+
+// Both roots: a sphere wholly between point and light counts twice. False
+// when no live segment meets the sphere's surface at all, so no factor has
+// changed.
+[[gnu::always_inline]] inline bool Crossings(ShadowSegments& s, const scene::Sphere& sphere) {
+  const Vec3 oc = sphere.position - s.point;
+  const float c = SphereC(sphere, oc);
+  const Float4 b = DotDirection(oc, s.dx, s.dy, s.dz);
+  const Float4 disc = b * b - s.a * c;
+  const Mask4 some = s.live & (disc > 0);
+  if (LaneBits(some) == 0) return false;
+  const RootPair<Float4> t = Roots(s.a, b, Sqrt4(disc));
+  Cross4(s, some & IsCrossing4(t.first), sphere.surface.opacity);
+  Cross4(s, some & IsCrossing4(t.second), sphere.surface.opacity);
+  return true;
+}
+
+// --- Bound and surface -----------------------------------------------------------
+
+bounds::Bound BoundOf(const scene::Sphere& s);
+
+// The normal (not renormalised: the hit point lies on the sphere within
+// rounding) and the azimuth and elevation of the normal as u and v.
+SurfaceSample Sample(const TraceInputs& in, const scene::Sphere& sphere, int face, Vec3& point,
+                     Vec3 direction);
+
+}  // namespace tracer
