@@ -16,15 +16,10 @@ namespace {
 using tracer_test::Opaque;
 using tracer_test::SceneBuilder;
 using tracer_test::Unit;
+using tracer_test::WithOpacity;
 
 constexpr Vec3 kOrigin{0, 0, 0};
 constexpr Vec3 kAlongZ{0, 0, 1};
-
-scene::SurfaceProps WithOpacity(float opacity) {
-  scene::SurfaceProps s = Opaque();
-  s.opacity = opacity;
-  return s;
-}
 
 TEST(NearestHit, EmptySceneHitsNothing) {
   SceneBuilder b;

@@ -18,6 +18,12 @@ inline scene::SurfaceProps Opaque(std::int16_t r = 16, std::int16_t g = 32, std:
   return s;
 }
 
+inline scene::SurfaceProps WithOpacity(float opacity) {
+  scene::SurfaceProps s = Opaque();
+  s.opacity = opacity;
+  return s;
+}
+
 // A scene whose counts follow the tables as the scene reader keeps them.
 class SceneBuilder {
  public:
