@@ -20,6 +20,7 @@
 #include "frontend/common/progress_line.h"
 #include "frontend/headless/headless_host.h"
 #include "platform/emulated_pc.h"
+#include "platform/end_signals.h"
 #include "platform/host_dos_files.h"
 #include "platform/worker_threads.h"
 #include "program/program_state.h"
@@ -130,7 +131,7 @@ struct RunMachine {
 };
 
 // --export: the scene's picture straight into the PNG, row by row. A picture
-// that could not be finished leaves no file behind.
+// that could not be finished leaves the old file as it was.
 int RunExport(const frontend::HostOptions& options, const std::filesystem::path& dir,
               const std::filesystem::path& dataDir) {
   if (program::ReadCommandTail(options.commandTail).sceneFileName.empty()) {
@@ -155,11 +156,8 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
                          });
   progress.Finish();
   if (status == 0 && png->Finish(error)) return 0;
-  png.reset();
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
   if (status == 1) return status;  // the file layer has said why
-  return Fail(error.empty() ? path.string() + ": cannot write the file" : error);
+  return Fail(error.empty() ? png->Error() : error);
 }
 
 // Runs the program; a screenshot that was asked for and never taken (the
@@ -202,6 +200,9 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any other thread: the signals that end the program are taken by
+  // one watcher, which removes a file half-made before the program goes.
+  platform::EndSignals::Watch();
   // One malloc arena for every thread: nothing allocates in the renderers'
   // loops, so the helpers gain nothing from arenas of their own, and making
   // and unmapping one per helper thread cost each render over a millisecond.

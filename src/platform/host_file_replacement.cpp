@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
+
+#include "platform/end_signals.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -39,19 +42,26 @@ std::optional<fs::path> FollowLinks(fs::path path) {
     if (!S_ISLNK(st.st_mode)) return path;
     std::string text(PATH_MAX, '\0');
     const ssize_t length = readlink(path.c_str(), text.data(), text.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= text.size()) return std::nullopt;
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) >= text.size()) {
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
     text.resize(static_cast<std::size_t>(length));
     const fs::path next(text);
     path = next.is_absolute() ? next : path.parent_path() / next;
   }
+  errno = ELOOP;
   return std::nullopt;
 }
 
 // The signals that end a program when someone asks it to (a closed terminal,
-// Ctrl-C, Ctrl-\, kill). They are held while a replacement is under way and
-// act the moment it is done: the program then ends with the new file whole in
-// place and no temporary file left behind. Only what cannot be held (SIGKILL,
-// a power cut) can stop a save halfway, and then the old file is still whole.
+// Ctrl-C, Ctrl-\, kill). The program's entry point has them taken by the end
+// watcher (end_signals.h), which removes the temporary file. Where there is no
+// watcher (a test, a tool that has none) they are held in the writing thread
+// while a replacement is under way, so the program ends the moment it is done,
+// with the new file whole in place. Only what cannot be held (SIGKILL, a power
+// cut) can stop a save halfway, and then the old file is still whole.
 sigset_t HeldSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -73,10 +83,10 @@ mode_t NewFileMode() {
 // that cannot be flushed changes nothing about the save, which is complete
 // under its name already and cannot be taken back; so its result is not
 // acted on.
-void FlushFolder(const fs::path& folder) {
+void FlushFolder(const fs::path& folder, const FileReplacement::SyncCalls& calls) {
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  if (fsync(fd) != 0) {
+  if (calls.sync(fd) != 0) {
     // See above: the file is in place either way.
   }
   close(fd);
@@ -84,18 +94,56 @@ void FlushFolder(const fs::path& folder) {
 
 }  // namespace
 
+FileReplacement::SyncCalls FileReplacement::HostSyncCalls() {
+  return {[](int fd) { return fsync(fd); },
+          [](const char* from, const char* to) { return std::rename(from, to); }};
+}
+
+void FileReplacement::Fail(std::string_view reason) {
+  if (!failed_) error_ = reason;
+  failed_ = true;
+}
+
+void FileReplacement::FailWithErrno(int error) { Fail(std::strerror(error)); }
+
+bool FileReplacement::BeginOutput(const fs::path& name) {
+  if (name != "-") return Begin(name);
+  Abandon();
+  error_.clear();
+  failed_ = false;
+  name_ = "standard output";
+  toStandardOutput_ = true;
+  stream_ = stdout;
+  return true;
+}
+
 bool FileReplacement::Begin(const fs::path& path) {
   Abandon();
+  error_.clear();
+  failed_ = false;
+  name_ = path.string();
   const std::optional<fs::path> target = FollowLinks(path);
-  if (!target) return false;
+  if (!target) {
+    FailWithErrno(errno);
+    return false;
+  }
   struct stat old {};
   const bool replacing = lstat(target->c_str(), &old) == 0;
-  if (!replacing && errno != ENOENT) return false;
+  if (!replacing && errno != ENOENT) {
+    FailWithErrno(errno);
+    return false;
+  }
   if (replacing) {
-    if (!S_ISREG(old.st_mode)) return false;
+    if (!S_ISREG(old.st_mode)) {
+      Fail(S_ISDIR(old.st_mode) ? "a folder, not an ordinary file" : "not an ordinary file");
+      return false;
+    }
     // A file the user may not write is not replaced, although its folder
     // would let a rename do it: whoever made it read-only meant it to stay.
-    if (faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) return false;
+    if (faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) {
+      FailWithErrno(errno);
+      return false;
+    }
   }
 
   const fs::path folder = target->parent_path();
@@ -104,8 +152,14 @@ bool FileReplacement::Begin(const fs::path& path) {
   tempPath_ = (folder.empty() ? fs::path(".") : folder) / tempName;
   const sigset_t held = HeldSignals();
   holdingSignals_ = pthread_sigmask(SIG_BLOCK, &held, &savedMask_) == 0;
-  const int fd = mkostemp(tempPath_.data(), O_CLOEXEC);
+  int fd = -1;
+  {
+    const auto hold = EndSignals::Hold();
+    fd = mkostemp(tempPath_.data(), O_CLOEXEC);
+    if (fd >= 0) tempId_ = EndSignals::AddTemporary(tempPath_);
+  }
   if (fd < 0) {
+    FailWithErrno(errno);
     tempPath_.clear();
     Finish();
     return false;
@@ -125,38 +179,90 @@ bool FileReplacement::Begin(const fs::path& path) {
     }
   }
   if (fchmod(fd, mode) != 0 || (stream_ = fdopen(fd, "wb")) == nullptr) {
+    FailWithErrno(errno);
     close(fd);
+    const std::string reason = error_;
     Abandon();
+    error_ = reason;
+    failed_ = true;
     return false;
   }
   target_ = *target;
   return true;
 }
 
+bool FileReplacement::Write(std::span<const std::uint8_t> bytes) {
+  if (stream_ == nullptr) {
+    Fail("nothing open to write");
+    return false;
+  }
+  if (failed_) return false;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
+    FailWithErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+bool FileReplacement::Write(std::string_view text) {
+  return Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 bool FileReplacement::Commit() {
-  if (stream_ == nullptr) return false;
+  if (stream_ == nullptr) {
+    Fail("nothing open to write");
+    return false;
+  }
+  if (toStandardOutput_) {
+    // A stream: flushed and left open for whatever else the program says.
+    if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) FailWithErrno(errno);
+    std::clearerr(stream_);
+    stream_ = nullptr;
+    toStandardOutput_ = false;
+    return !failed_;
+  }
   // Every write, the flush, the sync and the close must succeed; a full disk
   // shows at any of them.
-  bool whole =
-      std::fflush(stream_) == 0 && std::ferror(stream_) == 0 && fsync(fileno(stream_)) == 0;
-  whole = std::fclose(stream_) == 0 && whole;
+  if (!failed_ && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0)) FailWithErrno(errno);
+  if (!failed_ && calls_.sync(fileno(stream_)) != 0) FailWithErrno(errno);
+  if (std::fclose(stream_) != 0) FailWithErrno(errno);
   stream_ = nullptr;
-  if (whole && std::rename(tempPath_.c_str(), target_.c_str()) == 0) {
-    tempPath_.clear();
-    FlushFolder(target_.parent_path());
+  if (!failed_) {
+    const auto hold = EndSignals::Hold();
+    if (calls_.rename(tempPath_.c_str(), target_.c_str()) == 0) {
+      EndSignals::DropTemporary(tempId_);
+      tempPath_.clear();
+    } else {
+      FailWithErrno(errno);
+    }
+  }
+  if (!failed_) {
+    FlushFolder(target_.parent_path(), calls_);
     Finish();
     return true;
   }
+  const std::string reason = error_;
   Abandon();
+  error_ = reason;
+  failed_ = true;
   return false;
 }
 
 void FileReplacement::Abandon() {
+  if (toStandardOutput_) {
+    // What went out is gone; the rest is not sent.
+    stream_ = nullptr;
+    toStandardOutput_ = false;
+  }
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
-  if (!tempPath_.empty() && unlink(tempPath_.c_str()) != 0) {
-    // A file this program just made in a folder it could write: removing it
-    // fails only if someone else already did. The old file is untouched.
+  if (!tempPath_.empty()) {
+    const auto hold = EndSignals::Hold();
+    if (unlink(tempPath_.c_str()) != 0) {
+      // A file this program just made in a folder it could write: removing it
+      // fails only if someone else already did. The old file is untouched.
+    }
+    EndSignals::DropTemporary(tempId_);
   }
   tempPath_.clear();
   Finish();

@@ -1,18 +1,17 @@
 // .bsv files: the header of scene/bsv_format.h, then 16-bit little-endian values.
+// A .bsv is small: no more than its length field can give is ever read.
 #include "bsv_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
+
+#include "host_files.h"
+#include "platform/host_file_replacement.h"
 
 namespace bsvtool {
 
 BsvImage ReadBsv(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path.string());
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+  const std::vector<char> bytes = ReadAtMost(path, scene::bsv::kHeaderSize + std::size_t{0xFFFF});
   if (bytes.size() < scene::bsv::kHeaderSize) {
     throw std::runtime_error(path.string() + ": too short for a .bsv header");
   }
@@ -56,10 +55,9 @@ void WriteBsv(const std::filesystem::path& path, const std::vector<std::int16_t>
     bytes.push_back(static_cast<char>(u & 0xFF));
     bytes.push_back(static_cast<char>(u >> 8));
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  platform::FileReplacement file;
+  if (!file.Begin(path)) ThrowFileError(file, true);
+  if (!file.Write(bytes) || !file.Commit()) ThrowFileError(file, false);
 }
 
 }  // namespace bsvtool

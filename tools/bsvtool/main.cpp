@@ -14,6 +14,7 @@
 
 #include "bsv_file.h"
 #include "convert.h"
+#include "host_files.h"
 #include "images.h"
 #include "png_file.h"
 
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
                         bsvtool::ToThumbnail(bsvtool::ReadPng(std::filesystem::path(args[1]))));
       return 0;
     }
+  } catch (const bsvtool::NameError& e) {
+    std::cerr << "bsvtool: " << e.what() << '\n';
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "bsvtool: " << e.what() << '\n';
     return 1;

@@ -4,12 +4,16 @@
 #include "png_file.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "host_files.h"
+#include "platform/host_file_replacement.h"
 
 namespace bsvtool {
 namespace {
@@ -103,8 +107,12 @@ bool WriteFrom(std::FILE* file, const Picture& picture, std::vector<png_bytep>& 
 }  // namespace
 
 Picture ReadPng(const std::filesystem::path& path) {
-  const File file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw std::runtime_error("cannot open " + path.string());
+  const int fd = OpenInput(path);
+  const File file(fdopen(fd, "rb"));
+  if (!file) {
+    close(fd);
+    throw std::runtime_error("cannot open " + path.string());
+  }
   unsigned char signature[8] = {};
   if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
       png_sig_cmp(signature, 0, sizeof signature) != 0) {
@@ -126,16 +134,16 @@ void WritePng(const std::filesystem::path& path, const Picture& rgb) {
       rgb.data.size() != static_cast<std::size_t>(rgb.width) * rgb.height * 3) {
     throw std::runtime_error("internal: not an RGB picture");
   }
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw std::runtime_error("cannot create " + path.string());
+  platform::FileReplacement file;
+  if (!file.Begin(path)) ThrowFileError(file, true);
   std::vector<png_bytep> rows;
   ErrorText error;
-  const bool written = WriteFrom(file.get(), rgb, rows, error);
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!written || !closed) {
+  if (!WriteFrom(file.Stream(), rgb, rows, error)) {
+    file.Abandon();
     throw std::runtime_error("cannot write " + path.string() + (error.text[0] ? ": " : "") +
                              error.text);
   }
+  if (!file.Commit()) ThrowFileError(file, false);
 }
 
 }  // namespace bsvtool

@@ -9,18 +9,15 @@
 // time; the pixels are the same. A picture written row by row (an export of
 // any size) goes through libpng; libpng reports errors by longjmp, so every
 // function that calls it holds nothing that needs a destructor across those
-// calls.
+// calls, and the sink's failures are kept as a flag instead of a jump. Both
+// encoders only make bytes; the files they go to are made by the writer.
 #include "frontend/common/png_writer.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +32,8 @@ namespace frontend {
 namespace {
 
 // The header; false when libpng failed.
-bool StartPng(png_structp png, png_infop info, std::FILE* file, png_uint_32 width,
-              png_uint_32 height) {
+bool StartPng(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -65,10 +60,6 @@ constexpr std::size_t kMinBandBytes = 48 * 1024;
 void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
-
-// Gives `count` rows from row `first` on, 3 bytes a pixel, into `out`; called
-// on several threads at once for different rows.
-using RowSource = std::function<void(int first, int count, std::uint8_t* out)>;
 
 // One band of rows as raw deflate data, each row behind its filter byte (0:
 // none), ended with a sync flush or, for the last band, as the end of the
@@ -188,24 +179,16 @@ bool CompressBands(const RowSource& source, std::size_t rowBytes, int rows,
   return std::all_of(bands.begin(), bands.end(), [](const Band& band) { return band.ok; });
 }
 
-// All of buffer to the file; false on an error.
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
+}  // namespace
 
-// The file, its rows from `source`. An existing file is written over in
-// place and then cut to its new length, rather than cut to nothing first:
-// a picture taken again over the last one (the usual case) reuses the
-// file's blocks instead of freeing them and finding new ones.
-bool WriteRows(const std::filesystem::path& path, int width, int height, const RowSource& source,
+bool EncodePng(int width, int height, const RowSource& source, const ByteSink& sink,
                std::string& error) {
+  // The format's limit on a side; far more than any screen here.
+  constexpr int kMaxSide = 1 << 16;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    error = "no picture to save";
+    return false;
+  }
   std::vector<Band> bands;
   std::unique_ptr<std::uint8_t[]> memory;
   if (!CompressBands(source, static_cast<std::size_t>(width) * 3, height, bands, memory)) {
@@ -246,92 +229,126 @@ bool WriteRows(const std::filesystem::path& path, int width, int height, const R
   const std::uint8_t iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   std::memcpy(tail + 8, iend, 12);
 
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = path.string() + ": " + std::strerror(errno);
+  const auto bytes = [](const std::uint8_t* data, std::size_t size) {
+    return std::span<const std::uint8_t>(data, size);
+  };
+  bool written = sink(bytes(head, sizeof head));
+  for (const Band& band : bands) written = written && sink(bytes(band.Out(), band.outSize));
+  written = written && sink(bytes(tail, sizeof tail));
+  if (!written) error = "cannot write the picture";
+  return written;
+}
+
+namespace {
+
+// The file `path` ("-": standard output) with the bytes `encode` gives its
+// sink; the old file stays unless all of them are written and in place.
+bool WriteThroughReplacement(const std::filesystem::path& path,
+                             const std::function<bool(const ByteSink&, std::string&)>& encode,
+                             std::string& error) {
+  platform::FileReplacement file;
+  if (!file.BeginOutput(path)) {
+    error = file.Name() + ": " + file.Error();
     return false;
   }
-  bool written = WriteAll(fd, head, sizeof head);
-  for (const Band& band : bands) written = written && WriteAll(fd, band.Out(), band.outSize);
-  written = written && WriteAll(fd, tail, sizeof tail);
-  // Only an ordinary file has a length to cut; a pipe or a device takes the
-  // bytes as they come.
-  struct stat status {};
-  if (written && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    const auto size = static_cast<off_t>(sizeof head + compressed + sizeof tail);
-    written = ftruncate(fd, size) == 0;
-  }
-  const bool closed = close(fd) == 0;
-  if (!written || !closed) {
-    error = path.string() + ": cannot write the file";
-    return false;
-  }
-  return true;
+  const ByteSink sink = [&file](std::span<const std::uint8_t> bytes) { return file.Write(bytes); };
+  std::string encodeError;
+  const bool encoded = encode(sink, encodeError);
+  if (encoded && file.Commit()) return true;
+  const bool byFile = !file.Error().empty();
+  file.Abandon();
+  error = byFile ? file.Name() + ": " + file.Error() : encodeError;
+  return false;
 }
 
 }  // namespace
 
-std::unique_ptr<PngRowWriter> PngRowWriter::Create(const std::filesystem::path& path, int width,
-                                                   int height, std::string& error) {
+std::unique_ptr<PngRowEncoder> PngRowEncoder::Create(int width, int height, ByteSink sink,
+                                                     std::string& error) {
   if (width <= 0 || height <= 0) {
     error = "no picture to save";
     return nullptr;
   }
-  std::unique_ptr<PngRowWriter> writer(new PngRowWriter);
-  writer->path_ = path;
-  writer->rowBytes_ = static_cast<std::size_t>(width) * 3;
-  writer->file_ = std::fopen(path.c_str(), "wb");
-  if (!writer->file_) {
-    error = path.string() + ": " + std::strerror(errno);
-    return nullptr;
-  }
+  std::unique_ptr<PngRowEncoder> encoder(new PngRowEncoder);
+  encoder->sink_ = std::move(sink);
+  encoder->rowBytes_ = static_cast<std::size_t>(width) * 3;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  writer->png_ = png;
-  writer->info_ = info;
+  encoder->png_ = png;
+  encoder->info_ = info;
   if (!png || !info) {
-    error = path.string() + ": out of memory";
+    error = "out of memory";
     return nullptr;
   }
-  if (!StartPng(png, info, writer->file_, static_cast<png_uint_32>(width),
-                static_cast<png_uint_32>(height))) {
-    error = path.string() + ": cannot write the file";
+  png_set_write_fn(
+      png, encoder.get(),
+      [](png_structp p, png_bytep data, png_size_t size) { TakeBytes(p, data, size); },
+      [](png_structp) {});
+  if (!StartPng(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height)) ||
+      encoder->failed_) {
+    error = "cannot write the picture";
     return nullptr;
   }
-  return writer;
+  return encoder;
 }
 
-PngRowWriter::~PngRowWriter() {
+// libpng's output: into the sink, a failure kept for the next row to report.
+void PngRowEncoder::TakeBytes(void* png, std::uint8_t* data, std::size_t size) {
+  auto& encoder = *static_cast<PngRowEncoder*>(png_get_io_ptr(static_cast<png_structp>(png)));
+  if (!encoder.failed_) encoder.failed_ = !encoder.sink_(std::span<const std::uint8_t>(data, size));
+}
+
+PngRowEncoder::~PngRowEncoder() {
   if (png_) {
     auto png = static_cast<png_structp>(png_);
     auto info = static_cast<png_infop>(info_);
     png_destroy_write_struct(&png, info ? &info : nullptr);
   }
-  if (file_) std::fclose(file_);
 }
 
-bool PngRowWriter::WriteRow(std::span<const std::uint8_t> rgb) {
+bool PngRowEncoder::WriteRow(std::span<const std::uint8_t> rgb) {
   if (failed_ || rgb.size() != rowBytes_) return false;
-  failed_ = !PngRow(static_cast<png_structp>(png_), rgb.data());
+  failed_ = !PngRow(static_cast<png_structp>(png_), rgb.data()) || failed_;
   return !failed_;
 }
 
-bool PngRowWriter::Finish(std::string& error) {
-  if (!failed_) failed_ = !EndPng(static_cast<png_structp>(png_));
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (failed_ || !closed) {
-    error = path_.string() + ": cannot write the file";
-    return false;
+bool PngRowEncoder::Finish() {
+  if (!failed_) failed_ = !EndPng(static_cast<png_structp>(png_)) || failed_;
+  return !failed_;
+}
+
+std::unique_ptr<PngRowWriter> PngRowWriter::Create(const std::filesystem::path& path, int width,
+                                                   int height, std::string& error) {
+  std::unique_ptr<PngRowWriter> writer(new PngRowWriter);
+  platform::FileReplacement& file = writer->file_;
+  if (!file.BeginOutput(path)) {
+    error = file.Name() + ": " + file.Error();
+    return nullptr;
   }
-  return true;
+  writer->encoder_ = PngRowEncoder::Create(
+      width, height, [&file](std::span<const std::uint8_t> bytes) { return file.Write(bytes); },
+      error);
+  if (!writer->encoder_) {
+    if (!file.Error().empty()) error = file.Name() + ": " + file.Error();
+    return nullptr;
+  }
+  return writer;
+}
+
+bool PngRowWriter::Finish(std::string& error) {
+  if (encoder_->Finish() && file_.Commit()) return true;
+  error = Error();
+  file_.Abandon();
+  return false;
+}
+
+std::string PngRowWriter::Error() const {
+  return file_.Name() + ": " + (file_.Error().empty() ? "cannot write the picture" : file_.Error());
 }
 
 bool WritePng(const std::filesystem::path& path, int width, int height,
               std::span<const std::uint8_t> rgb, std::string& error) {
-  // The format's limit on a side; far more than any screen here.
-  constexpr int kMaxSide = 1 << 16;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+  if (width <= 0 || height <= 0 ||
       rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
     error = "no picture to save";
     return false;
@@ -341,7 +358,12 @@ bool WritePng(const std::filesystem::path& path, int width, int height,
     std::memcpy(out, rgb.data() + static_cast<std::size_t>(first) * rowBytes,
                 static_cast<std::size_t>(count) * rowBytes);
   };
-  return WriteRows(path, width, height, rows, error);
+  return WriteThroughReplacement(
+      path,
+      [&](const ByteSink& sink, std::string& encodeError) {
+        return EncodePng(width, height, rows, sink, encodeError);
+      },
+      error);
 }
 
 bool SaveScreenshot(const platform::EmulatedPc& pc, const std::filesystem::path& path,
@@ -355,7 +377,12 @@ bool SaveScreenshot(const platform::EmulatedPc& pc, const std::filesystem::path&
   const RowSource rows = [&pc](int first, int count, std::uint8_t* out) {
     pc.CaptureRows(first, count, out);
   };
-  return WriteRows(path, width, height, rows, error);
+  return WriteThroughReplacement(
+      path,
+      [&](const ByteSink& sink, std::string& encodeError) {
+        return EncodePng(width, height, rows, sink, encodeError);
+      },
+      error);
 }
 
 }  // namespace frontend
