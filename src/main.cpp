@@ -22,6 +22,7 @@
 #include "platform/emulated_pc.h"
 #include "platform/end_signals.h"
 #include "platform/host_dos_files.h"
+#include "platform/host_ordinary_file.h"
 #include "platform/worker_threads.h"
 #include "program/program_state.h"
 #include "program/scene_diagnostics.h"
@@ -160,6 +161,28 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
   return Fail(error.empty() ? png->Error() : error);
 }
 
+// An output file that is one of the run's inputs (the scene named on the
+// command line, the script), links followed and however the names are spelt:
+// the reason to refuse the run before anything is opened, or nothing.
+std::optional<std::string> OutputOverInput(const frontend::HostOptions& options,
+                                           const std::filesystem::path& dir,
+                                           const std::filesystem::path& dataDir) {
+  const platform::HostDosFiles files(dir, dataDir);
+  const std::string scene = program::ReadCommandTail(options.commandTail).sceneFileName;
+  const std::optional<std::filesystem::path> scenePath =
+      scene.empty() ? std::nullopt : files.HostPath(scene);
+  for (const auto& output : {options.exportFile, options.screenshot}) {
+    if (!output || *output == "-") continue;
+    if (scenePath && platform::IsSameFile(*output, *scenePath)) {
+      return output->string() + ": is the scene file " + scene + "; nothing written";
+    }
+    if (options.script && platform::IsSameFile(*output, *options.script)) {
+      return output->string() + ": is the script; nothing written";
+    }
+  }
+  return std::nullopt;
+}
+
 // Runs the program; a screenshot that was asked for and never taken (the
 // program ended before it waited for input) turns a clean end into a failure.
 int Run(const frontend::HostOptions& options, std::optional<frontend::Script> script,
@@ -240,6 +263,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = options.dir.value_or(std::filesystem::current_path(ec));
   if (!std::filesystem::is_directory(dir, ec)) return Fail(dir.string() + ": not a directory");
 
+  if (const auto clash = OutputOverInput(options, dir, DataFolder(argv[0]))) return Fail(*clash);
   try {
     if (options.exportFile) return RunExport(options, dir, DataFolder(argv[0]));
     return Run(options, std::move(script), dir, DataFolder(argv[0]));

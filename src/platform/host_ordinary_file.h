@@ -21,4 +21,8 @@ OrdinaryFile OpenOrdinaryFile(const std::filesystem::path& path, int access);
 // True when `path`, links followed, is an ordinary file.
 bool IsOrdinaryFile(const std::filesystem::path& path);
 
+// True when both names, links followed, reach the same file (the same device
+// and inode), however they are spelt.
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 }  // namespace platform

@@ -1,9 +1,13 @@
 // The progress line: carriage return and redraw, blanks to clear.
 #include "frontend/common/progress_line.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+
+#include "platform/end_signals.h"
 
 namespace frontend {
 namespace {
@@ -62,16 +66,29 @@ void ProgressLine::Update(double fraction) {
   lastShown_ = now;
   const std::string text = ProgressText(what_, fraction, now - start_);
   // Blanks over what is left of a longer earlier line.
-  const std::string padding(shownWidth_ > text.size() ? shownWidth_ - text.size() : 0, ' ');
+  const std::size_t shown = shownWidth_;
+  const std::string padding(shown > text.size() ? shown - text.size() : 0, ' ');
   std::fprintf(out_, "\r%s%s", text.c_str(), padding.c_str());
   std::fflush(out_);
   shownWidth_ = text.size();
+  if (cleanupId_ == 0) {
+    // Blanks over the line, written straight to the descriptor: an end comes
+    // on the watcher's thread, whatever this one is doing with the stream.
+    cleanupId_ = platform::EndSignals::AddCleanup([this, fd = fileno(out_)] {
+      const std::string blanks = "\r" + std::string(shownWidth_, ' ') + "\r";
+      if (write(fd, blanks.data(), blanks.size()) < 0) {
+        // The terminal is gone: nothing is left on it to clear.
+      }
+    });
+  }
 }
 
 void ProgressLine::Finish() {
   started_ = false;
+  if (cleanupId_ != 0) platform::EndSignals::DropCleanup(cleanupId_);
+  cleanupId_ = 0;
   if (shownWidth_ == 0) return;
-  std::fprintf(out_, "\r%s\r", std::string(shownWidth_, ' ').c_str());
+  std::fprintf(out_, "\r%s\r", std::string(shownWidth_.load(), ' ').c_str());
   std::fflush(out_);
   shownWidth_ = 0;
 }

@@ -1,8 +1,10 @@
 // One updating line on a terminal for long work: how far it is, how long it
 // has taken, how long it will still take. Shown only once the work has run
-// for a second, redrawn a few times a second, and cleared when it ends.
+// for a second, redrawn a few times a second, and cleared when it ends, or
+// when the program is ended by a signal while it is shown.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -42,7 +44,10 @@ class ProgressLine {
   double start_ = 0;
   double lastShown_ = -1;
   bool started_ = false;
-  std::size_t shownWidth_ = 0;  // characters on the line now; 0 when nothing is shown
+  // Characters on the line now; 0 when nothing is shown. Read by the end
+  // watcher's cleanup, on its own thread.
+  std::atomic<std::size_t> shownWidth_ = 0;
+  int cleanupId_ = 0;  // the cleanup an end runs while the line is shown
 };
 
 }  // namespace frontend
