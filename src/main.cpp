@@ -25,6 +25,7 @@
 #include "platform/host_ordinary_file.h"
 #include "platform/worker_threads.h"
 #include "program/program_state.h"
+#include "program/scene_argument.h"
 #include "program/scene_diagnostics.h"
 #include "program/startup.h"
 #include "scene/scene_check.h"
@@ -92,10 +93,13 @@ struct RunWarnings {
     if (options.quiet) return;
     diagnostics.emplace(stderr, dir, dataDir);
     const program::CommandLine line = program::ReadCommandTail(options.commandTail);
+    // The name as typed, so that the warnings show it so; the file layer
+    // finds it without regard to case as start-up does.
+    std::string name(program::SceneWord(options.commandTail));
     if (line.batch && !options.exportFile && options.threads.value_or(DefaultThreads()) > 1) {
-      diagnostics->ReportStartSceneAside(line.sceneFileName);
+      diagnostics->ReportStartSceneAside(std::move(name));
     } else {
-      diagnostics->ReportStartScene(line.sceneFileName);
+      diagnostics->ReportStartScene(name);
     }
   }
   // The start scene's warnings before any other word on standard error.
@@ -135,8 +139,11 @@ struct RunMachine {
 // that could not be finished leaves the old file as it was.
 int RunExport(const frontend::HostOptions& options, const std::filesystem::path& dir,
               const std::filesystem::path& dataDir) {
-  if (program::ReadCommandTail(options.commandTail).sceneFileName.empty()) {
-    return Fail("--export needs a scene file");
+  const std::string_view scene = program::SceneWord(options.commandTail);
+  if (scene.empty()) return Fail("--export needs a scene file");
+  // An export of a scene that is not there would only be a black picture.
+  if (!program::SceneFileExists(dir, scene)) {
+    return Fail(std::string(scene) + ": no such scene file (looked in " + dir.string() + ")");
   }
   RunMachine machine(options, dir, dataDir);
   program::ProgramState& state = machine.state;
@@ -239,7 +246,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const frontend::HostOptionsParse parse = frontend::ParseHostOptions(args, scene::ClosestWord);
   if (!parse.options) return Fail(parse.error);
-  const frontend::HostOptions& options = *parse.options;
+  frontend::HostOptions options = *parse.options;
   if (options.help) {
     std::fputs(frontend::HostUsage().c_str(), stdout);
     return 0;
@@ -260,8 +267,13 @@ int main(int argc, char** argv) {
   // The helper threads start in the background while the program starts up.
   platform::WorkerThreads::Shared().Reserve(options.threads.value_or(DefaultThreads()) - 1);
   std::error_code ec;
-  const std::filesystem::path dir = options.dir.value_or(std::filesystem::current_path(ec));
-  if (!std::filesystem::is_directory(dir, ec)) return Fail(dir.string() + ": not a directory");
+  const std::filesystem::path start = options.dir.value_or(std::filesystem::current_path(ec));
+  if (!std::filesystem::is_directory(start, ec)) return Fail(start.string() + ": not a directory");
+  // A scene given as a path runs in its folder.
+  const program::ScenePlace place = program::PlaceScene(options.commandTail, start);
+  if (!place.error.empty()) return Fail(place.error);
+  const std::filesystem::path& dir = place.dir;
+  options.commandTail = place.commandTail;
 
   if (const auto clash = OutputOverInput(options, dir, DataFolder(argv[0]))) return Fail(*clash);
   try {

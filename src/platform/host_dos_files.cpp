@@ -26,17 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The characters DOS refuses in a name that also mean something on the host:
-// wildcards, redirection, quotes and the drive separator. There are no drives
-// here, so "A:NAME" is refused rather than guessed at.
 bool IsValidDosName(std::string_view name) {
-  if (name.empty()) return false;
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) return false;
-    if (std::string_view("*?\"<>|:").find(c) != std::string_view::npos) return false;
-  }
-  return true;
+  return !name.empty() && !RefusedDosNameCharacter(name);
 }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -122,6 +113,18 @@ bool HasDirectoryPart(std::string_view name) {
 constexpr std::size_t kMaxLineLength = 32767;
 
 }  // namespace
+
+// The characters DOS refuses in a name that also mean something on the host:
+// wildcards, redirection, quotes and the drive separator. There are no drives
+// here, so "A:NAME" is refused rather than guessed at.
+std::optional<char> RefusedDosNameCharacter(std::string_view name) {
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) return c;
+    if (std::string_view("*?\"<>|:").find(c) != std::string_view::npos) return c;
+  }
+  return std::nullopt;
+}
 
 HostDosFiles::HostDosFiles(fs::path currentDir, fs::path dataDir)
     : currentDir_(std::move(currentDir)), dataDir_(std::move(dataDir)) {}

@@ -16,6 +16,11 @@
 
 namespace platform {
 
+// The first character of `name` that no DOS name may hold (a control
+// character, a wildcard, a quote, redirection or the drive separator), or
+// nothing when every character may stand in one.
+std::optional<char> RefusedDosNameCharacter(std::string_view name);
+
 class HostDosFiles final : public DosFiles {
  public:
   // `currentDir` is the DOS current directory. `dataDir` is where the fixed

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "program/scene_argument.h"
 #include "scene/scene_check.h"
 #include "scene/scene_load.h"
 
@@ -63,25 +64,33 @@ std::uint64_t HashText(const scene::SceneText& text) {
 
 }  // namespace
 
-int CheckSceneFile(std::FILE* out, const fs::path& file, const fs::path& textureDir,
+int CheckSceneFile(std::FILE* out, std::string_view file, const fs::path& dir,
                    const fs::path& dataDir) {
-  const std::string label = file.string();
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  platform::HostDosFiles sceneFiles(folder, dataDir);
-  const std::string name = file.filename().string();
-  std::error_code ec;
-  const bool isFile = fs::is_regular_file(file, ec);
-  const auto lines = isFile ? ReadSceneFile(sceneFiles, name) : std::nullopt;
-  if (!lines) {
-    std::fprintf(stderr, "%s: error: cannot read the file\n", label.c_str());
+  const std::string label(file);
+  const bool hostPath = file.find('/') != std::string_view::npos;
+  const fs::path given(label);
+  const fs::path folder = hostPath ? given.parent_path() : dir.empty() ? fs::path(".") : dir;
+  const std::string name = hostPath ? given.filename().string() : label;
+  // A name the file layer refuses outright is no name a render could open.
+  if (name.empty() || platform::RefusedDosNameCharacter(name)) {
+    std::fprintf(stderr, "retroray: %s\n",
+                 name.empty() ? (label + ": not a file name").c_str() : DosNameFault(name).c_str());
     return 2;
   }
-  platform::HostDosFiles textureFiles(textureDir.empty() ? folder : textureDir, dataDir);
+  platform::HostDosFiles sceneFiles(folder, dataDir);
+  const auto lines = ReadSceneFile(sceneFiles, name);
+  if (!lines) {
+    std::error_code ec;
+    const auto path = sceneFiles.HostPath(name);
+    const bool there = path && fs::exists(*path, ec);
+    std::fprintf(stderr, "retroray: %s: %s\n", label.c_str(),
+                 there ? "cannot read the file (not an ordinary file)" : "no such file");
+    return 2;
+  }
+  platform::HostDosFiles textureFiles(dir.empty() ? folder : dir, dataDir);
   int status = 0;
   if (name.size() > scene::kMaxFileNameLength) {
-    if (out)
-      std::fprintf(out, "%s: warning: a file name longer than %zu characters is not loaded\n",
-                   label.c_str(), scene::kMaxFileNameLength);
+    if (out) std::fprintf(out, "%s: warning: %s\n", label.c_str(), DosNameFault(name).c_str());
     status = 1;
   }
   if (lines->lines.empty()) {

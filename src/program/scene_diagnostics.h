@@ -16,13 +16,16 @@
 
 namespace program {
 
-// --check of one scene file, a host path. Textures are looked for in
-// `textureDir` (the file's own folder when empty), then in the data folder.
-// Warnings go to `out` (none when it is null), a file that cannot be read is
-// said on standard error. Returns 0 when there is nothing to say, 1 after
-// warnings, 2 when the file cannot be read.
-int CheckSceneFile(std::FILE* out, const std::filesystem::path& file,
-                   const std::filesystem::path& textureDir, const std::filesystem::path& dataDir);
+// --check of one scene file, named as on the command line: a name with a
+// folder is a host path from the working directory, a plain name is looked
+// for in `dir` (the --dir folder; the working directory when empty), the file
+// name matched without regard to case as the program matches it. Textures
+// are looked for in `dir` when given, else beside the file, then in the data
+// folder. Warnings go to `out` (none when it is null), a file that cannot be
+// read is said on standard error. Returns 0 when there is nothing to say, 1
+// after warnings, 2 when the file cannot be read.
+int CheckSceneFile(std::FILE* out, std::string_view file, const std::filesystem::path& dir,
+                   const std::filesystem::path& dataDir);
 
 // The warnings of a run, each distinct text reported once.
 class SceneDiagnostics {

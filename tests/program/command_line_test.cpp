@@ -75,13 +75,14 @@ TEST(CheckOption, StatusAndWarningsPerFile) {
       {{"--check", "clean.scn"}, 0, ""},
       {{"--check", "ball.scn"}, 1, kTypoWarning},
       {{"--check", "--quiet", "ball.scn"}, 1, ""},
-      {{"--check", "missing.scn"}, 2, "missing.scn: error: cannot read the file\n"},
+      {{"--check", "missing.scn"}, 2, "retroray: missing.scn: no such file\n"},
       {{"--check", "ball.scn", "missing.scn", "clean.scn"},
        2,
-       std::string(kTypoWarning) + "missing.scn: error: cannot read the file\n"},
+       std::string(kTypoWarning) + "retroray: missing.scn: no such file\n"},
       {{"--check", "verylongname.scn"},
        1,
-       "verylongname.scn: warning: a file name longer than 12 characters is not loaded\n"},
+       "verylongname.scn: warning: \"verylongname.scn\" is not a DOS name: it is longer than 12 "
+       "characters (at most 8, a point and 3 more); rename the file, e.g. to verylong.scn\n"},
       {{"--check", "empty.scn"}, 1, "empty.scn: warning: the file is empty: nothing is loaded\n"},
       {{"--check", "long.scn"},
        1,
@@ -139,7 +140,7 @@ TEST(SceneWarnings, TheBatchRenderSaysThemOnce) {
 
 TEST(SceneWarnings, AStartSceneThatIsNotLoadedIsSaid) {
   test_support::TestMachine m;
-  m.WriteFile("averylongname.scn", kTypoScene);
+  // A long name that finds no file: the program's own empty scene.
   const ProcessResult longName =
       Retroray({"--headless", "--screenshot", "out.png", "averylongname.scn", "nogui"}, m.Dir());
   EXPECT_EQ(longName.status, 0);
@@ -147,10 +148,11 @@ TEST(SceneWarnings, AStartSceneThatIsNotLoadedIsSaid) {
       longName.errors,
       "averylongname.scn: warning: a scene file name longer than 12 characters is not loaded: "
       "the scene is empty\n");
+  // Shown as typed, not as start-up upper-cases it.
   const ProcessResult missing =
       Retroray({"--headless", "--screenshot", "out.png", "gone.scn", "nogui"}, m.Dir());
   EXPECT_EQ(missing.status, 0);
-  EXPECT_EQ(missing.errors, "GONE.SCN: warning: scene file not found: the scene is empty\n");
+  EXPECT_EQ(missing.errors, "gone.scn: warning: scene file not found: the scene is empty\n");
 }
 
 TEST(SceneWarnings, EditorPreviewsAndRendersSayEachDistinctTextOnce) {
