@@ -9,7 +9,6 @@
 #include "console/console.h"
 #include "display/camera.h"
 #include "display/trace_ahead.h"
-#include "program/program_state.h"
 
 namespace display {
 
@@ -21,7 +20,7 @@ PassSteps PreviewSteps(int w, int h) {
   return steps;
 }
 
-void RenderPreview(program::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+void RenderPreview(DisplayState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                    std::int16_t y2) {
   const int w = x2 - x1;
   const int h = y2 - y1;

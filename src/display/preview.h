@@ -7,10 +7,6 @@
 #include "display/render.h"
 #include "tracer/trace.h"
 
-namespace program {
-struct ProgramState;
-}
-
 namespace display {
 
 // Red and blue count twice, which puts all three channels on 0..63 before they
@@ -26,7 +22,7 @@ PassSteps PreviewSteps(int w, int h);
 
 // Fills the rectangle (both corners included) row by row and stops after the
 // current pixel when a key is pressed (the key is consumed).
-void RenderPreview(program::ProgramState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+void RenderPreview(DisplayState& state, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                    std::int16_t y2);
 
 }  // namespace display

@@ -17,7 +17,6 @@
 #include "display/palette.h"
 #include "display/trace_ahead.h"
 #include "display/vesa.h"
-#include "program/program_state.h"
 #include "scene/scene_reader.h"
 
 namespace display {
@@ -45,7 +44,7 @@ void FillBlock(VesaScreen screen, int x, int y, int lastX, int lastY, std::uint1
 // Runs passes, with the rays of all of them traced ahead from the start.
 class PassRenderer {
  public:
-  explicit PassRenderer(program::ProgramState& state)
+  explicit PassRenderer(DisplayState& state)
       : state_(state),
         ahead_({state.scene, state.tables, state.bumpMap, state.rayTally}, state.camera,
                state.threads, &PackPixel565) {}
@@ -58,7 +57,7 @@ class PassRenderer {
  private:
   PassStats Pass(int grid, int blockSize);
 
-  program::ProgramState& state_;
+  DisplayState& state_;
   TraceAhead ahead_;
   // Counted by this thread at every block, while the helpers read the trace
   // ahead's members at every ray: on a cache line of its own, or each count
@@ -149,14 +148,18 @@ void AppendPassCoordinates(const PassSteps& steps, int columns, int rows, std::v
   for (int r = 0; r < rows; ++r, v += steps.dv) vs.push_back(v);
 }
 
-void RenderScene(program::ProgramState& state) {
-  InitVesaDisplay(state.Screen());
-  program::AnnounceSceneBuild(state);
+void BuildSceneFromText(DisplayState& state) {
+  if (state.sceneBuilt) state.sceneBuilt(state.sceneText, state.sceneFileName);
   scene::BuildScene(state.sceneText, state.scene, state.machine.files);
+}
+
+void RenderScene(DisplayState& state) {
+  InitVesaDisplay(state.Screen());
+  BuildSceneFromText(state);
   RenderPicture(state);
 }
 
-void RenderPicture(program::ProgramState& state) {
+void RenderPicture(DisplayState& state) {
   platform::Machine& m = state.machine;
   RenderPasses(state);
   console::WaitForWholeKey(m);
@@ -168,7 +171,7 @@ void RenderPicture(program::ProgramState& state) {
   state.screen = ScreenSize{320, 200, 319, 199};
 }
 
-std::int64_t RenderPasses(program::ProgramState& state) {
+std::int64_t RenderPasses(DisplayState& state) {
   PassStats stats[std::size(kPassBlockSizes)];
   PassRenderer renderer(state);
   renderer.Run(kPassBlockSizes, stats);
@@ -179,7 +182,7 @@ std::int64_t RenderPasses(program::ProgramState& state) {
   return renderer.Traced();
 }
 
-PassStats RenderPass(program::ProgramState& state, std::int16_t blockSize) {
+PassStats RenderPass(DisplayState& state, std::int16_t blockSize) {
   PassStats stats;
   PassRenderer(state).Run(std::span(&blockSize, 1), std::span(&stats, 1));
   return stats;

@@ -9,10 +9,6 @@
 
 #include "display/display_state.h"
 
-namespace program {
-struct ProgramState;
-}
-
 namespace display {
 
 // What one pass did.
@@ -39,16 +35,20 @@ void AppendPassCoordinates(const PassSteps& steps, int columns, int rows, std::v
 // The block sizes of the six passes, in their order (from 64, halved before each).
 constexpr std::int16_t kPassBlockSizes[] = {32, 16, 8, 4, 2, 1};
 
+// Before every scene build: the front end, when it listens, is told the
+// text; then the scene is built from the text as it stands.
+void BuildSceneFromText(DisplayState& state);
+
 // The render of the batch mode and of the editor's Render: the VESA mode (or,
 // without one, the end of the program before the scene is read), the scene
 // built from the text as it stands, then RenderPicture.
-void RenderScene(program::ProgramState& state);
+void RenderScene(DisplayState& state);
 // The whole render in the VESA mode set by InitVesaDisplay: the passes, a wait
 // for a key, then back to the VGA mode with the grey ramp and the 320x200 size.
-void RenderPicture(program::ProgramState& state);
+void RenderPicture(DisplayState& state);
 // The six passes; returns how many camera rays they traced.
-std::int64_t RenderPasses(program::ProgramState& state);
+std::int64_t RenderPasses(DisplayState& state);
 // One pass over the screen with square blocks of `blockSize` pixels.
-PassStats RenderPass(program::ProgramState& state, std::int16_t blockSize);
+PassStats RenderPass(DisplayState& state, std::int16_t blockSize);
 
 }  // namespace display

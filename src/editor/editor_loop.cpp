@@ -15,7 +15,6 @@
 #include "editor/input_fields.h"
 #include "editor/text_keys.h"
 #include "scene/scene_load.h"
-#include "scene/scene_reader.h"
 #include "scene/scene_save.h"
 
 namespace editor {
@@ -26,9 +25,8 @@ constexpr int kCameraFieldX = 50;
 
 // The preview window and the frame around it; the screen under both is saved
 // first and put back once a key closes the preview.
-void Preview(program::ProgramState& state) {
-  program::AnnounceSceneBuild(state);
-  scene::BuildScene(state.sceneText, state.scene, state.machine.files);
+void Preview(EditorSession& state) {
+  display::BuildSceneFromText(state);
   SaveScreenBlock(state.Canvas(), 79, 49, 240, 150, state.previewSaveBuffer);
   OutlineScreenRect(state.Canvas(), 79, 49, 240, 150, kWhite);
   FillScreenRect(state.Canvas(), 80, 50, 239, 149, 0);
@@ -37,7 +35,7 @@ void Preview(program::ProgramState& state) {
   RestoreScreenBlock(state.Canvas(), 79, 49, state.previewSaveBuffer);
 }
 
-void FileDialogue(program::ProgramState& state, Region button) {
+void FileDialogue(EditorSession& state, Region button) {
   DrawText(state.Canvas(), 162, 26, "Filename:", kWhite, 0);
   const std::string name = EditTextField(state.Canvas(), 162, 34, "", kWhite, 0);
   if (button == Region::kLoad) {
@@ -49,7 +47,7 @@ void FileDialogue(program::ProgramState& state, Region button) {
   state.editorState.TopLine = 0;
 }
 
-void EditCameraValue(program::ProgramState& state, Region line) {
+void EditCameraValue(EditorSession& state, Region line) {
   const std::int16_t value =
       EditNumberField(state.Canvas(), kCameraFieldX, CameraLineY(line), "", kWhite);
   scene::Camera& camera = state.camera;
@@ -75,7 +73,7 @@ void EditCameraValue(program::ProgramState& state, Region line) {
   }
 }
 
-void PlaceTextCursor(program::ProgramState& state, int x, int y) {
+void PlaceTextCursor(EditorSession& state, int x, int y) {
   EditorState& es = state.editorState;
   // y = 183 addresses the row below the 16 shown; with the view at its lowest
   // (TopLine 240) that would be line 256, so the cursor stops at line 255.
@@ -86,7 +84,7 @@ void PlaceTextCursor(program::ProgramState& state, int x, int y) {
 
 }  // namespace
 
-void ActOnMouse(program::ProgramState& state, const MouseState& mouse) {
+void ActOnMouse(EditorSession& state, const MouseState& mouse) {
   const Region region = RegionAt(mouse.x, mouse.y);
   switch (region) {
     case Region::kRender:
@@ -114,7 +112,7 @@ void ActOnMouse(program::ProgramState& state, const MouseState& mouse) {
   }
 }
 
-void RunEditor(program::ProgramState& state) {
+void RunEditor(EditorSession& state) {
   EditorState& es = state.editorState;
   es.TopLine = 0;
   es.LeftColumn = 1;

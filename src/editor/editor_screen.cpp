@@ -46,7 +46,7 @@ constexpr Region kCameraLines[] = {Region::kXcam, Region::kYcam, Region::kZcam, 
                                    Region::kYang};
 
 // Draws the element of a region at its place (the highlight redraws one).
-void DrawElement(program::ProgramState& state, Region r, std::uint8_t fg) {
+void DrawElement(EditorSession& state, Region r, std::uint8_t fg) {
   switch (r) {
     case Region::kXcam:
     case Region::kYcam:
@@ -73,7 +73,7 @@ void DrawElement(program::ProgramState& state, Region r, std::uint8_t fg) {
   }
 }
 
-void DrawTextCursorCell(program::ProgramState& state) {
+void DrawTextCursorCell(EditorSession& state) {
   const EditorState& es = state.editorState;
   // Column 81 (after End on a full line) has no character and no cell.
   if (es.CursorLine < 0 || es.CursorLine >= scene::kSceneLines || es.CursorColumn < 1 ||
@@ -103,7 +103,7 @@ std::string CameraValueText(std::int16_t value) {
                     value < 0);
 }
 
-void DrawTextView(program::ProgramState& state) {
+void DrawTextView(EditorSession& state) {
   const EditorState& es = state.editorState;
   for (int k = 0; k < kTextRows; ++k) {
     const int line = es.TopLine + k;
@@ -116,7 +116,7 @@ void DrawTextView(program::ProgramState& state) {
   }
 }
 
-void DrawEditorScreen(program::ProgramState& state, int mouseX, int mouseY) {
+void DrawEditorScreen(EditorSession& state, int mouseX, int mouseY) {
   DrawText(state.Canvas(), 0, 0, "Camera", kWhite, 0);
   DrawRect(state.Canvas(), 0, 8, 158, 51, kWhite);
   for (const Region line : kCameraLines) DrawElement(state, line, kWhite);

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "program/program_state.h"
+#include "editor/editor_state.h"
 
 namespace editor {
 
 // Draws onto a freshly cleared ScreenBuffer, the mouse at (mouseX, mouseY).
-void DrawEditorScreen(program::ProgramState& state, int mouseX, int mouseY);
+void DrawEditorScreen(EditorSession& state, int mouseX, int mouseY);
 // The 16 rows of 40 columns from TopLine and LeftColumn.
-void DrawTextView(program::ProgramState& state);
+void DrawTextView(EditorSession& state);
 
 // A camera value as the panel shows it after its label: a blank before a value
 // that is not negative, the minus sign before one that is, and no decimal

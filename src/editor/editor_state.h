@@ -1,11 +1,13 @@
-// The editor's shared data: the off-screen ScreenBuffer, the block image that
-// holds the screen under the preview window, the EditorState, and the Canvas
-// the drawing operations work on.
+// The editor's state: the off-screen ScreenBuffer, the block image that holds
+// the screen under the preview window, the EditorState, the Canvas the
+// drawing operations work on, and EditorSession, all that the editor loop
+// takes.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "display/display_state.h"
 #include "platform/machine.h"
 #include "scene/scene.h"
 #include "tables/tables.h"
@@ -36,6 +38,20 @@ struct Canvas {
   const tables::LookupTables& tables;
   BlockImage& screenBuffer;
   const scene::CursorImage& cursorImage;
+};
+
+// What the editor works on: the display's state (it previews and renders),
+// and the frame it draws off-screen, the screen saved under the preview, the
+// text cursor and view, and the mouse cursor picture.
+struct EditorSession : display::DisplayState {
+  using DisplayState::DisplayState;
+
+  editor::Canvas Canvas() { return {machine, tables, screenBuffer, cursorImage}; }
+
+  scene::CursorImage cursorImage{};
+  BlockImage screenBuffer;
+  BlockImage previewSaveBuffer;
+  EditorState editorState;
 };
 
 }  // namespace editor

@@ -2,11 +2,11 @@
 // tables, the bump map, the scene named on the command line), then the picture
 // traced straight into rows for the host, without any screen mode.
 #include "display/picture_export.h"
+#include "display/render.h"
 #include "platform/program_end.h"
 #include "program/startup.h"
 #include "scene/image_file.h"
 #include "scene/scene_load.h"
-#include "scene/scene_reader.h"
 
 namespace program {
 
@@ -18,8 +18,7 @@ int RunExport(program::ProgramState& state, const PictureRequest& request,
     scene::LoadImageFile(state.machine.files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
     scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName,
                      ReadCommandTail(state.commandTail).sceneFileName);
-    program::AnnounceSceneBuild(state);
-    scene::BuildScene(state.sceneText, state.scene, state.machine.files);
+    display::BuildSceneFromText(state);
     const display::PictureRows picture(
         tracer::TraceInputs{state.scene, state.tables, state.bumpMap}, state.tables, state.camera,
         request.width, request.height, request.samples);
