@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/display_state.h"
 #include "frontend/common/front_end.h"
 #include "frontend/common/host_options.h"
 #include "frontend/common/input_script.h"
@@ -34,6 +35,11 @@
 #endif
 
 namespace {
+
+// The host's command line takes the pictures the export makes.
+static_assert(frontend::kMinPictureSide == display::kMinPictureSide &&
+              frontend::kMaxPictureSide == display::kMaxPictureSide &&
+              frontend::kMaxSamples == display::kMaxSamples);
 
 constexpr int kUsageError = 2;
 
@@ -120,7 +126,10 @@ struct RunMachine {
       : warnings(options, dir, dataDir), files(dir, dataDir), state(pc.Connect(files)) {
     state.commandTail = options.commandTail;
     state.threads = options.threads.value_or(DefaultThreads());
-    state.startCamera = options.camera.value_or(scene::Camera{});
+    if (options.camera) {
+      const frontend::HostCamera& c = *options.camera;
+      state.startCamera = scene::Camera{c.Xcam, c.Ycam, c.Zcam, c.Xang, c.Yang};
+    }
     if (!warnings.diagnostics) return;
     state.sceneBuilt = [this](const scene::SceneText& text, std::string_view name) {
       warnings.diagnostics->ReportText(text, name);

@@ -11,8 +11,6 @@
 #include <span>
 #include <string_view>
 
-#include "display/display_state.h"
-
 namespace frontend {
 namespace {
 
@@ -47,9 +45,8 @@ std::optional<float> Coordinate(std::string_view text) {
 bool ReadSize(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
-  const auto w = WholeNumber(text.substr(0, x), display::kMinPictureSide, display::kMaxPictureSide);
-  const auto h =
-      WholeNumber(text.substr(x + 1), display::kMinPictureSide, display::kMaxPictureSide);
+  const auto w = WholeNumber(text.substr(0, x), kMinPictureSide, kMaxPictureSide);
+  const auto h = WholeNumber(text.substr(x + 1), kMinPictureSide, kMaxPictureSide);
   if (!w || !h) return false;
   width = *w;
   height = *h;
@@ -91,7 +88,7 @@ std::string SetPath(std::optional<std::filesystem::path>& field, std::string_vie
 }
 
 std::string SetCamera(HostOptions& o, Values v) {
-  scene::Camera camera;
+  HostCamera camera;
   float* const position[] = {&camera.Xcam, &camera.Ycam, &camera.Zcam};
   constexpr const char* kPositionNames[] = {"X", "Y", "Z"};
   for (std::size_t k = 0; k < 3; ++k) {
@@ -152,15 +149,14 @@ constexpr Option kOptions[] = {
      "16384 on a side; 90 degrees across, the height follows)",
      [](HostOptions& o, Values v) {
        if (ReadSize(v[0], o.exportWidth, o.exportHeight)) return std::string();
-       return "--size needs WIDTHxHEIGHT, each " +
-              Range(display::kMinPictureSide, display::kMaxPictureSide) +
+       return "--size needs WIDTHxHEIGHT, each " + Range(kMinPictureSide, kMaxPictureSide) +
               " (e.g. 1920x1440), not " + Quoted(v[0]);
      }},
     {"--samples", "", "N", "--export", "NxN rays per pixel of the export, averaged (default 1)",
      [](HostOptions& o, Values v) {
-       const auto n = WholeNumber(v[0], 1, display::kMaxSamples);
+       const auto n = WholeNumber(v[0], 1, kMaxSamples);
        if (!n) {
-         return "--samples needs a number " + Range(1, display::kMaxSamples) +
+         return "--samples needs a number " + Range(1, kMaxSamples) +
                 " (N gives NxN rays per pixel), not " + Quoted(v[0]);
        }
        o.samples = *n;

@@ -2,6 +2,7 @@
 // program's own command line left after them.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -9,9 +10,21 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/scene.h"
-
 namespace frontend {
+
+// The picture sizes --size and --samples take: the export's own limits
+// (main.cpp checks that the two agree; the front ends see no program layer).
+constexpr int kMinPictureSide = 2;
+constexpr int kMaxPictureSide = 16384;
+constexpr int kMaxSamples = 16;
+
+// The camera --camera gives, field for field as the program's camera record
+// holds it (main.cpp makes one of it): the position, and the two binary
+// angles as typed.
+struct HostCamera {
+  float Xcam = 0, Ycam = 0, Zcam = 0;
+  std::int16_t Xang = 0, Yang = 0;
+};
 
 struct HostOptions {
   bool headless = false;
@@ -20,7 +33,7 @@ struct HostOptions {
   std::optional<std::filesystem::path> dir;  // the DOS current directory
   std::optional<int> threads;
   // The camera start-up begins with, in place of the origin looking along +z.
-  std::optional<scene::Camera> camera;
+  std::optional<HostCamera> camera;
   // Check the scene files named by the remaining arguments, and end.
   bool check = false;
   // Render the scene into this PNG, without the emulated screen, and end.
