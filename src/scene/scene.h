@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "scene/vec3.h"
@@ -24,16 +27,58 @@ struct SurfaceProps {
   float specularStrength = 0;
 };
 
+// Every object kind: the solids in the program's order, then the light. The
+// tracer searches the solids in this order, and of two hits at one distance
+// the one searched first wins. kNone (0) is no object: a ray that hits
+// nothing. The list of the kinds (Kinds, below) holds them in this order.
+enum class ObjectKind : std::int16_t {
+  kNone,
+  kSphere,
+  kPlane,
+  kTriangle,
+  kBox,
+  kCylinder,
+  kCone,
+  kLight
+};
+
+// One property line of a kind's block and the record field it fills: the
+// reader reads as many values as the field holds (3 for a Vec3 or a colour,
+// else 1).
+template <typename Record, typename T>
+struct Field {
+  std::string_view word;
+  T Record::*member;
+};
+
+// What the scene text says of each record: its header keyword and its own
+// property lines in order (a solid's block takes the surface lines of
+// SurfaceProps after them), and, where a record needs it, what its block's
+// "end" works out from the lines read.
+template <typename Record>
+struct RecordText;
+
 struct Sphere {
   Vec3 position;
   float radius = 0;
   SurfaceProps surface;
+};
+template <>
+struct RecordText<Sphere> {
+  static constexpr std::string_view keyword = "sphere";
+  static constexpr std::tuple fields{Field{"position", &Sphere::position},
+                                     Field{"radius", &Sphere::radius}};
 };
 
 struct Plane {
   Vec3 normal;  // as written, not unit length
   std::int16_t d = 0;
   SurfaceProps surface;
+};
+template <>
+struct RecordText<Plane> {
+  static constexpr std::string_view keyword = "plane";
+  static constexpr std::tuple fields{Field{"normal", &Plane::normal}, Field{"d", &Plane::d}};
 };
 
 struct Triangle {
@@ -43,16 +88,40 @@ struct Triangle {
   SurfaceProps surface;
 };
 
+// The unit normal of e2 x e1 and the plane constant, in single precision in
+// the order the tracer expects. Corners on one line (or so far out that the
+// length is not finite) give the normal (0, 0, 0) and d 0 instead of NaN: the
+// tracer meets a triangle only on a ray with D . n < 0, so it is never hit.
+inline void DeriveTrianglePlane(Triangle& t) {
+  const Vec3 e1{t.p2.x - t.p1.x, t.p2.y - t.p1.y, t.p2.z - t.p1.z};
+  const Vec3 e2{t.p3.x - t.p1.x, t.p3.y - t.p1.y, t.p3.z - t.p1.z};
+  const Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
+  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(length > 0.0f) || !std::isfinite(length)) {
+    t.normal = Vec3{};
+    t.d = 0.0f;
+    return;
+  }
+  t.normal = Vec3{n.x / length, n.y / length, n.z / length};
+  t.d = t.normal.x * t.p1.x + t.normal.y * t.p1.y + t.normal.z * t.p1.z;
+}
+
+template <>
+struct RecordText<Triangle> {
+  static constexpr std::string_view keyword = "triangle";
+  static constexpr std::tuple fields{Field{"p1", &Triangle::p1}, Field{"p2", &Triangle::p2},
+                                     Field{"p3", &Triangle::p3}};
+  static void Close(Triangle& t) { DeriveTrianglePlane(t); }
+};
+
 struct Box {
   Vec3 p1, p2;  // opposite corners, in any order
   SurfaceProps surface;
 };
-
-struct Cone {
-  Vec3 position;  // centre of the base
-  float radius = 0;
-  float height = 0;
-  SurfaceProps surface;
+template <>
+struct RecordText<Box> {
+  static constexpr std::string_view keyword = "box";
+  static constexpr std::tuple fields{Field{"p1", &Box::p1}, Field{"p2", &Box::p2}};
 };
 
 struct Cylinder {
@@ -61,10 +130,43 @@ struct Cylinder {
   float height = 0;
   SurfaceProps surface;
 };
+template <>
+struct RecordText<Cylinder> {
+  static constexpr std::string_view keyword = "cylinder";
+  static constexpr std::tuple fields{Field{"position", &Cylinder::position},
+                                     Field{"radius", &Cylinder::radius},
+                                     Field{"height", &Cylinder::height}};
+};
+
+struct Cone {
+  Vec3 position;  // centre of the base
+  float radius = 0;
+  float height = 0;
+  SurfaceProps surface;
+};
+template <>
+struct RecordText<Cone> {
+  static constexpr std::string_view keyword = "cone";
+  static constexpr std::tuple fields{Field{"position", &Cone::position},
+                                     Field{"radius", &Cone::radius},
+                                     Field{"height", &Cone::height}};
+};
 
 struct Light {
   Vec3 position;
   std::array<std::int16_t, 3> color{};
+};
+template <>
+struct RecordText<Light> {
+  static constexpr std::string_view keyword = "light";
+  static constexpr std::tuple fields{Field{"position", &Light::position},
+                                     Field{"color", &Light::color}};
+};
+
+// The records with a surface: every kind but the light.
+template <typename Record>
+constexpr bool kIsSolid = requires(Record r) {
+  r.surface;
 };
 
 struct ObjectCounts {
@@ -120,5 +222,50 @@ struct Camera {
   float Xcam = 0, Ycam = 0, Zcam = 0;
   std::int16_t Xang = 0, Yang = 0;  // binary angles; the renderers use them modulo 256
 };
+
+// --- The list of the kinds --------------------------------------------------
+
+// One kind of the list: its record, and its count and table in the Scene.
+template <ObjectKind K, typename R, std::int16_t ObjectCounts::*Count, std::vector<R> Scene::*Table>
+struct Kind {
+  static constexpr ObjectKind kind = K;
+  using Record = R;
+  static constexpr auto count = Count;
+  static constexpr auto table = Table;
+};
+
+template <typename... K>
+struct KindList {
+  static constexpr int size = sizeof...(K);
+  // visit(kind) for every kind, in order.
+  template <typename Visit>
+  static constexpr void ForEach(Visit&& visit) {
+    (visit(K{}), ...);
+  }
+  // visit(kind) in order while it returns true; whether every one did.
+  template <typename Visit>
+  static constexpr bool AllOf(Visit&& visit) {
+    return (visit(K{}) && ...);
+  }
+};
+
+// Every kind once, in the order of ObjectKind. The reader counts and reads
+// the blocks of each through this list, and the tracer's searches, its
+// buffers and its surface sampling visit the solids in this order.
+using Kinds =
+    KindList<Kind<ObjectKind::kSphere, Sphere, &ObjectCounts::sphereCount, &Scene::spheres>,
+             Kind<ObjectKind::kPlane, Plane, &ObjectCounts::planeCount, &Scene::planes>,
+             Kind<ObjectKind::kTriangle, Triangle, &ObjectCounts::triangleCount, &Scene::triangles>,
+             Kind<ObjectKind::kBox, Box, &ObjectCounts::boxCount, &Scene::boxes>,
+             Kind<ObjectKind::kCylinder, Cylinder, &ObjectCounts::cylinderCount, &Scene::cylinders>,
+             Kind<ObjectKind::kCone, Cone, &ObjectCounts::coneCount, &Scene::cones>,
+             Kind<ObjectKind::kLight, Light, &ObjectCounts::lightCount, &Scene::lights>>;
+
+static_assert(
+    [] {
+      int next = 1;
+      return Kinds::AllOf([&](auto k) { return static_cast<int>(k.kind) == next++; });
+    }(),
+    "the list holds every kind once, in the order of ObjectKind");
 
 }  // namespace scene

@@ -1,13 +1,20 @@
-// The keyword tables of the scene text.
+// The keyword tables of the scene text, made from the list of the kinds.
 #include "scene/scene_keywords.h"
 
 #include <array>
+#include <cstddef>
+#include <type_traits>
 
 namespace scene {
 namespace {
 
-constexpr std::array<std::string_view, 7> kObjectKeywords = {"sphere", "plane", "triangle", "box",
-                                                             "light",  "cone",  "cylinder"};
+constexpr std::array<std::string_view, Kinds::size> kObjectKeywords = [] {
+  std::array<std::string_view, Kinds::size> words{};
+  Kinds::ForEach([&](auto k) {
+    words[static_cast<std::size_t>(k.kind) - 1] = RecordText<typename decltype(k)::Record>::keyword;
+  });
+  return words;
+}();
 
 // The surface lines every solid takes after its own.
 constexpr std::array<PropertyKeyword, 6> kSurface = {{{"color", 3},
@@ -17,54 +24,59 @@ constexpr std::array<PropertyKeyword, 6> kSurface = {{{"color", 3},
                                                       {"reflectivity", 1},
                                                       {"specularity", 2}}};
 
-template <std::size_t N>
-constexpr std::array<PropertyKeyword, N + kSurface.size()> Solid(
-    const std::array<PropertyKeyword, N>& own) {
-  std::array<PropertyKeyword, N + kSurface.size()> all{};
-  for (std::size_t i = 0; i < N; ++i) all[i] = own[i];
-  for (std::size_t i = 0; i < kSurface.size(); ++i) all[N + i] = kSurface[i];
-  return all;
+// How many values a line that fills a field of type T reads.
+template <typename T>
+constexpr int ValuesOf() {
+  if constexpr (std::is_same_v<T, Vec3> || std::is_same_v<T, std::array<std::int16_t, 3>>) {
+    return 3;
+  } else {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, std::int16_t>);
+    return 1;
+  }
 }
 
-constexpr auto kSphere = Solid<2>({{{"position", 3}, {"radius", 1}}});
-constexpr auto kPlane = Solid<2>({{{"normal", 3}, {"d", 1}}});
-constexpr auto kTriangle = Solid<3>({{{"p1", 3}, {"p2", 3}, {"p3", 3}}});
-constexpr auto kBox = Solid<2>({{{"p1", 3}, {"p2", 3}}});
-constexpr auto kUpright = Solid<3>({{{"position", 3}, {"radius", 1}, {"height", 1}}});
-constexpr std::array<PropertyKeyword, 2> kLight = {{{"position", 3}, {"color", 3}}};
+template <typename Record, typename T>
+constexpr PropertyKeyword RowOf(const Field<Record, T>& field) {
+  return {field.word, ValuesOf<T>()};
+}
+
+template <typename Record>
+constexpr auto PropertyRows() {
+  constexpr auto& fields = RecordText<Record>::fields;
+  constexpr std::size_t own = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+  constexpr std::size_t surface = kIsSolid<Record> ? kSurface.size() : 0;
+  std::array<PropertyKeyword, own + surface> rows{};
+  std::size_t i = 0;
+  std::apply([&](const auto&... f) { ((rows[i++] = RowOf(f)), ...); }, fields);
+  for (std::size_t j = 0; j < surface; ++j) rows[own + j] = kSurface[j];
+  return rows;
+}
+
+template <typename Record>
+constexpr auto kPropertyRows = PropertyRows<Record>();
 
 }  // namespace
 
 std::optional<ObjectKind> ObjectKindOf(std::string_view word) {
   for (std::size_t i = 0; i < kObjectKeywords.size(); ++i) {
-    if (kObjectKeywords[i] == word) return static_cast<ObjectKind>(i);
+    if (kObjectKeywords[i] == word) return static_cast<ObjectKind>(i + 1);
   }
   return std::nullopt;
 }
 
 std::string_view ObjectKeyword(ObjectKind kind) {
-  return kObjectKeywords[static_cast<std::size_t>(kind)];
+  const auto i = static_cast<std::size_t>(kind);
+  return i >= 1 && i <= kObjectKeywords.size() ? kObjectKeywords[i - 1] : std::string_view{};
 }
 
 std::span<const std::string_view> ObjectKeywords() { return kObjectKeywords; }
 
 std::span<const PropertyKeyword> PropertiesOf(ObjectKind kind) {
-  switch (kind) {
-    case ObjectKind::kSphere:
-      return kSphere;
-    case ObjectKind::kPlane:
-      return kPlane;
-    case ObjectKind::kTriangle:
-      return kTriangle;
-    case ObjectKind::kBox:
-      return kBox;
-    case ObjectKind::kLight:
-      return kLight;
-    case ObjectKind::kCone:
-    case ObjectKind::kCylinder:
-      return kUpright;
-  }
-  return {};  // not reached: every kind is listed
+  std::span<const PropertyKeyword> rows;
+  Kinds::ForEach([&](auto k) {
+    if (k.kind == kind) rows = kPropertyRows<typename decltype(k)::Record>;
+  });
+  return rows;
 }
 
 std::optional<PropertyKeyword> PropertyOf(ObjectKind kind, std::string_view word) {
@@ -76,7 +88,7 @@ std::optional<PropertyKeyword> PropertyOf(ObjectKind kind, std::string_view word
 
 bool IsPropertyKeyword(std::string_view word) {
   for (std::size_t i = 0; i < kObjectKeywords.size(); ++i) {
-    if (PropertyOf(static_cast<ObjectKind>(i), word)) return true;
+    if (PropertyOf(static_cast<ObjectKind>(i + 1), word)) return true;
   }
   return false;
 }

@@ -1,20 +1,21 @@
-// The keywords of the scene text: the seven object kinds and the property
-// lines each kind takes, with how many values each line reads.
+// The keywords of the scene text: the header word of every object kind and
+// the property lines each kind takes, with how many values each line reads.
+// The words come from the records' RecordText (scene/scene.h).
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string_view>
 
-namespace scene {
+#include "scene/scene.h"
 
-enum class ObjectKind { kSphere, kPlane, kTriangle, kBox, kLight, kCone, kCylinder };
+namespace scene {
 
 // The kind a header word names, or nothing.
 std::optional<ObjectKind> ObjectKindOf(std::string_view word);
-// The header word of a kind ("sphere").
+// The header word of a kind ("sphere"); empty for kNone.
 std::string_view ObjectKeyword(ObjectKind kind);
-// Every object keyword, in the order the kinds are listed above.
+// Every object keyword, in the order of ObjectKind.
 std::span<const std::string_view> ObjectKeywords();
 
 struct PropertyKeyword {

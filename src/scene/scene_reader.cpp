@@ -7,7 +7,7 @@
 #include "scene/scene_reader.h"
 
 #include <array>
-#include <cmath>
+#include <tuple>
 
 #include "scene/next_word.h"
 #include "scene/scene_keywords.h"
@@ -16,20 +16,6 @@
 
 namespace scene {
 namespace {
-
-// Every object kind once, in one list: its header keyword, the member of
-// ObjectCounts that counts it and its table in the Scene. The keywords are
-// distinct, so a line matches at most one kind.
-template <typename Visit>
-void ForEachKind(Visit&& visit) {
-  visit(ObjectKeyword(ObjectKind::kSphere), &ObjectCounts::sphereCount, &Scene::spheres);
-  visit(ObjectKeyword(ObjectKind::kPlane), &ObjectCounts::planeCount, &Scene::planes);
-  visit(ObjectKeyword(ObjectKind::kTriangle), &ObjectCounts::triangleCount, &Scene::triangles);
-  visit(ObjectKeyword(ObjectKind::kBox), &ObjectCounts::boxCount, &Scene::boxes);
-  visit(ObjectKeyword(ObjectKind::kLight), &ObjectCounts::lightCount, &Scene::lights);
-  visit(ObjectKeyword(ObjectKind::kCone), &ObjectCounts::coneCount, &Scene::cones);
-  visit(ObjectKeyword(ObjectKind::kCylinder), &ObjectCounts::cylinderCount, &Scene::cylinders);
-}
 
 // What a block needs besides its record: the texture table and its running count.
 struct ParseContext {
@@ -75,90 +61,36 @@ void ApplySurface(SurfaceProps& s, std::string_view keyword, std::string& rest, 
   }
 }
 
-void Apply(Sphere& r, std::string_view keyword, std::string& rest, ParseContext& ctx) {
-  if (keyword == "position") {
-    r.position = NextVec3(rest);
-  } else if (keyword == "radius") {
-    r.radius = NextFloat(rest);
-  } else {
-    ApplySurface(r.surface, keyword, rest, ctx);
+void Read(Vec3& v, std::string& rest) { v = NextVec3(rest); }
+void Read(float& v, std::string& rest) { v = NextFloat(rest); }
+void Read(std::int16_t& v, std::string& rest) { v = NextInteger(rest); }
+void Read(std::array<std::int16_t, 3>& v, std::string& rest) { v = NextColor(rest); }
+
+// The first of the record's own lines that `keyword` names fills its field;
+// a solid's block reads any other keyword as a surface line.
+template <typename Record>
+void Apply(Record& r, std::string_view keyword, std::string& rest, ParseContext& ctx) {
+  const bool own = std::apply(
+      [&](const auto&... field) {
+        return ((keyword == field.word && (Read(r.*field.member, rest), true)) || ...);
+      },
+      RecordText<Record>::fields);
+  if constexpr (kIsSolid<Record>) {
+    if (!own) ApplySurface(r.surface, keyword, rest, ctx);
   }
 }
 
-void Apply(Plane& r, std::string_view keyword, std::string& rest, ParseContext& ctx) {
-  if (keyword == "normal") {
-    r.normal = NextVec3(rest);
-  } else if (keyword == "d") {
-    r.d = NextInteger(rest);
-  } else {
-    ApplySurface(r.surface, keyword, rest, ctx);
-  }
+// A solid's block opens with opacity 1; a record that needs it works out the
+// rest once its block closes.
+template <typename Record>
+void OpenRecord(Record& r) {
+  if constexpr (kIsSolid<Record>) r.surface.opacity = 1.0f;
 }
 
-void Apply(Triangle& r, std::string_view keyword, std::string& rest, ParseContext& ctx) {
-  if (keyword == "p1") {
-    r.p1 = NextVec3(rest);
-  } else if (keyword == "p2") {
-    r.p2 = NextVec3(rest);
-  } else if (keyword == "p3") {
-    r.p3 = NextVec3(rest);
-  } else {
-    ApplySurface(r.surface, keyword, rest, ctx);
-  }
+template <typename Record>
+void CloseRecord(Record& r) {
+  if constexpr (requires { RecordText<Record>::Close(r); }) RecordText<Record>::Close(r);
 }
-
-void Apply(Box& r, std::string_view keyword, std::string& rest, ParseContext& ctx) {
-  if (keyword == "p1") {
-    r.p1 = NextVec3(rest);
-  } else if (keyword == "p2") {
-    r.p2 = NextVec3(rest);
-  } else {
-    ApplySurface(r.surface, keyword, rest, ctx);
-  }
-}
-
-// Cones and cylinders read the same lines.
-template <typename Upright>
-void ApplyUpright(Upright& r, std::string_view keyword, std::string& rest, ParseContext& ctx) {
-  if (keyword == "position") {
-    r.position = NextVec3(rest);
-  } else if (keyword == "radius") {
-    r.radius = NextFloat(rest);
-  } else if (keyword == "height") {
-    r.height = NextFloat(rest);
-  } else {
-    ApplySurface(r.surface, keyword, rest, ctx);
-  }
-}
-void Apply(Cone& r, std::string_view k, std::string& rest, ParseContext& ctx) {
-  ApplyUpright(r, k, rest, ctx);
-}
-void Apply(Cylinder& r, std::string_view k, std::string& rest, ParseContext& ctx) {
-  ApplyUpright(r, k, rest, ctx);
-}
-
-void Apply(Light& r, std::string_view keyword, std::string& rest, ParseContext&) {
-  if (keyword == "position") {
-    r.position = NextVec3(rest);
-  } else if (keyword == "color") {
-    r.color = NextColor(rest);
-  }
-}
-
-void OpenRecord(Light&) {}
-template <typename Solid>
-void OpenRecord(Solid& r) {
-  r.surface.opacity = 1.0f;
-}
-
-void CloseRecord(Sphere&) {}
-void CloseRecord(Plane&) {}
-void CloseRecord(Box&) {}
-void CloseRecord(Cone&) {}
-void CloseRecord(Cylinder&) {}
-void CloseRecord(Light&) {}
-
-void CloseRecord(Triangle& t) { DeriveTrianglePlane(t); }
 
 // Reads the block that starts at line `i` into the next record of `table`,
 // leaving `i` after its "end". A block still open when the text ends stops
@@ -191,24 +123,6 @@ void Recreate(std::vector<Record>& table, std::int16_t count) {
 
 }  // namespace
 
-// The unit normal of e2 x e1 and the plane constant, in single precision in
-// the order the tracer expects. Corners on one line (or so far out that the
-// length is not finite) give the normal (0, 0, 0) and d 0 instead of NaN: the
-// tracer meets a triangle only on a ray with D . n < 0, so it is never hit.
-void DeriveTrianglePlane(Triangle& t) {
-  const Vec3 e1{t.p2.x - t.p1.x, t.p2.y - t.p1.y, t.p2.z - t.p1.z};
-  const Vec3 e2{t.p3.x - t.p1.x, t.p3.y - t.p1.y, t.p3.z - t.p1.z};
-  const Vec3 n{e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x};
-  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(length > 0.0f) || !std::isfinite(length)) {
-    t.normal = Vec3{};
-    t.d = 0.0f;
-    return;
-  }
-  t.normal = Vec3{n.x / length, n.y / length, n.z / length};
-  t.d = t.normal.x * t.p1.x + t.normal.y * t.p1.y + t.normal.z * t.p1.z;
-}
-
 std::string NormalizeLine(std::string_view line) {
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -229,9 +143,9 @@ ObjectCounts CountObjects(const SceneText& text) {
     std::string rest = NormalizeLine(text.Line(i));
     const std::string first = NextWord(rest);
     bool isObject = false;
-    ForEachKind([&](std::string_view keyword, auto count, auto) {
-      if (first == keyword) {
-        ++(counts.*count);
+    Kinds::ForEach([&](auto k) {
+      if (first == ObjectKeyword(k.kind)) {
+        ++(counts.*k.count);
         isObject = true;
       }
     });
@@ -248,9 +162,7 @@ ObjectCounts CountObjects(const SceneText& text) {
 }
 
 void CreateTables(Scene& scene) {
-  ForEachKind([&](std::string_view, auto count, auto table) {
-    Recreate(scene.*table, scene.counts.*count);
-  });
+  Kinds::ForEach([&](auto k) { Recreate(scene.*k.table, scene.counts.*k.count); });
   Recreate(scene.textures, scene.counts.textureCount);
 }
 
@@ -263,8 +175,8 @@ void ParseScene(const SceneText& text, Scene& scene, platform::DosFiles& files) 
   do {
     const std::string line = NormalizeLine(text.Line(i));
     ++i;
-    ForEachKind([&](std::string_view keyword, auto count, auto table) {
-      if (line == keyword) ReadBlock(text, i, scene.*table, index.*count, ctx);
+    Kinds::ForEach([&](auto k) {
+      if (line == ObjectKeyword(k.kind)) ReadBlock(text, i, scene.*k.table, index.*k.count, ctx);
     });
   } while (i < kSceneLines - 1);
 }

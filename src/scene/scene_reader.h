@@ -12,10 +12,6 @@ namespace scene {
 // A line as the reader looks at it: blanks removed from both ends, A-Z lower-cased.
 std::string NormalizeLine(std::string_view line);
 
-// The unit normal and plane constant of a triangle from its corners, as its
-// block's "end" derives them; corners on one line give the normal (0, 0, 0).
-void DeriveTrianglePlane(Triangle& t);
-
 // Counts the objects of every kind and the distinct texture names.
 ObjectCounts CountObjects(const SceneText& text);
 

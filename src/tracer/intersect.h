@@ -9,15 +9,8 @@
 
 namespace tracer {
 
-enum class HitKind : std::int16_t {
-  kNone = 0,
-  kSphere = 1,
-  kPlane = 2,
-  kTriangle = 3,
-  kBox = 4,
-  kCone = 5,
-  kCylinder = 6,
-};
+// The kind of a hit: a solid kind, or kNone for a ray that hits nothing.
+using HitKind = scene::ObjectKind;
 
 // HitFace of a box: 1/2 the planes x = p1.x / p2.x, 3/4 for y, 5/6 for z.
 // Of a cylinder: 1 bottom disc, 2 top disc, 3 side. Of a cone: 1 base, 2 side.

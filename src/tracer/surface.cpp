@@ -80,6 +80,7 @@ SurfaceSample SampleSurface(const TraceInputs& in, const Hit& hit, Vec3& point, 
     case HitKind::kCone:
       return Sample(in, scene.cones[hit.index], hit.face, point, direction);
     case HitKind::kNone:
+    case HitKind::kLight:
       break;
   }
   return {};

@@ -228,23 +228,11 @@ std::string RecordBytes(const std::vector<Record>& table) {
 std::string BlockBytes(ObjectKind kind, const std::string& line, SceneFolder& folder) {
   Scene scene;
   BuildScene(TextOf({std::string(ObjectKeyword(kind)), line, "end"}), scene, folder.files);
-  switch (kind) {
-    case ObjectKind::kSphere:
-      return RecordBytes(scene.spheres);
-    case ObjectKind::kPlane:
-      return RecordBytes(scene.planes);
-    case ObjectKind::kTriangle:
-      return RecordBytes(scene.triangles);
-    case ObjectKind::kBox:
-      return RecordBytes(scene.boxes);
-    case ObjectKind::kLight:
-      return RecordBytes(scene.lights);
-    case ObjectKind::kCone:
-      return RecordBytes(scene.cones);
-    case ObjectKind::kCylinder:
-      return RecordBytes(scene.cylinders);
-  }
-  return {};
+  std::string bytes;
+  Kinds::ForEach([&](auto k) {
+    if (k.kind == kind) bytes = RecordBytes(scene.*k.table);
+  });
+  return bytes;
 }
 
 // The checker's table against the reader: a keyword in a kind's list changes
