@@ -1,6 +1,5 @@
 #include "platform/worker_threads.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,10 +47,21 @@ void WorkerThreads::Reserve(int helpers) {
   batchFirst_ = batchEnd_;
   batchEnd_ = wanted;
   unsettled_.store(wanted - batchFirst_, std::memory_order_relaxed);
-  StartSubtree(batchFirst_);
+  for (int index = batchFirst_; index < batchEnd_; ++index) {
+    if (StartThread(index)) continue;  // the helper settles itself
+    // Refused: this helper and the rest of the batch count as failed.
+    const int settled = batchEnd_ - index;
+    for (int failed = index; failed < batchEnd_; ++failed) {
+      state_[failed].store(kFailed, std::memory_order_relaxed);
+    }
+    if (unsettled_.fetch_sub(settled, std::memory_order_acq_rel) == settled) {
+      unsettled_.notify_all();
+    }
+    return;
+  }
 }
 
-void WorkerThreads::StartSubtree(int index) {
+bool WorkerThreads::StartThread(int index) {
   // A helper's stack: the deepest a helper goes is a ray's transparency
   // steps (a few kilobytes each, at most four deep) or a band's compression,
   // so half a megabyte is ample; the address sanitizer's build makes every
@@ -78,42 +88,32 @@ void WorkerThreads::StartSubtree(int index) {
                   reinterpret_cast<void*>(static_cast<std::intptr_t>(index))) == 0;
     pthread_attr_destroy(&attributes);
   }
-  if (started) return;  // the helper settles itself
-  // This helper and its whole subtree: p, then 2p + 1 and 2p + 2, and so on.
-  int settled = 0;
-  for (int first = index - batchFirst_, count = 1; batchFirst_ + first < batchEnd_;
-       first = 2 * first + 1, count *= 2) {
-    for (int p = first; p < first + count && batchFirst_ + p < batchEnd_; ++p) {
-      state_[batchFirst_ + p].store(kFailed, std::memory_order_relaxed);
-      ++settled;
-    }
-  }
-  if (unsettled_.fetch_sub(settled, std::memory_order_acq_rel) == settled) {
-    unsettled_.notify_all();
-  }
+  return started;
 }
 
 void WorkerThreads::Begin(int index) {
-  // A new thread may take its parent's core at first: giving it back at
-  // once lets the parent go on while the system finds this one another.
-  sched_yield();
-  const int p = index - batchFirst_;
-  for (const int child : {2 * p + 1, 2 * p + 2}) {
-    if (batchFirst_ + child < batchEnd_) StartSubtree(batchFirst_ + child);
-  }
-  state_[index].store(kStarted, std::memory_order_relaxed);
+  state_[index].store(kStarted, std::memory_order_seq_cst);
   if (unsettled_.fetch_sub(1, std::memory_order_acq_rel) == 1) unsettled_.notify_all();
   // A run that began before this helper was ready may still take it. Counted
   // in first, then the run looked at: a run that ends meanwhile has either
-  // seen the count (and waits for it) or shows as ended here.
+  // seen the count (and waits for it) or shows as ended here. The run may
+  // also have seen this helper started and woken it itself: whichever of the
+  // two claims the helper for the run first has it run the job.
   running_.fetch_add(1, std::memory_order_seq_cst);
-  if (index < open_.load(std::memory_order_seq_cst) && index >= woken_) job_(index);
+  const std::uint32_t open = open_.load(std::memory_order_seq_cst);
+  if (static_cast<std::uint32_t>(index) < (open & 0xFF) && index >= woken_ &&
+      ClaimLate(index, open >> 8)) {
+    job_(index);
+  }
   if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
   Helper(index);
 }
 
+bool WorkerThreads::ClaimLate(int index, std::uint32_t run) {
+  return claimed_[index].exchange(run, std::memory_order_acq_rel) != run;
+}
+
 int WorkerThreads::StartedSoFar() {
-  if (owner_ != getpid()) return 0;
   int started = 0;
   while (started < batchEnd_ && state_[started].load(std::memory_order_acquire) == kStarted) {
     ++started;
@@ -146,10 +146,13 @@ WorkerThreads::Run WorkerThreads::Start(int count, Job job) {
   // The helpers ready now are woken; those still starting join as they
   // come, if the run has not ended by then.
   int ready = 0;
+  int known = 0;
   bool starting = false;
   {
     const std::lock_guard reserving(reserveMutex_);
+    if (owner_ != getpid()) return run;  // a child made by fork has none of them
     ready = StartedSoFar();
+    known = std::min(count, batchEnd_);
     starting = ready < batchEnd_ && unsettled_.load(std::memory_order_acquire) != 0;
   }
   const int helpers = std::min(count, ready);
@@ -159,9 +162,22 @@ WorkerThreads::Run WorkerThreads::Start(int count, Job job) {
   running_.fetch_add(helpers, std::memory_order_relaxed);
   // Publishes the run, its job with it, to the helpers that join late, then
   // to the ones there are.
-  open_.store(count, std::memory_order_seq_cst);
   ++runs_;
-  if (helpers > 0) WakeChildren(-1, (runs_ << 8) | static_cast<std::uint32_t>(helpers));
+  const std::uint32_t number = runs_ & 0xFFFFFF;
+  open_.store((number << 8) | static_cast<std::uint32_t>(std::min(count, kMaxHelpers)),
+              std::memory_order_seq_cst);
+  const std::uint32_t word = (number << 8) | static_cast<std::uint32_t>(helpers);
+  if (helpers > 0) WakeChildren(-1, word);
+  // Helpers start in any order, so some past the first one still starting
+  // may be asleep already, having found no run open: each is woken on its
+  // own (it wakes no others, all of its tree lying past `helpers`).
+  for (int index = helpers; starting && index < known; ++index) {
+    if (state_[index].load(std::memory_order_seq_cst) != kStarted) continue;
+    if (!ClaimLate(index, number)) continue;  // it joined by itself
+    running_.fetch_add(1, std::memory_order_relaxed);
+    wake_[index].run.store(word, std::memory_order_release);
+    wake_[index].run.notify_one();
+  }
   run.pool_ = this;
   run.lock_ = std::move(lock);
   run.helpers_ = helpers;

@@ -4,10 +4,13 @@
 // screenshot pays for starting threads or for ending them, which on a
 // virtual machine costs more than a millisecond for a dozen threads. The
 // process ends with them asleep; they are never joined.
-// Both starting and waking go as a tree: the caller starts (or wakes) one or
-// two helpers and each helper two more before anything else, so the caller
-// goes on with its own work at once instead of starting or waking a dozen
-// threads one after the other.
+// The caller starts every helper itself, one after the other: a new thread
+// on a busy machine may wait a scheduler tick or more before it first runs,
+// so helpers that started helpers would add one such wait per generation,
+// while the caller, already running, pays only the system call for each.
+// Waking goes as a tree: the caller wakes one or two helpers and each helper
+// two more before anything else, so the caller goes on with its own work at
+// once instead of waking a dozen threads one after the other.
 #pragma once
 
 #include <pthread.h>
@@ -51,7 +54,7 @@ class WorkerThreads {
   static WorkerThreads& Shared();
 
   // Starts helpers until there are `helpers` of them (at most kMaxHelpers);
-  // returns once the first is on its way, the others start meanwhile. A
+  // returns once every one has been created, before they first run. A
   // system that will not start a thread leaves fewer.
   void Reserve(int helpers);
 
@@ -67,22 +70,22 @@ class WorkerThreads {
 
  private:
   WorkerThreads() = default;
-  // A new helper's thread: starts its two children, then serves runs.
+  // A new helper's thread: joins a run that began without it, then serves runs.
   void Begin(int index);
-  // Starts helper `index`, which starts its own children; should the system
-  // refuse, that helper and every one below it in the tree count as failed.
-  void StartSubtree(int index);
+  // Creates helper `index`'s thread; false when the system refuses.
+  static bool StartThread(int index);
   void Helper(int index);
   // Wakes the helpers below `parent` in the tree (-1: the caller) for run word `run`.
   void WakeChildren(int parent, std::uint32_t run);
+  // Claims helper `index` for run number `run`; false when it had been already.
+  bool ClaimLate(int index, std::uint32_t run);
   // The helpers there are, once every one asked for has started or failed.
   int AwaitStarted();
   // The helpers from 0 up that have started, without waiting for the rest.
   int StartedSoFar();
   void AwaitRunEnd();
 
-  // Helpers are started in batches (one per Reserve that asks for more):
-  // within a batch, helper first + p starts first + 2p + 1 and first + 2p + 2.
+  // Helpers are started in batches, one per Reserve that asks for more.
   std::mutex reserveMutex_;
   int owner_ = 0;                  // the process the helpers belong to
   int batchFirst_ = 0;             // the current batch: its first helper
@@ -105,10 +108,14 @@ class WorkerThreads {
   };
   Wake wake_[kMaxHelpers];
   std::atomic<int> running_{0};  // helpers of the run still in its job
-  // The run that helpers starting late may join: how many it asked for (0:
-  // none open), and how many were woken at its start.
-  std::atomic<int> open_{0};
+  // The run that helpers starting late may join: its number (above the low 8
+  // bits) and how many helpers it asked for (0: none open); and how many
+  // were woken at its start.
+  std::atomic<std::uint32_t> open_{0};
   int woken_ = 0;
+  // The last run each helper was claimed for outside the tree's wake-up,
+  // by itself as it started or by the run that found it asleep.
+  std::atomic<std::uint32_t> claimed_[kMaxHelpers] = {};
 };
 
 }  // namespace platform
