@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "frontend/headless/headless_host.h"
 #include "platform/emulated_pc.h"
 #include "platform/end_signals.h"
+#include "platform/escaped_text.h"
 #include "platform/host_dos_files.h"
 #include "platform/host_ordinary_file.h"
 #include "platform/worker_threads.h"
@@ -43,8 +46,10 @@ static_assert(frontend::kMinPictureSide == display::kMinPictureSide &&
 
 constexpr int kUsageError = 2;
 
+// Names and words from the command line, a script or a file are in the
+// message: escaped, so they cannot act on the terminal.
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "retroray: %s\n", message.c_str());
+  std::fprintf(stderr, "retroray: %s\n", platform::EscapedText(message).c_str());
   return kUsageError;
 }
 
@@ -275,21 +280,29 @@ int main(int argc, char** argv) {
   }
   // The helper threads start in the background while the program starts up.
   platform::WorkerThreads::Shared().Reserve(options.threads.value_or(DefaultThreads()) - 1);
+  // Without --dir the working folder is the DOS current directory; one that
+  // has been deleted (the program started in it) is said as such.
   std::error_code ec;
   const std::filesystem::path start = options.dir.value_or(std::filesystem::current_path(ec));
+  if (!options.dir && ec) return Fail("the working folder is gone: " + ec.message());
   if (!std::filesystem::is_directory(start, ec)) return Fail(start.string() + ": not a directory");
   // A scene given as a path runs in its folder.
   const program::ScenePlace place = program::PlaceScene(options.commandTail, start);
   if (!place.error.empty()) return Fail(place.error);
   const std::filesystem::path& dir = place.dir;
   options.commandTail = place.commandTail;
+  // Names are matched by reading the folder: one that may not be read (or
+  // entered) would make every file seem missing.
+  if (access(dir.c_str(), R_OK | X_OK) != 0) {
+    return Fail(dir.string() + ": cannot read the folder: " + std::strerror(errno));
+  }
 
   if (const auto clash = OutputOverInput(options, dir, DataFolder(argv[0]))) return Fail(*clash);
   try {
     if (options.exportFile) return RunExport(options, dir, DataFolder(argv[0]));
     return Run(options, std::move(script), dir, DataFolder(argv[0]));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "retroray: %s\n", e.what());
+    std::fprintf(stderr, "retroray: internal error: %s\n", platform::EscapedText(e.what()).c_str());
     return 3;
   }
 }

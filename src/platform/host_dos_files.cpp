@@ -18,6 +18,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/escaped_text.h"
 #include "platform/host_ordinary_file.h"
 #include "platform/program_end.h"
 
@@ -102,9 +103,17 @@ bool HasDirectoryPart(std::string_view name) {
 
 [[noreturn]] void FatalFileError(std::string_view message, std::string_view name,
                                  std::string_view lookedIn = {}) {
-  std::cerr << message << ": " << name << '\n';
-  if (!lookedIn.empty()) std::cerr << "looked in: " << lookedIn << '\n';
+  std::cerr << message << ": " << EscapedText(name) << '\n';
+  if (!lookedIn.empty()) std::cerr << "looked in: " << EscapedText(lookedIn) << '\n';
   throw ProgramEnd{1};
+}
+
+// A folder for a message: absolute where the working folder is known, as it
+// stands where it is not (deleted under the running program).
+std::string Absolute(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(folder, ec);
+  return (ec ? folder : absolute).lexically_normal().string();
 }
 
 // A line longer than this keeps only its first characters (the rest of the
@@ -210,6 +219,7 @@ bool HostDosFiles::OpenForReading(std::string_view name) {
 // systems read as the same lines.
 std::string HostDosFiles::ReadLine() {
   std::string line;
+  lastLineLength_ = 0;
   if (file_ == nullptr || mode_ != Mode::kReadLines) return line;
   for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
     if (c == '\n') break;
@@ -218,6 +228,7 @@ std::string HostDosFiles::ReadLine() {
       if (next != '\n' && next != EOF) std::ungetc(next, file_);
       break;
     }
+    ++lastLineLength_;
     if (line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
   }
   return line;
@@ -272,8 +283,8 @@ void HostDosFiles::OpenForReadingBytes(std::string_view name) {
   if (error == ENOENT || error == ENOTDIR) {
     // The message stays as the program has always given it; the folders it
     // was looked for in follow on a line of their own.
-    std::string where = fs::absolute(currentDir_).lexically_normal().string();
-    if (!HasDirectoryPart(name)) where += ", " + fs::absolute(dataDir_).lexically_normal().string();
+    std::string where = Absolute(currentDir_);
+    if (!HasDirectoryPart(name)) where += ", " + Absolute(dataDir_);
     FatalFileError(IsDirectory(path->parent_path()) ? "File not found" : "Path not found", name,
                    where);
   }

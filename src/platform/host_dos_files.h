@@ -37,6 +37,9 @@ class HostDosFiles final : public DosFiles {
   bool OpenForReading(std::string_view name) override;
   std::string ReadLine() override;
   bool AtEnd() override;
+  // The length in the file of the line ReadLine last gave, which keeps only
+  // the start of a very long one.
+  std::size_t LastLineLength() const { return lastLineLength_; }
   bool OpenForWriting(std::string_view name) override;
   bool WriteLine(std::string_view text) override;
   void OpenForReadingBytes(std::string_view name) override;
@@ -66,6 +69,7 @@ class HostDosFiles final : public DosFiles {
   int fd_ = -1;
   std::FILE* file_ = nullptr;
   Mode mode_ = Mode::kNone;
+  std::size_t lastLineLength_ = 0;
   FileReplacement replacement_;
 };
 

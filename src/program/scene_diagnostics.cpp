@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/escaped_text.h"
 #include "program/scene_argument.h"
 #include "scene/scene_check.h"
 #include "scene/scene_load.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 // The file as the checker takes it, or nothing when it cannot be opened. The
 // lines past 256 are only looked at, never kept, so a file of any length
 // reads in little memory.
-std::optional<scene::SceneFileLines> ReadSceneFile(platform::DosFiles& files,
+std::optional<scene::SceneFileLines> ReadSceneFile(platform::HostDosFiles& files,
                                                    std::string_view name) {
   if (!files.OpenForReading(name)) return std::nullopt;
   scene::SceneFileLines file;
@@ -27,6 +28,7 @@ std::optional<scene::SceneFileLines> ReadSceneFile(platform::DosFiles& files,
     std::string line = files.ReadLine();
     if (number <= scene::kSceneLines) {
       file.lines.push_back(std::move(line));
+      file.lengths.push_back(files.LastLineLength());
     } else if (line.find_first_not_of(' ') != std::string::npos) {
       file.lastTextLine = number;
     }
@@ -66,7 +68,7 @@ std::uint64_t HashText(const scene::SceneText& text) {
 
 int CheckSceneFile(std::FILE* out, std::string_view file, const fs::path& dir,
                    const fs::path& dataDir) {
-  const std::string label(file);
+  const std::string label = platform::EscapedText(file);
   const bool hostPath = file.find('/') != std::string_view::npos;
   const fs::path given(label);
   const fs::path folder = hostPath ? given.parent_path() : dir.empty() ? fs::path(".") : dir;
@@ -74,7 +76,8 @@ int CheckSceneFile(std::FILE* out, std::string_view file, const fs::path& dir,
   // A name the file layer refuses outright is no name a render could open.
   if (name.empty() || platform::RefusedDosNameCharacter(name)) {
     std::fprintf(stderr, "retroray: %s\n",
-                 name.empty() ? (label + ": not a file name").c_str() : DosNameFault(name).c_str());
+                 name.empty() ? (label + ": not a file name").c_str()
+                              : platform::EscapedText(DosNameFault(name)).c_str());
     return 2;
   }
   platform::HostDosFiles sceneFiles(folder, dataDir);
@@ -90,7 +93,9 @@ int CheckSceneFile(std::FILE* out, std::string_view file, const fs::path& dir,
   platform::HostDosFiles textureFiles(dir.empty() ? folder : dir, dataDir);
   int status = 0;
   if (name.size() > scene::kMaxFileNameLength) {
-    if (out) std::fprintf(out, "%s: warning: %s\n", label.c_str(), DosNameFault(name).c_str());
+    if (out)
+      std::fprintf(out, "%s: warning: %s\n", label.c_str(),
+                   platform::EscapedText(DosNameFault(name)).c_str());
     status = 1;
   }
   if (lines->lines.empty()) {
@@ -108,8 +113,13 @@ std::string SceneDiagnostics::Label(std::string_view dosName) const {
   if (dosName.empty()) return "scene text";
   const auto path = files_.HostPath(dosName);
   if (!path) return std::string(dosName);
+  // Shortened against the working folder; as it stands when there is none
+  // (a folder deleted under the running program). The working folder is
+  // asked for first: the library's own lookup inside proximate throws.
   std::error_code ec;
-  const fs::path relative = fs::proximate(*path, ec);
+  const fs::path here = fs::current_path(ec);
+  if (ec) return path->string();
+  const fs::path relative = fs::proximate(*path, here, ec);
   return (ec || relative.empty() ? *path : relative).string();
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/escaped_text.h"
 #include "scene/float_text.h"
 #include "scene/next_word.h"
 #include "scene/scene.h"
@@ -25,17 +26,8 @@
 namespace scene {
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '\t') {
-      out += "\\t";
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
+// A word of the scene in quotes, every byte a terminal would act on escaped.
+std::string Quoted(std::string_view text) { return '"' + platform::EscapedText(text) + '"'; }
 
 // Edit distance with a swap of two neighbouring letters counted as one slip
 // (optimal string alignment), on the short words of the scene format.
@@ -421,11 +413,14 @@ std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const Text
   std::vector<SceneWarning> warnings = CheckSceneText(text, found);
   for (std::size_t i = 0; i < lines.size() && i < kSceneLines; ++i) {
     const std::string_view line = lines[i];
+    // The file layer keeps only the start of a very long line; its length
+    // in the file is told apart.
+    const std::size_t length = i < file.lengths.size() ? file.lengths[i] : line.size();
     // Only what is cut matters: trailing blanks lose nothing.
     if (line.size() > kLineLength &&
         line.find_first_not_of(' ', kLineLength) != std::string::npos) {
       warnings.push_back({static_cast<int>(i) + 1,
-                          "line of " + std::to_string(line.size()) + " characters: cut after 80, " +
+                          "line of " + std::to_string(length) + " characters: cut after 80, " +
                               Quoted(line.substr(kLineLength)) + " is not read"});
     }
   }
@@ -439,7 +434,10 @@ std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const Text
 }
 
 std::string FormatWarning(std::string_view file, const SceneWarning& warning) {
-  return std::string(file) + ":" + std::to_string(warning.line) + ": warning: " + warning.text;
+  // The text is escaped once more: a warning that shows scene bytes outside
+  // quotes shows them as escapes too.
+  return platform::EscapedText(file) + ":" + std::to_string(warning.line) +
+         ": warning: " + platform::EscapedText(warning.text);
 }
 
 }  // namespace scene

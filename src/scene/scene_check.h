@@ -30,6 +30,9 @@ std::vector<SceneWarning> CheckSceneText(const SceneText& text, const TextureFin
 // holds more than blanks (0 when there is none).
 struct SceneFileLines {
   std::vector<std::string> lines;
+  // Each line's length in the file, where known: the file layer keeps only
+  // the start of a very long line.
+  std::vector<std::size_t> lengths;
   int lastTextLine = 0;
 };
 

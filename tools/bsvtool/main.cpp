@@ -16,6 +16,7 @@
 #include "convert.h"
 #include "host_files.h"
 #include "images.h"
+#include "platform/escaped_text.h"
 #include "png_file.h"
 
 namespace {
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
   }
   if (!args.empty() &&
       std::find(std::begin(kCommands), std::end(kCommands), args[0]) == std::end(kCommands)) {
-    std::cerr << "bsvtool: unknown command \"" << args[0] << "\" (see --help)\n";
+    std::cerr << "bsvtool: unknown command \"" << platform::EscapedText(args[0])
+              << "\" (see --help)\n";
     return 2;
   }
   try {
@@ -81,10 +83,10 @@ int main(int argc, char** argv) {
       return 0;
     }
   } catch (const bsvtool::NameError& e) {
-    std::cerr << "bsvtool: " << e.what() << '\n';
+    std::cerr << "bsvtool: " << platform::EscapedText(e.what()) << '\n';
     return 2;
   } catch (const std::exception& e) {
-    std::cerr << "bsvtool: " << e.what() << '\n';
+    std::cerr << "bsvtool: " << platform::EscapedText(e.what()) << '\n';
     return 1;
   }
   std::cerr << kUsage;

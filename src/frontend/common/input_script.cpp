@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "frontend/common/png_writer.h"
+#include "platform/escaped_text.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 
@@ -140,26 +141,20 @@ std::string ParseLine(std::string_view line, ScriptStep& step) {
          "\" (type, key, mouse, click, screenshot)";
 }
 
-// The file's bytes, or nothing when any read fails. A folder opens like a
-// file but cannot be read (EISDIR), so it is refused here and not taken for
-// an empty script; a FIFO (a script piped in) is read to its end.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return std::nullopt;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
+// One line (its end already taken off) into the script; false with `error`
+// set ("line 3: ...") when the line is refused.
+bool AddLine(std::string_view line, int lineNumber, Script& script, std::string& error) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos || line[start] == '#') return true;
+  ScriptStep step;
+  step.line = lineNumber;
+  if (std::string reason = ParseLine(line.substr(start), step); !reason.empty()) {
+    error = "line " + std::to_string(lineNumber) + ": " + reason;
+    return false;
   }
-  close(fd);
-  return text;
+  script.steps.push_back(std::move(step));
+  return true;
 }
 
 }  // namespace
@@ -167,33 +162,70 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
 ScriptParse ParseScript(std::string_view text) {
   Script script;
   int lineNumber = 0;
+  std::string error;
   while (!text.empty()) {
     ++lineNumber;
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos || line[start] == '#') continue;
-    ScriptStep step;
-    step.line = lineNumber;
-    if (std::string error = ParseLine(line.substr(start), step); !error.empty()) {
-      return {std::nullopt, "line " + std::to_string(lineNumber) + ": " + error};
-    }
-    script.steps.push_back(std::move(step));
+    if (!AddLine(line, lineNumber, script, error)) return {std::nullopt, error};
   }
   return {std::move(script), {}};
 }
 
+// Read line by line, so that neither a line nor the whole script can grow
+// without bound (a script from /dev/zero is one endless line). A folder opens
+// like a file but cannot be read (EISDIR), so it is refused here and not
+// taken for an empty script; a FIFO (a script piped in) is read to its end.
 ScriptParse LoadScript(const std::filesystem::path& path) {
-  const std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) return {std::nullopt, path.string() + ": cannot read the script"};
-  ScriptParse parse = ParseScript(*text);
-  if (!parse.script) {
-    // "line 3: ..." becomes "run.txt:3: ..."
-    parse.error = path.string() + ":" + parse.error.substr(5);
+  const std::string name = path.string();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {std::nullopt, name + ": cannot read the script"};
+  Script script;
+  std::string line;
+  std::string error;
+  std::size_t total = 0;
+  int lineNumber = 1;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return {std::nullopt, name + ": cannot read the script"};
+    }
+    if (n == 0) break;
+    total += static_cast<std::size_t>(n);
+    if (total > kMaxScriptBytes) {
+      close(fd);
+      return {std::nullopt, name + ": longer than " + std::to_string(kMaxScriptBytes >> 20) +
+                                " MB: not a script"};
+    }
+    std::string_view chunk(buffer, static_cast<std::size_t>(n));
+    while (!chunk.empty()) {
+      const std::size_t end = chunk.find('\n');
+      line.append(chunk.substr(0, end));
+      if (line.size() > kMaxScriptLineBytes) {
+        close(fd);
+        return {std::nullopt, name + ":" + std::to_string(lineNumber) + ": line longer than " +
+                                  std::to_string(kMaxScriptLineBytes >> 20) + " MB"};
+      }
+      if (end == std::string_view::npos) break;
+      chunk.remove_prefix(end + 1);
+      if (!AddLine(line, lineNumber, script, error)) {
+        close(fd);
+        // "line 3: ..." becomes "run.txt:3: ..."
+        return {std::nullopt, name + ":" + error.substr(5)};
+      }
+      line.clear();
+      ++lineNumber;
+    }
   }
-  return parse;
+  close(fd);
+  if (!line.empty() && !AddLine(line, lineNumber, script, error)) {
+    return {std::nullopt, name + ":" + error.substr(5)};
+  }
+  return {std::move(script), {}};
 }
 
 bool ScriptRunner::ScreenshotHeld(const platform::EmulatedPc& pc) const {
@@ -224,7 +256,7 @@ void ScriptRunner::Step(platform::EmulatedPc& pc) {
       std::string error;
       if (!SaveScreenshot(pc, step.file, error)) {
         std::fprintf(stderr, "retroray: script line %d: screenshot not saved: %s\n", step.line,
-                     error.c_str());
+                     platform::EscapedText(error).c_str());
         throw platform::ProgramEnd{2};
       }
       return;

@@ -32,8 +32,12 @@ struct ScriptParse {
   std::string error;
 };
 ScriptParse ParseScript(std::string_view text);
-// The same for a file; errors start with the file name ("run.txt:3: ...").
+// The same for a file, read line by line; errors start with the file name
+// ("run.txt:3: ..."). A line over kMaxScriptLineBytes, or a file over
+// kMaxScriptBytes, is refused: no script a person writes comes near them.
 ScriptParse LoadScript(const std::filesystem::path& path);
+inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
 
 // Replays a script on the emulated PC, one step per call.
 //

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frontend/common/png_writer.h"
+#include "platform/escaped_text.h"
 #include "platform/program_end.h"
 
 namespace frontend {
@@ -28,7 +29,8 @@ void HeadlessHost::Idle() {
     if (runner_.ScreenshotHeld(pc_)) return;
     std::string error;
     if (!SaveScreenshot(pc_, *screenshot_, error)) {
-      std::fprintf(stderr, "retroray: screenshot not saved: %s\n", error.c_str());
+      std::fprintf(stderr, "retroray: screenshot not saved: %s\n",
+                   platform::EscapedText(error).c_str());
       throw platform::ProgramEnd{2};
     }
     screenshotSaved_ = true;

@@ -16,6 +16,7 @@
 
 #include "frontend/common/png_writer.h"
 #include "frontend/sdl/sdl_library.h"
+#include "platform/escaped_text.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 
@@ -168,7 +169,8 @@ struct WindowHost::Impl {
     if (SaveScreenshot(pc, name, error)) {
       std::fprintf(stderr, "retroray: screenshot saved to %s\n", name.c_str());
     } else {
-      std::fprintf(stderr, "retroray: screenshot not saved: %s\n", error.c_str());
+      std::fprintf(stderr, "retroray: screenshot not saved: %s\n",
+                   platform::EscapedText(error).c_str());
     }
   }
 
@@ -299,7 +301,8 @@ void WindowHost::Idle() {
     if (SaveScreenshot(w.pc, *w.screenshot, error)) {
       w.screenshotSaved = true;
     } else {
-      std::fprintf(stderr, "retroray: screenshot not saved: %s\n", error.c_str());
+      std::fprintf(stderr, "retroray: screenshot not saved: %s\n",
+                   platform::EscapedText(error).c_str());
       throw platform::ProgramEnd{2};
     }
   }
