@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "display/display_state.h"
@@ -28,6 +27,7 @@
 #include "platform/host_dos_files.h"
 #include "platform/host_ordinary_file.h"
 #include "platform/worker_threads.h"
+#include "program/program_run.h"
 #include "program/program_state.h"
 #include "program/scene_argument.h"
 #include "program/scene_diagnostics.h"
@@ -63,11 +63,6 @@ std::filesystem::path DataFolder(const char* argv0) {
   const std::filesystem::path dir = exe.parent_path();
   if (std::filesystem::is_directory(dir / "data", ec)) return dir / "data";
   return (dir / RETRORAY_DATA_FROM_BIN).lexically_normal();
-}
-
-int DefaultThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
 // The front end the options and this build ask for: headless when asked,
@@ -107,7 +102,8 @@ struct RunWarnings {
     // The name as typed, so that the warnings show it so; the file layer
     // finds it without regard to case as start-up does.
     std::string name(program::SceneWord(options.commandTail));
-    if (line.batch && !options.exportFile && options.threads.value_or(DefaultThreads()) > 1) {
+    if (line.batch && !options.exportFile &&
+        options.threads.value_or(program::DefaultThreads()) > 1) {
       diagnostics->ReportStartSceneAside(std::move(name));
     } else {
       diagnostics->ReportStartScene(name);
@@ -121,16 +117,17 @@ struct RunWarnings {
 };
 
 // What a run stands on, in the order it is made: the warnings first, so
-// that the start scene's check begins before anything else; then the
-// emulated PC, its DOS files, and the program's state over them with the
-// options' command tail, threads and camera, its builds reported to the
-// warnings.
+// that the start scene's check begins before anything else; then the DOS
+// files, and the emulated PC and the program's state over them (the set-up
+// the web page's entry shares) with the options' command tail, threads and
+// camera, its builds reported to the warnings.
 struct RunMachine {
   RunMachine(const frontend::HostOptions& options, const std::filesystem::path& dir,
              const std::filesystem::path& dataDir)
-      : warnings(options, dir, dataDir), files(dir, dataDir), state(pc.Connect(files)) {
-    state.commandTail = options.commandTail;
-    state.threads = options.threads.value_or(DefaultThreads());
+      : warnings(options, dir, dataDir),
+        files(dir, dataDir),
+        run(files, options.commandTail, options.threads.value_or(program::DefaultThreads())),
+        state(run.state) {
     if (options.camera) {
       const frontend::HostCamera& c = *options.camera;
       state.startCamera = scene::Camera{c.Xcam, c.Ycam, c.Zcam, c.Xang, c.Yang};
@@ -144,9 +141,9 @@ struct RunMachine {
   RunMachine& operator=(const RunMachine&) = delete;
 
   RunWarnings warnings;
-  platform::EmulatedPc pc;
   platform::HostDosFiles files;
-  program::ProgramState state;
+  program::ProgramRun run;
+  program::ProgramState& state;
 };
 
 // --export: the scene's picture straight into the PNG, row by row. A picture
@@ -225,14 +222,12 @@ int Run(const frontend::HostOptions& options, std::optional<frontend::Script> sc
 
   std::string error;
   const std::unique_ptr<frontend::FrontEnd> host =
-      open(machine.pc, std::move(script), options.screenshot, error);
+      open(machine.run.pc, std::move(script), options.screenshot, error);
   if (!host) {
     machine.warnings.Await();
     return Fail(error);
   }
-  machine.pc.SetHost(host.get());
-  const int status = program::RunProgram(state);
-  machine.pc.SetHost(nullptr);
+  const int status = machine.run.Run(*host);
   machine.warnings.Await();
   progress.Finish();
   if (options.screenshot && !host->ScreenshotSaved() && status == 0) {
@@ -279,7 +274,8 @@ int main(int argc, char** argv) {
     script = std::move(loaded.script);
   }
   // The helper threads start in the background while the program starts up.
-  platform::WorkerThreads::Shared().Reserve(options.threads.value_or(DefaultThreads()) - 1);
+  platform::WorkerThreads::Shared().Reserve(options.threads.value_or(program::DefaultThreads()) -
+                                            1);
   // Without --dir the working folder is the DOS current directory; one that
   // has been deleted (the program started in it) is said as such.
   std::error_code ec;

@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "frontend/web/saved_files.h"
 #include "frontend/web/web_host.h"
-#include "platform/emulated_pc.h"
 #include "platform/host_dos_files.h"
-#include "program/program_state.h"
-#include "program/startup.h"
+#include "program/program_run.h"
 
 // The page's side (web_library.js).
 extern "C" void retroray_program_ended(int status);
@@ -27,28 +24,12 @@ namespace {
 constexpr const char* kCurrentDir = "/dos";
 constexpr const char* kDataDir = "/data";
 
-int Threads() {
-#ifdef __EMSCRIPTEN_PTHREADS__
-  // The page starts one worker per core before the program runs.
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
-#else
-  return 1;
-#endif
-}
-
 int Run(const std::string& commandTail) {
-  platform::EmulatedPc pc;
   platform::HostDosFiles hostFiles(kCurrentDir, kDataDir);
   frontend::SavedFiles files(hostFiles);
-  program::ProgramState state(pc.Connect(files));
-  state.commandTail = commandTail;
-  state.threads = Threads();
-  frontend::WebHost host(pc);
-  pc.SetHost(&host);
-  const int status = program::RunProgram(state);
-  pc.SetHost(nullptr);
-  return status;
+  program::ProgramRun run(files, commandTail, program::DefaultThreads());
+  frontend::WebHost host(run.pc);
+  return run.Run(host);
 }
 
 }  // namespace
