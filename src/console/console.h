@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/special_keys.h"
 
 namespace console {
 
@@ -25,9 +26,9 @@ struct Key {
   std::uint8_t code = 0;
 };
 
-constexpr std::uint8_t kEnterKey = 13;
-constexpr std::uint8_t kEscKey = 27;
-constexpr std::uint8_t kBackspaceKey = 8;
+constexpr std::uint8_t kEnterKey = platform::CodeOf(platform::SpecialKey::kEnter).code;
+constexpr std::uint8_t kEscKey = platform::CodeOf(platform::SpecialKey::kEsc).code;
+constexpr std::uint8_t kBackspaceKey = platform::CodeOf(platform::SpecialKey::kBackspace).code;
 
 // PollWholeKey's call of PollKey.
 std::optional<Key> PollWholeKeyNow(platform::Machine& m);

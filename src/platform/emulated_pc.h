@@ -22,6 +22,7 @@
 #include "platform/memory.h"
 #include "platform/mouse.h"
 #include "platform/ports.h"
+#include "platform/special_keys.h"
 #include "platform/video.h"
 #include "platform/zeroed_bytes.h"
 
@@ -126,6 +127,15 @@ class EmulatedPc final : public Video,
   }
   // An extended key: 0, then its scan code.
   void PushExtendedKey(std::uint8_t scanCode);
+  // A key that gives no text, as its row of the special keys' table says.
+  void PushSpecialKey(SpecialKey key) {
+    const SpecialKeyCode& k = CodeOf(key);
+    if (k.extended) {
+      PushExtendedKey(k.code);
+    } else {
+      PushKey(k.code);
+    }
+  }
   bool KeyQueueEmpty() const { return keys_.empty(); }
   const std::deque<std::uint8_t>& KeyQueue() const { return keys_; }
   // How many editor cycle reads have begun, and whether the front end's turn

@@ -14,35 +14,11 @@
 
 #include "frontend/common/png_writer.h"
 #include "platform/escaped_text.h"
-#include "platform/keyboard.h"
 #include "platform/program_end.h"
+#include "platform/special_keys.h"
 
 namespace frontend {
 namespace {
-
-struct KeyName {
-  std::string_view name;
-  std::uint8_t code;
-  bool extended;
-};
-
-constexpr KeyName kKeyNames[] = {
-    {"enter", 13, false},
-    {"esc", 27, false},
-    {"backspace", 8, false},
-    {"tab", 9, false},
-    {"space", ' ', false},
-    {"up", platform::scan::kUp, true},
-    {"down", platform::scan::kDown, true},
-    {"left", platform::scan::kLeft, true},
-    {"right", platform::scan::kRight, true},
-    {"home", platform::scan::kHome, true},
-    {"end", platform::scan::kEnd, true},
-    {"pgup", platform::scan::kPgUp, true},
-    {"pgdn", platform::scan::kPgDn, true},
-    {"insert", platform::scan::kInsert, true},
-    {"delete", platform::scan::kDelete, true},
-};
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -108,16 +84,14 @@ std::string ParseLine(std::string_view line, ScriptStep& step) {
       step.keys = {static_cast<std::uint8_t>(args[0][0])};
       return {};
     }
-    const std::string name = Lower(args[0]);
-    for (const KeyName& k : kKeyNames) {
-      if (k.name != name) continue;
+    if (const auto key = platform::SpecialKeyNamed(args[0])) {
+      const platform::SpecialKeyCode& k = platform::CodeOf(*key);
       step.keys =
           k.extended ? std::vector<std::uint8_t>{0, k.code} : std::vector<std::uint8_t>{k.code};
       return {};
     }
-    return "unknown key \"" + std::string(args[0]) +
-           "\" (Enter Esc Backspace Tab Space Up Down Left Right Home End PgUp PgDn Insert "
-           "Delete, or one character)";
+    return "unknown key \"" + std::string(args[0]) + "\" (" + platform::SpecialKeyNames() +
+           ", or one character)";
   }
   if (word == "mouse" || word == "click") {
     const auto args = Arguments(rest, 2);

@@ -17,8 +17,8 @@
 #include "frontend/common/png_writer.h"
 #include "frontend/sdl/sdl_library.h"
 #include "platform/escaped_text.h"
-#include "platform/keyboard.h"
 #include "platform/program_end.h"
+#include "platform/special_keys.h"
 
 namespace frontend {
 namespace {
@@ -41,41 +41,23 @@ Rect FourByThree(int w, int h) {
   return r;
 }
 
-// Keys that give no text: one code, or 0 and a scan code for the extended ones.
-std::optional<std::pair<std::uint8_t, bool>> SpecialKey(SDL_Keycode sym) {
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return std::pair<std::uint8_t, bool>{13, false};
-    case SDLK_ESCAPE:
-      return std::pair<std::uint8_t, bool>{27, false};
-    case SDLK_BACKSPACE:
-      return std::pair<std::uint8_t, bool>{8, false};
-    case SDLK_TAB:
-      return std::pair<std::uint8_t, bool>{9, false};
-    case SDLK_UP:
-      return std::pair<std::uint8_t, bool>{platform::scan::kUp, true};
-    case SDLK_DOWN:
-      return std::pair<std::uint8_t, bool>{platform::scan::kDown, true};
-    case SDLK_LEFT:
-      return std::pair<std::uint8_t, bool>{platform::scan::kLeft, true};
-    case SDLK_RIGHT:
-      return std::pair<std::uint8_t, bool>{platform::scan::kRight, true};
-    case SDLK_HOME:
-      return std::pair<std::uint8_t, bool>{platform::scan::kHome, true};
-    case SDLK_END:
-      return std::pair<std::uint8_t, bool>{platform::scan::kEnd, true};
-    case SDLK_PAGEUP:
-      return std::pair<std::uint8_t, bool>{platform::scan::kPgUp, true};
-    case SDLK_PAGEDOWN:
-      return std::pair<std::uint8_t, bool>{platform::scan::kPgDn, true};
-    case SDLK_INSERT:
-      return std::pair<std::uint8_t, bool>{platform::scan::kInsert, true};
-    case SDLK_DELETE:
-      return std::pair<std::uint8_t, bool>{platform::scan::kDelete, true};
-    default:
-      return std::nullopt;
+// Keys that give no text, by the window's key symbols.
+std::optional<platform::SpecialKey> SpecialKeyFor(SDL_Keycode sym) {
+  using platform::SpecialKey;
+  static constexpr std::pair<SDL_Keycode, SpecialKey> kKeys[] = {
+      {SDLK_RETURN, SpecialKey::kEnter},  {SDLK_KP_ENTER, SpecialKey::kEnter},
+      {SDLK_ESCAPE, SpecialKey::kEsc},    {SDLK_BACKSPACE, SpecialKey::kBackspace},
+      {SDLK_TAB, SpecialKey::kTab},       {SDLK_UP, SpecialKey::kUp},
+      {SDLK_DOWN, SpecialKey::kDown},     {SDLK_LEFT, SpecialKey::kLeft},
+      {SDLK_RIGHT, SpecialKey::kRight},   {SDLK_HOME, SpecialKey::kHome},
+      {SDLK_END, SpecialKey::kEnd},       {SDLK_PAGEUP, SpecialKey::kPgUp},
+      {SDLK_PAGEDOWN, SpecialKey::kPgDn}, {SDLK_INSERT, SpecialKey::kInsert},
+      {SDLK_DELETE, SpecialKey::kDelete},
+  };
+  for (const auto& [symbol, key] : kKeys) {
+    if (symbol == sym) return key;
   }
+  return std::nullopt;
 }
 
 // The first free "retroray-NNN.png" in the host's working directory.
@@ -187,12 +169,8 @@ struct WindowHost::Impl {
         case SDL_KEYDOWN:
           if (e.key.keysym.sym == SDLK_F12) {
             if (!e.key.repeat) SaveF12Screenshot();
-          } else if (const auto key = SpecialKey(e.key.keysym.sym)) {
-            if (key->second) {
-              pc.PushExtendedKey(key->first);
-            } else {
-              pc.PushKey(key->first);
-            }
+          } else if (const auto key = SpecialKeyFor(e.key.keysym.sym)) {
+            pc.PushSpecialKey(*key);
           }
           break;
         case SDL_TEXTINPUT:

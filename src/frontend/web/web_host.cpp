@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/keyboard.h"
+#include "platform/special_keys.h"
 
 // The page's side (web_library.js).
 extern "C" {
@@ -24,32 +24,24 @@ namespace {
 constexpr auto kFrame = std::chrono::microseconds(16667);
 constexpr const char* kCanvas = "#screen";
 
-// Keys that give no text, by their name in the page's key events: one code,
-// or 0 and a scan code for the extended ones.
-std::optional<std::pair<std::uint8_t, bool>> SpecialKey(const char* key) {
+// Keys that give no text, by their name in the page's key events.
+std::optional<platform::SpecialKey> SpecialKeyFor(const char* key) {
+  using platform::SpecialKey;
   struct Named {
     const char* name;
-    std::uint8_t code;
-    bool extended;
+    SpecialKey key;
   };
   static constexpr Named kKeys[] = {
-      {"Enter", 13, false},
-      {"Escape", 27, false},
-      {"Backspace", 8, false},
-      {"Tab", 9, false},
-      {"ArrowUp", platform::scan::kUp, true},
-      {"ArrowDown", platform::scan::kDown, true},
-      {"ArrowLeft", platform::scan::kLeft, true},
-      {"ArrowRight", platform::scan::kRight, true},
-      {"Home", platform::scan::kHome, true},
-      {"End", platform::scan::kEnd, true},
-      {"PageUp", platform::scan::kPgUp, true},
-      {"PageDown", platform::scan::kPgDn, true},
-      {"Insert", platform::scan::kInsert, true},
-      {"Delete", platform::scan::kDelete, true},
+      {"Enter", SpecialKey::kEnter},         {"Escape", SpecialKey::kEsc},
+      {"Backspace", SpecialKey::kBackspace}, {"Tab", SpecialKey::kTab},
+      {"ArrowUp", SpecialKey::kUp},          {"ArrowDown", SpecialKey::kDown},
+      {"ArrowLeft", SpecialKey::kLeft},      {"ArrowRight", SpecialKey::kRight},
+      {"Home", SpecialKey::kHome},           {"End", SpecialKey::kEnd},
+      {"PageUp", SpecialKey::kPgUp},         {"PageDown", SpecialKey::kPgDn},
+      {"Insert", SpecialKey::kInsert},       {"Delete", SpecialKey::kDelete},
   };
   for (const Named& k : kKeys) {
-    if (std::strcmp(key, k.name) == 0) return std::pair<std::uint8_t, bool>{k.code, k.extended};
+    if (std::strcmp(key, k.name) == 0) return k.key;
   }
   return std::nullopt;
 }
@@ -106,12 +98,8 @@ bool WebHost::Key(const char* key, bool withModifier) {
   // Keys held with Ctrl, Alt or Meta belong to the browser (reload, copy,
   // switching tabs); the program has no use for them.
   if (withModifier) return false;
-  if (const auto special = SpecialKey(key)) {
-    if (special->second) {
-      pc_.PushExtendedKey(special->first);
-    } else {
-      pc_.PushKey(special->first);
-    }
+  if (const auto special = SpecialKeyFor(key)) {
+    pc_.PushSpecialKey(*special);
     return true;
   }
   // A key that types one character has that character as its name (shift
