@@ -50,6 +50,10 @@ struct Field {
   std::string_view word;
   T Record::*member;
 };
+// Spelled out for compilers without deduction for aggregates (the web
+// build's among them).
+template <typename Record, typename T>
+Field(std::string_view, T Record::*) -> Field<Record, T>;
 
 // What the scene text says of each record: its header keyword and its own
 // property lines in order (a solid's block takes the surface lines of
