@@ -161,18 +161,18 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
 
   const std::filesystem::path& path = *options.exportFile;
   std::string error;
-  std::unique_ptr<frontend::PngRowWriter> png =
-      frontend::PngRowWriter::Create(path, options.exportWidth, options.exportHeight, error);
+  std::unique_ptr<frontend::PngRowWriter> png = frontend::PngRowWriter::Create(
+      path, options.exportWidth, options.exportHeight, error, options.depth == 48 ? 16 : 8);
   if (!png) return Fail(error);
   frontend::ProgressLine progress(stderr, !options.quiet && StderrIsTerminal(), "exporting");
   const double rows = options.exportHeight;
-  const int status =
-      program::RunExport(state, {options.exportWidth, options.exportHeight, options.samples},
-                         [&](int y, std::span<const std::uint8_t> rgb) {
-                           if (!png->WriteRow(rgb)) return false;
-                           progress.Update((y + 1) / rows);
-                           return true;
-                         });
+  const int status = program::RunExport(
+      state, {options.exportWidth, options.exportHeight, options.samples, options.depth},
+      [&](int y, std::span<const std::uint8_t> rgb) {
+        if (!png->WriteRow(rgb)) return false;
+        progress.Update((y + 1) / rows);
+        return true;
+      });
   progress.Finish();
   if (status == 0 && png->Finish(error)) return 0;
   if (status == 1) return status;  // the file layer has said why

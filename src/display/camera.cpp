@@ -36,4 +36,11 @@ tracer::RayColor TraceCameraRay(const tracer::TraceInputs& in, const scene::Came
   return colour;
 }
 
+tracer::Rgb TraceCameraRayUnrounded(const tracer::TraceInputs& in, const scene::Camera& camera,
+                                    const CameraBasis& basis, float u, float v) {
+  tracer::Vec3 origin{camera.Xcam, camera.Ycam, camera.Zcam};
+  tracer::Vec3 direction = CameraRayDirection(basis, u, v);
+  return tracer::TraceRayUnrounded(in, origin, direction, 0);
+}
+
 }  // namespace display

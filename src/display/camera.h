@@ -24,5 +24,8 @@ tracer::Vec3 CameraRayDirection(const CameraBasis& basis, float u, float v);
 // The colour seen through (u, v): a camera ray from the camera position, depth 0.
 tracer::RayColor TraceCameraRay(const tracer::TraceInputs& in, const scene::Camera& camera,
                                 const CameraBasis& basis, float u, float v);
+// The same ray's colour before the tracer's rounding to 5:6:5.
+tracer::Rgb TraceCameraRayUnrounded(const tracer::TraceInputs& in, const scene::Camera& camera,
+                                    const CameraBasis& basis, float u, float v);
 
 }  // namespace display

@@ -32,6 +32,10 @@ struct ScreenSize {
 constexpr int kMinPictureSide = 2;
 constexpr int kMaxPictureSide = 16384;
 constexpr int kMaxSamples = 16;
+// Bits a pixel of an exported picture may have: the screen's high colour
+// (5:6:5 widened to 8 bits a channel), or the tracer's colour before its
+// rounding to 5:6:5 at 8 or 16 bits a channel.
+constexpr int kPictureDepths[] = {16, 24, 48};
 
 struct VesaState {
   std::int16_t CurrentBank = 0;  // the 64 KB piece of video memory the window shows

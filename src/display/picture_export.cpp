@@ -6,15 +6,20 @@
 // pass to pass, so only this rule gives the render's picture bit for bit. The
 // sub-pixel rays of a pixel are spread evenly around its ray, a 1/N of a pixel
 // step apart; their colours are widened to 8 bits as a screenshot widens them
-// and averaged.
+// and averaged. A deeper picture takes the colour of each ray before the
+// tracer rounds it to 5:6:5, averages those and rounds the mean once, to 8 or
+// 16 bits a channel, so gradients keep their smoothness.
 #include "display/picture_export.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "display/ordered_work.h"
 #include "display/render.h"
 #include "platform/rgb_expansion.h"
+#include "scene/rounding.h"
+#include "tracer/wide_color.h"
 
 namespace display {
 namespace {
@@ -35,7 +40,7 @@ constexpr std::size_t kBandBytes = std::size_t{32} << 20;
 }  // namespace
 
 PictureRows::PictureRows(const tracer::TraceInputs& in, const tables::LookupTables& tables,
-                         const scene::Camera& camera, int width, int height, int samples)
+                         const scene::Camera& camera, int width, int height, int samples, int depth)
     : lightBuffer_(in.scene),
       cameraBuffer_(in.scene, {camera.Xcam, camera.Ycam, camera.Zcam}),
       in_{in.scene, in.tables, in.bumpMap, in.tally, &lightBuffer_, &cameraBuffer_},
@@ -43,7 +48,11 @@ PictureRows::PictureRows(const tracer::TraceInputs& in, const tables::LookupTabl
       basis_(LookUpCameraBasis(tables, camera)),
       width_(std::clamp(width, kMinPictureSide, kMaxPictureSide)),
       height_(std::clamp(height, kMinPictureSide, kMaxPictureSide)),
-      samples_(std::clamp(samples, 1, kMaxSamples)) {
+      samples_(std::clamp(samples, 1, kMaxSamples)),
+      depth_(std::find(std::begin(kPictureDepths), std::end(kPictureDepths), depth) ==
+                     std::end(kPictureDepths)
+                 ? 16
+                 : depth) {
   const ScreenSize size{static_cast<std::int16_t>(width_), static_cast<std::int16_t>(height_),
                         static_cast<std::int16_t>(width_ - 1),
                         static_cast<std::int16_t>(height_ - 1)};
@@ -72,7 +81,19 @@ float PictureRows::V(int x, int y) const {
   return rowV_[static_cast<std::size_t>(p)][static_cast<std::size_t>(y / kPassBlockSizes[p])];
 }
 
+std::size_t PictureRows::RowBytes() const {
+  return static_cast<std::size_t>(width_) * (depth_ == 48 ? 6 : 3);
+}
+
 void PictureRows::Row(int y, std::span<std::uint8_t> rgb) const {
+  if (depth_ == 16) {
+    ScreenRow(y, rgb);
+  } else {
+    DeepRow(y, rgb);
+  }
+}
+
+void PictureRows::ScreenRow(int y, std::span<std::uint8_t> rgb) const {
   const int rays = samples_ * samples_;
   for (int x = 0; x < width_; ++x) {
     const float u = U(x, y);
@@ -94,9 +115,40 @@ void PictureRows::Row(int y, std::span<std::uint8_t> rgb) const {
   }
 }
 
+void PictureRows::DeepRow(int y, std::span<std::uint8_t> rgb) const {
+  const double rays = samples_ * samples_;
+  const double top = depth_ == 48 ? 65535 : 255;
+  for (int x = 0; x < width_; ++x) {
+    const float u = U(x, y);
+    const float v = V(x, y);
+    double sum[3] = {0, 0, 0};
+    for (const float dv : offsetV_) {
+      for (const float du : offsetU_) {
+        const tracer::WideColor c =
+            tracer::ToWideColor(TraceCameraRayUnrounded(in_, camera_, basis_, u + du, v + dv));
+        sum[0] += c.red;
+        sum[1] += c.green;
+        sum[2] += c.blue;
+      }
+    }
+    // Each channel lies in 0..1, so the rounded mean lies in 0..top.
+    for (int k = 0; k < 3; ++k) {
+      const auto level = static_cast<unsigned>(scene::NearestWhole(sum[k] / rays * top));
+      if (depth_ == 48) {
+        std::uint8_t* out = &rgb[static_cast<std::size_t>(x) * 6 + static_cast<std::size_t>(k) * 2];
+        out[0] = static_cast<std::uint8_t>(level >> 8);
+        out[1] = static_cast<std::uint8_t>(level & 0xff);
+      } else {
+        rgb[static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(level);
+      }
+    }
+  }
+}
+
 void RenderPictureRows(const PictureRows& picture, int threads,
                        const std::function<bool(int y, std::span<const std::uint8_t> rgb)>& sink) {
-  const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * 3;
+  const std::size_t rowBytes = picture.RowBytes();
   const int bandRows = static_cast<int>(std::clamp<std::size_t>(
       kBandBytes / rowBytes, 1, static_cast<std::size_t>(picture.Height())));
   std::vector<std::uint8_t> band(rowBytes * static_cast<std::size_t>(bandRows));

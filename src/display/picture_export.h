@@ -1,6 +1,7 @@
 // The picture of the scene at any size and with several rays per pixel,
-// traced straight into 8-bit RGB rows without the screen. At 640x480 with one
-// ray per pixel it is the full render's picture pixel for pixel.
+// traced straight into RGB rows without the screen. At 640x480 with one ray
+// per pixel and 16 bits a pixel it is the full render's picture pixel for
+// pixel.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +21,25 @@ namespace display {
 class PictureRows {
  public:
   // `samples` x `samples` rays per pixel. Width and height lie in
-  // kMinPictureSide..kMaxPictureSide and samples in 1..kMaxSamples.
+  // kMinPictureSide..kMaxPictureSide, samples in 1..kMaxSamples, and `depth`
+  // is one of kPictureDepths: 16 (the screen's colours), 24 or 48.
   PictureRows(const tracer::TraceInputs& in, const tables::LookupTables& tables,
-              const scene::Camera& camera, int width, int height, int samples);
+              const scene::Camera& camera, int width, int height, int samples, int depth = 16);
   // The inputs point at this object's own buffers: it stays where it is made.
   PictureRows(const PictureRows&) = delete;
   PictureRows& operator=(const PictureRows&) = delete;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // Row y as width * 3 bytes of red, green, blue. May run on many threads at once.
+  // Bytes of one row: width * 3, or width * 6 at 48 bits a pixel.
+  std::size_t RowBytes() const;
+  // Row y as bytes of red, green, blue: 8 bits a channel, or 16 (high byte
+  // first) at 48 bits a pixel. May run on many threads at once.
   void Row(int y, std::span<std::uint8_t> rgb) const;
 
  private:
+  void ScreenRow(int y, std::span<std::uint8_t> rgb) const;
+  void DeepRow(int y, std::span<std::uint8_t> rgb) const;
   // The screen coordinates of the ray of pixel (x, y).
   float U(int x, int y) const;
   float V(int x, int y) const;
@@ -42,7 +49,7 @@ class PictureRows {
   const tracer::TraceInputs in_;
   scene::Camera camera_;
   CameraBasis basis_;
-  int width_, height_, samples_;
+  int width_, height_, samples_, depth_;
   // Per pass (block sizes 32, 16, ... 1), u of every block column and v of
   // every block row, reached by the pass's own additions.
   std::vector<std::vector<float>> columnU_, rowV_;

@@ -21,7 +21,7 @@ int RunExport(program::ProgramState& state, const PictureRequest& request,
     display::BuildSceneFromText(state);
     const display::PictureRows picture(
         tracer::TraceInputs{state.scene, state.tables, state.bumpMap}, state.tables, state.camera,
-        request.width, request.height, request.samples);
+        request.width, request.height, request.samples, request.depth);
     bool delivered = true;
     display::RenderPictureRows(picture, state.threads,
                                [&](int y, std::span<const std::uint8_t> rgb) {

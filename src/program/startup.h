@@ -34,8 +34,10 @@ struct PictureRequest {
   int width = 640;
   int height = 480;
   int samples = 1;
+  int depth = 16;  // bits a pixel: 16, 24 or 48 (display::kPictureDepths)
 };
-// Takes row y of the picture (width * 3 bytes of RGB); false stops the export.
+// Takes row y of the picture (width * 3 bytes of RGB, width * 6 at 48 bits a
+// pixel); false stops the export.
 using PictureRowSink = std::function<bool(int y, std::span<const std::uint8_t> rgb)>;
 
 // Loads the scene named by state.commandTail and hands its picture, row by

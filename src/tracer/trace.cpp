@@ -16,10 +16,6 @@
 namespace tracer {
 namespace {
 
-struct Rgb {
-  float red = 0, green = 0, blue = 0;
-};
-
 constexpr std::int32_t kMaxRedBlue = 31;
 constexpr std::int32_t kMaxGreen = 63;
 
@@ -148,11 +144,7 @@ RayColor ToRayColor(float accRed, float accGreen, float accBlue) {
   return color;
 }
 
-void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t& red,
-              std::int16_t& green, std::int16_t& blue, std::int16_t depth) {
-  // At the depth limit the caller's colour stays as it was (black for a
-  // transmitted ray). Deeper calls stop too, so no depth can recurse forever.
-  if (depth >= kMaxTraceDepth) return;
+Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t depth) {
   float weight = 1;
   Rgb acc;
   int passes = 0;
@@ -205,7 +197,15 @@ void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t
     }
     ++passes;
   } while (weight > 0 && passes < kMaxBounces);
+  return acc;
+}
 
+void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t& red,
+              std::int16_t& green, std::int16_t& blue, std::int16_t depth) {
+  // At the depth limit the caller's colour stays as it was (black for a
+  // transmitted ray). Deeper calls stop too, so no depth can recurse forever.
+  if (depth >= kMaxTraceDepth) return;
+  const Rgb acc = TraceRayUnrounded(in, origin, direction, depth);
   const RayColor color = ToRayColor(acc.red, acc.green, acc.blue);
   red = color.red;
   green = color.green;

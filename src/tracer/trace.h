@@ -43,6 +43,11 @@ struct RayColor {
 // then clamped to 0..31, 0..63, 0..31.
 RayColor ToRayColor(float red, float green, float blue);
 
+// A colour on the 5:6:5 scale before any rounding.
+struct Rgb {
+  float red = 0, green = 0, blue = 0;
+};
+
 constexpr std::int16_t kMaxTraceDepth = 4;
 constexpr int kMaxBounces = 16;
 
@@ -50,5 +55,10 @@ constexpr int kMaxBounces = 16;
 // colour is not written at all when depth is already kMaxTraceDepth.
 void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t& red,
               std::int16_t& green, std::int16_t& blue, std::int16_t depth);
+
+// TraceRay without its output step: the colour it accumulated, before
+// ToRayColor (the rays through transparent surfaces are rounded as ever).
+// `depth` is below kMaxTraceDepth.
+Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t depth);
 
 }  // namespace tracer

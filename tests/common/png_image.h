@@ -24,4 +24,13 @@ struct PngImage {
 // Nothing when the file is missing or not a PNG.
 std::optional<PngImage> ReadPng(const std::filesystem::path& path);
 
+// The samples of a 16-bit RGB PNG as stored, red, green, blue a pixel;
+// nothing for any other file.
+struct Png16Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint16_t> rgb;  // width * height * 3
+};
+std::optional<Png16Image> ReadPng16(const std::filesystem::path& path);
+
 }  // namespace test_support

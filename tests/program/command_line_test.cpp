@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,48 @@ TEST(ExportOption, TheReadmePictureIsCurrent) {
   EXPECT_TRUE(now->rgb == committed->rgb) << "export it anew: build/retroray --dir scenes --export "
                                              "docs/showcase-export.png --size 1280x960 "
                                              "--samples 4 showcase.scn";
+}
+
+// A grey wall lit from close by at a slant: a smooth gradient that the
+// screen's 32 levels cut into bands. No channel passes its maximum.
+TEST(ExportOption, DeeperPicturesKeepTheGradientTheScreenBands) {
+  test_support::TestMachine m;
+  m.WriteFile("wall.scn", Lines({"plane", "normal 0 0 -1", "d -40", "color 31 63 31", "end",
+                                 "light", "position -30 10 32", "color 32 64 32", "end"}));
+  for (const char* depth : {"16", "24", "48"}) {
+    const ProcessResult run = Retroray({"--export", std::string("d") + depth + ".png", "--size",
+                                        "320x240", "--depth", depth, "wall.scn"},
+                                       m.Dir());
+    ASSERT_EQ(run.status, 0) << depth << run.errors;
+  }
+  const auto screen = test_support::ReadPng(m.Dir() / "d16.png");
+  const auto smooth = test_support::ReadPng(m.Dir() / "d24.png");
+  const auto deep = test_support::ReadPng16(m.Dir() / "d48.png");
+  ASSERT_TRUE(screen && smooth && deep);
+  EXPECT_EQ(smooth->bitDepth, 8);
+  ASSERT_EQ(deep->width, 320);
+  ASSERT_EQ(deep->height, 240);
+  // The distinct levels of red: at most 32 on the screen.
+  std::set<int> screenLevels, smoothLevels;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const std::uint8_t* a = screen->At(x, y);
+      const std::uint8_t* b = smooth->At(x, y);
+      screenLevels.insert(a[0]);
+      smoothLevels.insert(b[0]);
+      // Within one step of 5:6:5 of the screen's colour: 255/31 and 255/63.
+      ASSERT_LE(std::abs(a[0] - b[0]), 8) << x << "," << y;
+      ASSERT_LE(std::abs(a[1] - b[1]), 4) << x << "," << y;
+      ASSERT_LE(std::abs(a[2] - b[2]), 8) << x << "," << y;
+      // 48 bits are the same colour with 257 times the levels.
+      for (int k = 0; k < 3; ++k) {
+        const int wide = deep->rgb[(static_cast<std::size_t>(y) * 320 + x) * 3 + k];
+        ASSERT_LE(std::abs(wide - 257 * b[k]), 129) << x << "," << y << " channel " << k;
+      }
+    }
+  }
+  EXPECT_GT(screenLevels.size(), 10u);
+  EXPECT_GT(smoothLevels.size(), 4 * screenLevels.size()) << screenLevels.size();
 }
 
 TEST(ExportOption, FailuresLeaveNoPicture) {

@@ -134,8 +134,12 @@ TEST(FirstMistakes, EachGetsItsAnswer) {
     } else {
       EXPECT_NE(run.output.find(c.output), std::string::npos) << row << run.output;
     }
-    if (c.file) EXPECT_TRUE(fs::is_regular_file(m.Dir() / c.file)) << row;
-    if (c.absent) EXPECT_FALSE(fs::exists(m.Dir() / c.absent)) << row;
+    if (c.file) {
+      EXPECT_TRUE(fs::is_regular_file(m.Dir() / c.file)) << row;
+    }
+    if (c.absent) {
+      EXPECT_FALSE(fs::exists(m.Dir() / c.absent)) << row;
+    }
   }
 }
 

@@ -162,6 +162,18 @@ constexpr Option kOptions[] = {
        o.samples = *n;
        return std::string();
      }},
+    {"--depth", "", "16|24|48", "--export",
+     "bits a pixel of the export: 16 the screen's high colour\n"
+     "(default), 24 or 48 the tracer's smooth colour",
+     [](HostOptions& o, Values v) {
+       for (const int depth : display::kPictureDepths) {
+         if (v[0] == std::to_string(depth)) {
+           o.depth = depth;
+           return std::string();
+         }
+       }
+       return "--depth needs 16, 24 or 48 bits a pixel, not " + Quoted(v[0]);
+     }},
     {"--check", "", "", "",
      "report what the scene reader would ignore or misread in\n"
      "each FILE and end (status 0 clean, 1 warnings, 2 a file\n"
@@ -299,7 +311,8 @@ HostOptionsParse ParseHostOptions(const std::vector<std::string>& args, ClosestW
 std::string HostUsage() {
   std::string text =
       "usage: retroray [host options] [scene file] [nogui]\n"
-      "       retroray --export FILE.png [--size WxH] [--samples N] [host options] scene file\n"
+      "       retroray --export FILE.png [--size WxH] [--samples N] [--depth 16|24|48]\n"
+      "                [host options] scene file\n"
       "       retroray --check [--dir DIR] FILE...\n"
       "\n"
       "Without nogui the scene editor starts; with nogui the scene is rendered\n"

@@ -41,6 +41,7 @@ struct HostOptions {
   int exportWidth = 640;
   int exportHeight = 480;
   int samples = 1;  // samples x samples rays per pixel
+  int depth = 16;   // bits a pixel of the export: 16, 24 or 48
   // No scene warnings and no progress line.
   bool quiet = false;
   bool help = false;

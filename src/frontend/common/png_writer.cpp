@@ -32,9 +32,10 @@ namespace frontend {
 namespace {
 
 // The header; false when libpng failed.
-bool StartPng(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
+bool StartPng(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
+              int bitDepth = 8) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, bitDepth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   return true;
@@ -264,14 +265,14 @@ bool WriteThroughReplacement(const std::filesystem::path& path,
 }  // namespace
 
 std::unique_ptr<PngRowEncoder> PngRowEncoder::Create(int width, int height, ByteSink sink,
-                                                     std::string& error) {
-  if (width <= 0 || height <= 0) {
+                                                     std::string& error, int bitDepth) {
+  if (width <= 0 || height <= 0 || (bitDepth != 8 && bitDepth != 16)) {
     error = "no picture to save";
     return nullptr;
   }
   std::unique_ptr<PngRowEncoder> encoder(new PngRowEncoder);
   encoder->sink_ = std::move(sink);
-  encoder->rowBytes_ = static_cast<std::size_t>(width) * 3;
+  encoder->rowBytes_ = static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(bitDepth / 8);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   encoder->png_ = png;
@@ -284,7 +285,8 @@ std::unique_ptr<PngRowEncoder> PngRowEncoder::Create(int width, int height, Byte
       png, encoder.get(),
       [](png_structp p, png_bytep data, png_size_t size) { TakeBytes(p, data, size); },
       [](png_structp) {});
-  if (!StartPng(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height)) ||
+  if (!StartPng(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                bitDepth) ||
       encoder->failed_) {
     error = "cannot write the picture";
     return nullptr;
@@ -318,7 +320,7 @@ bool PngRowEncoder::Finish() {
 }
 
 std::unique_ptr<PngRowWriter> PngRowWriter::Create(const std::filesystem::path& path, int width,
-                                                   int height, std::string& error) {
+                                                   int height, std::string& error, int bitDepth) {
   std::unique_ptr<PngRowWriter> writer(new PngRowWriter);
   platform::FileReplacement& file = writer->file_;
   if (!file.BeginOutput(path)) {
@@ -327,7 +329,7 @@ std::unique_ptr<PngRowWriter> PngRowWriter::Create(const std::filesystem::path& 
   }
   writer->encoder_ = PngRowEncoder::Create(
       width, height, [&file](std::span<const std::uint8_t> bytes) { return file.Write(bytes); },
-      error);
+      error, bitDepth);
   if (!writer->encoder_) {
     if (!file.Error().empty()) error = file.Name() + ": " + file.Error();
     return nullptr;

@@ -1,4 +1,5 @@
-// Saving pictures as PNG files: 8-bit RGB, no interlace. The encoders make
+// Saving pictures as PNG files: 8-bit RGB (16-bit for deep exports), no
+// interlace. The encoders make
 // the bytes and hand them to a sink; the files are written through the one
 // writer of host files (platform/host_file_replacement.h), so a picture that
 // cannot be finished leaves the old file as it was.
@@ -32,14 +33,16 @@ bool EncodePng(int width, int height, const RowSource& rows, const ByteSink& sin
 // any size needs only the row in hand.
 class PngRowEncoder {
  public:
-  // Nothing and the reason in `error` when it cannot start.
+  // Nothing and the reason in `error` when it cannot start. `bitDepth` is 8
+  // or 16 bits a channel; 16-bit channels come high byte first.
   static std::unique_ptr<PngRowEncoder> Create(int width, int height, ByteSink sink,
-                                               std::string& error);
+                                               std::string& error, int bitDepth = 8);
   ~PngRowEncoder();
   PngRowEncoder(const PngRowEncoder&) = delete;
   PngRowEncoder& operator=(const PngRowEncoder&) = delete;
 
-  // The next row, width * 3 bytes. False once encoding or the sink has failed.
+  // The next row, width * 3 bytes (6 at 16 bits a channel). False once encoding or the sink has
+  // failed.
   bool WriteRow(std::span<const std::uint8_t> rgb);
   // After the last row: the end of the picture into the sink.
   bool Finish();
@@ -63,7 +66,7 @@ class PngRowWriter {
   // Nothing and the reason in `error` ("NAME: not an ordinary file") when the
   // file cannot be made.
   static std::unique_ptr<PngRowWriter> Create(const std::filesystem::path& path, int width,
-                                              int height, std::string& error);
+                                              int height, std::string& error, int bitDepth = 8);
   bool WriteRow(std::span<const std::uint8_t> rgb) { return encoder_->WriteRow(rgb); }
   bool Finish(std::string& error);
   // Why writing failed: "NAME: reason".
