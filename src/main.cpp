@@ -43,6 +43,7 @@ namespace {
 static_assert(frontend::kMinPictureSide == display::kMinPictureSide &&
               frontend::kMaxPictureSide == display::kMaxPictureSide &&
               frontend::kMaxSamples == display::kMaxSamples);
+static_assert(std::ranges::equal(frontend::kPictureDepths, display::kPictureDepths));
 
 constexpr int kUsageError = 2;
 

@@ -166,7 +166,7 @@ constexpr Option kOptions[] = {
      "bits a pixel of the export: 16 the screen's high colour\n"
      "(default), 24 or 48 the tracer's smooth colour",
      [](HostOptions& o, Values v) {
-       for (const int depth : display::kPictureDepths) {
+       for (const int depth : kPictureDepths) {
          if (v[0] == std::to_string(depth)) {
            o.depth = depth;
            return std::string();

@@ -17,6 +17,8 @@ namespace frontend {
 constexpr int kMinPictureSide = 2;
 constexpr int kMaxPictureSide = 16384;
 constexpr int kMaxSamples = 16;
+// The bits a pixel --depth takes.
+constexpr int kPictureDepths[] = {16, 24, 48};
 
 // The camera --camera gives, field for field as the program's camera record
 // holds it (main.cpp makes one of it): the position, and the two binary
