@@ -60,12 +60,16 @@ bool MakeDevice(const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0666, mak
 bool MakeFifo(const fs::path& p) { return mkfifo(p.c_str(), 0666) == 0; }
 
 // A listening socket's name in the folder (the socket itself closes again;
-// its name stays).
+// its name stays). Bound by its name alone from inside the folder (the row
+// runs in a child of its own), so that a long scratch path never exceeds
+// the 108 bytes a socket address holds.
 bool MakeSocket(const fs::path& p) {
+  if (chdir(p.parent_path().c_str()) != 0) return false;
+  const std::string name = p.filename().string();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (p.native().size() >= sizeof address.sun_path) return false;
-  std::copy(p.native().begin(), p.native().end(), address.sun_path);
+  if (name.size() >= sizeof address.sun_path) return false;
+  std::copy(name.begin(), name.end(), address.sun_path);
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   if (fd < 0) return false;
   const bool made = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
@@ -103,6 +107,7 @@ class FileKindsTest : public testing::SaveWatch {
   // and what the folder holds.
   void RunTable(const std::vector<KindCase>& cases,
                 const std::function<std::string(const KindCase&)>& action) {
+    std::string skipped;
     for (const KindCase& c : cases) {
       const auto result = RunInChild(
           [&] {
@@ -111,7 +116,7 @@ class FileKindsTest : public testing::SaveWatch {
           },
           ChildOptions{.asOrdinaryUser = c.asUser, .timeoutSeconds = 10});
       if (result.report.rfind("skip", 0) == 0) {
-        std::cout << "[ skipped row ] " << c.what << ": " << result.report << '\n';
+        skipped += std::string("\n  ") + c.what + ": " + result.report;
         continue;
       }
       EXPECT_EQ(result.signal, 0) << c.what << (result.signal == SIGALRM ? ": hung" : "");
@@ -120,6 +125,9 @@ class FileKindsTest : public testing::SaveWatch {
         EXPECT_EQ(Describe(At(entry), NewFile()), expected) << c.what << ": " << entry;
       }
     }
+    // The other rows have run and been checked; the summary says some could
+    // not be set up here (device nodes need root).
+    if (!skipped.empty()) GTEST_SKIP() << "rows that cannot be set up here:" << skipped;
   }
 };
 

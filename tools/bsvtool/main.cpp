@@ -16,6 +16,7 @@
 #include "convert.h"
 #include "host_files.h"
 #include "images.h"
+#include "platform/end_signals.h"
 #include "platform/escaped_text.h"
 #include "png_file.h"
 
@@ -47,6 +48,9 @@ void MakeData(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As in the program: an end signal removes a file half-made, and a write
+  // past the file size limit fails with a message instead of a signal.
+  platform::EndSignals::Watch();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << kUsage;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -78,8 +79,14 @@ bool ReadInto(std::FILE* file, Picture& picture, std::vector<png_bytep>& rows, E
   return true;
 }
 
-bool WriteFrom(std::FILE* file, const Picture& picture, std::vector<png_bytep>& rows,
-               ErrorText& error) {
+// libpng's output: through the writer, whose reason a failure keeps.
+void WriteBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto& file = *static_cast<platform::FileReplacement*>(png_get_io_ptr(png));
+  if (!file.Write(std::span<const std::uint8_t>(data, size))) png_error(png, file.Error().c_str());
+}
+
+bool WriteFrom(platform::FileReplacement& file, const Picture& picture,
+               std::vector<png_bytep>& rows, ErrorText& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -87,7 +94,7 @@ bool WriteFrom(std::FILE* file, const Picture& picture, std::vector<png_bytep>& 
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file, WriteBytes, [](png_structp) {});
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -138,8 +145,8 @@ void WritePng(const std::filesystem::path& path, const Picture& rgb) {
   if (!file.Begin(path)) ThrowFileError(file, true);
   std::vector<png_bytep> rows;
   ErrorText error;
-  if (!WriteFrom(file.Stream(), rgb, rows, error)) {
-    file.Abandon();
+  if (!WriteFrom(file, rgb, rows, error)) {
+    if (!file.Error().empty()) ThrowFileError(file, false);
     throw std::runtime_error("cannot write " + path.string() + (error.text[0] ? ": " : "") +
                              error.text);
   }

@@ -1,0 +1,577 @@
+// Every file the program and the tool write, against every kind of thing a
+// name can reach, run as a user runs them: the old file's bytes before and
+// after, the message and the status. Then what a run must survive: a signal
+// mid-export, two exports to one name at once, a working folder deleted under
+// it, input made to grow without end, and scene bytes that would drive the
+// terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/png_image.h"
+#include "common/test_machine.h"
+#include "platform/end_signals.h"
+#include "platform/worker_threads.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void Write(const fs::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A process of the program or the tool, started as a shell would start it,
+// with what must be set up in the child before it runs (a limit, a folder);
+// its standard output and error go to files beside the test's folder.
+class Child {
+ public:
+  Child(const fs::path& exe, const std::vector<std::string>& args, const fs::path& dir,
+        const std::function<void()>& setup = {})
+      : out_(dir.parent_path() / (dir.filename().string() + ".out")),
+        err_(dir.parent_path() / (dir.filename().string() + ".err")) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || err < 0) _exit(121);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      if (setup) setup();
+      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      // The child gets the signals as a shell would give them.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    std::error_code ec;
+    fs::remove(out_, ec);
+    fs::remove(err_, ec);
+  }
+  pid_t Pid() const { return pid_; }
+  // "status N" or "signal N", once the child has ended.
+  std::string Wait() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    waited_ = true;
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(WEXITSTATUS(status));
+  }
+  std::string Output() const { return Read(out_); }
+  std::string Errors() const { return Read(err_); }
+
+ private:
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+constexpr const char* kScene =
+    "sphere\r\nposition 0 0 20\r\nradius 5\r\ncolor 31 20 10\r\nend\r\n"
+    "light\r\nposition -10 10 0\r\ncolor 31 63 31\r\nend\r\n";
+constexpr std::string_view kOld = "the old file, whole";
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
+// What the folder holds besides the files a row made: a temporary left
+// behind shows here.
+std::string Leftovers(const fs::path& dir) {
+  std::string left;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.front() == '.') left += name + " ";
+  }
+  return left;
+}
+
+// The kind of a name, links not followed, and for a file what it holds:
+// "old", "new" (the signature of the writer's format) or "other".
+std::string Describe(const fs::path& p, std::string_view signature) {
+  struct stat st {};
+  if (lstat(p.c_str(), &st) != 0) return "missing";
+  if (S_ISLNK(st.st_mode)) return "link";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISCHR(st.st_mode)) return "device";
+  if (!S_ISREG(st.st_mode)) return "other";
+  const std::string bytes = Read(p);
+  if (bytes == kOld) return "old";
+  if (bytes.rfind(signature, 0) == 0) return "new";
+  return "other (" + std::to_string(bytes.size()) + " bytes)";
+}
+
+// One writer: how to make it write to `name` in a folder holding the scene
+// ("s.scn"), a texture picture ("in.png") and a texture ("in.bsv").
+struct Writer {
+  const char* what;
+  fs::path exe;
+  std::function<std::vector<std::string>(const fs::path& dir, const std::string& name)> args;
+  std::string_view signature;  // how its output starts
+  int refusedStatus;           // a name that is no ordinary file
+  int failedStatus;            // a write that fails
+};
+
+std::vector<Writer> Writers() {
+  const auto bsv = std::string_view("\xfd\0\0\0\0\0\x60", 7);
+  return {
+      {"--export", RETRORAY_EXECUTABLE,
+       [](const fs::path&, const std::string& n) {
+         return std::vector<std::string>{"--export", n, "--size", "320x240", "s.scn"};
+       },
+       kPngSignature, 2, 2},
+      {"--screenshot", RETRORAY_EXECUTABLE,
+       [](const fs::path&, const std::string& n) {
+         return std::vector<std::string>{"--headless", "--screenshot", n, "s.scn", "nogui"};
+       },
+       kPngSignature, 2, 2},
+      {"the screenshot step", RETRORAY_EXECUTABLE,
+       [](const fs::path& d, const std::string& n) {
+         Write(d / "step.txt", "screenshot " + n + "\nkey Esc\n");
+         return std::vector<std::string>{"--headless", "--script", "step.txt", "s.scn"};
+       },
+       kPngSignature, 2, 2},
+      {"bsvtool topng", RETRORAY_BSVTOOL,
+       [](const fs::path&, const std::string& n) {
+         return std::vector<std::string>{"topng", "in.bsv", n};
+       },
+       kPngSignature, 2, 1},
+      {"bsvtool texture", RETRORAY_BSVTOOL,
+       [](const fs::path&, const std::string& n) {
+         return std::vector<std::string>{"texture", "in.png", n};
+       },
+       bsv, 2, 1},
+  };
+}
+
+struct Kind {
+  const char* what;
+  // Makes the name in `dir`; a reason to skip the row when it cannot.
+  std::function<std::string(const fs::path& dir)> make;
+  const char* name;
+  std::function<void()> limit;  // set in the child, or nothing
+  // What the run gives: 0 (written), 'r' (refused), 'f' (the write failed).
+  char outcome;
+  const char* message;  // part of the one line on standard error
+  std::vector<std::pair<const char*, const char*>> after;
+};
+
+std::vector<Kind> Kinds() {
+  const auto old = [](const char* name) {
+    return [name](const fs::path& d) {
+      Write(d / name, kOld);
+      return std::string();
+    };
+  };
+  const auto nothing = [](const fs::path&) { return std::string(); };
+  return {
+      {"an ordinary file", old("out"), "out", {}, 0, "", {{"out", "new"}}},
+      {"a new name", nothing, "out", {}, 0, "", {{"out", "new"}}},
+      {"a link to a file",
+       [](const fs::path& d) {
+         Write(d / "target", kOld);
+         fs::create_symlink("target", d / "out");
+         return std::string();
+       },
+       "out",
+       {},
+       0,
+       "",
+       {{"out", "link"}, {"target", "new"}}},
+      {"a dangling link",
+       [](const fs::path& d) {
+         fs::create_symlink("made", d / "out");
+         return std::string();
+       },
+       "out",
+       {},
+       0,
+       "",
+       {{"out", "link"}, {"made", "new"}}},
+      {"a FIFO with no reader",
+       [](const fs::path& d) {
+         return mkfifo((d / "out").c_str(), 0666) == 0 ? "" : "no FIFO here";
+       },
+       "out",
+       {},
+       'r',
+       "out: not an ordinary file",
+       {{"out", "fifo"}}},
+      {"a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "out");
+         return std::string();
+       },
+       "out",
+       {},
+       'r',
+       "out: a folder, not an ordinary file",
+       {{"out", "folder"}}},
+      {"a device node of its own",
+       [](const fs::path& d) {
+         return mknod((d / "out").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? ""
+                                                                               : "mknod needs root";
+       },
+       "out",
+       {},
+       'r',
+       "out: not an ordinary file",
+       {{"out", "device"}}},
+      {"the system's full device",
+       nothing,
+       "/dev/full",
+       {},
+       'r',
+       "/dev/full: not an ordinary file",
+       {}},
+      {"an ordinary file past the file size limit",
+       old("out"),
+       "out",
+       [] {
+         const rlimit limit{512, 512};
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       'f',
+       "out: File too large",
+       {{"out", "old"}}},
+  };
+}
+
+TEST(FileWriters, EveryWriterReplacesOnlyOrdinaryFilesAndKeepsTheOldOneOnFailure) {
+  std::vector<std::string> skipped;
+  for (const Writer& w : Writers()) {
+    for (const Kind& k : Kinds()) {
+      test_support::TestMachine m;
+      const fs::path d = m.Dir();
+      Write(d / "s.scn", kScene);
+      fs::copy_file(test_support::BuildDataDir() / "marble.bsv", d / "in.bsv");
+      if (const std::string skip = k.make(d); !skip.empty()) {
+        skipped.push_back(std::string(w.what) + ", " + k.what + ": " + skip);
+        continue;
+      }
+      const std::vector<std::string> args = w.args(d, k.name);
+      if (std::string(w.what) == "bsvtool texture") {
+        Child png(RETRORAY_BSVTOOL, {"topng", "in.bsv", "in.png"}, d);
+        ASSERT_EQ(png.Wait(), "status 0");
+      }
+      Child run(w.exe, args, d, k.limit);
+      const std::string row = std::string(w.what) + ", " + k.what;
+      const std::string ended = run.Wait();
+      const int status = k.outcome == 0 ? 0 : k.outcome == 'r' ? w.refusedStatus : w.failedStatus;
+      EXPECT_EQ(ended, "status " + std::to_string(status)) << row << ": " << run.Errors();
+      if (k.outcome != 0) {
+        EXPECT_NE(run.Errors().find(k.message), std::string::npos) << row << ": " << run.Errors();
+      }
+      for (const auto& [entry, expected] : k.after) {
+        EXPECT_EQ(Describe(d / entry, w.signature), expected) << row << ": " << entry;
+      }
+      EXPECT_EQ(Leftovers(d), "") << row;
+    }
+  }
+  if (!skipped.empty()) {
+    std::string all;
+    for (const auto& s : skipped) all += "\n  " + s;
+    GTEST_SKIP() << "rows that cannot be set up here:" << all;
+  }
+}
+
+// The cases only some writers have: an export that stops (a texture that is
+// missing) and an output that is one of the run's inputs, under another
+// spelling or through a link.
+TEST(FileWriters, AFailedOrSelfOverwritingExportKeepsEveryFile) {
+  test_support::TestMachine m;
+  const fs::path d = m.Dir();
+  Write(d / "mine.scn", kScene);
+  Write(d / "tex.scn", "sphere\r\nradius 5\r\ntexture nosuch\r\nend\r\n");
+  Write(d / "old.png", kOld);
+  fs::create_symlink("mine.scn", d / "alias.png");
+  Write(d / "run.txt", "key Esc\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* ended;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--export", "old.png", "tex.scn"}, "status 1", "File not found: nosuch.bsv"},
+      {{"--export", "mine.scn", "mine.scn"}, "status 2", "mine.scn: is the scene file"},
+      {{"--export", "./mine.scn", "MINE.SCN"}, "status 2", "./mine.scn: is the scene file"},
+      {{"--export", "alias.png", "mine.scn"}, "status 2", "alias.png: is the scene file"},
+      {{"--headless", "--screenshot", "mine.scn", "mine.scn", "nogui"},
+       "status 2",
+       "mine.scn: is the scene file"},
+      {{"--headless", "--script", "run.txt", "--screenshot", "./run.txt"},
+       "status 2",
+       "./run.txt: is the script"},
+  };
+  for (const Case& c : cases) {
+    Child run(RETRORAY_EXECUTABLE, c.args, d);
+    EXPECT_EQ(run.Wait(), c.ended) << c.args[1];
+    EXPECT_NE(run.Errors().find(c.message), std::string::npos) << c.args[1] << ": " << run.Errors();
+    EXPECT_EQ(Read(d / "mine.scn"), kScene) << c.args[1];
+    EXPECT_EQ(Read(d / "old.png"), kOld) << c.args[1];
+    EXPECT_EQ(Read(d / "run.txt"), "key Esc\n") << c.args[1];
+  }
+  EXPECT_EQ(Leftovers(d), "");
+}
+
+// Standard output is written as a stream; a reader that goes away is said in
+// one line, not a silent death by SIGPIPE.
+TEST(FileWriters, StandardOutputIsAStreamAndAClosedPipeIsSaid) {
+  test_support::TestMachine m;
+  Write(m.Dir() / "s.scn", kScene);
+  {
+    Child run(RETRORAY_EXECUTABLE, {"--export", "-", "--size", "64x48", "s.scn"}, m.Dir());
+    EXPECT_EQ(run.Wait(), "status 0") << run.Errors();
+    const std::string png = run.Output();
+    EXPECT_EQ(png.rfind(kPngSignature, 0), 0u);
+    Write(m.Dir() / "out.png", png);
+    const auto image = test_support::ReadPng(m.Dir() / "out.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 64);
+  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);  // no reader at all
+  Child run(RETRORAY_EXECUTABLE, {"--export", "-", "--size", "640x480", "s.scn"}, m.Dir(),
+            [w = fds[1]] { dup2(w, 1); });
+  close(fds[1]);
+  EXPECT_EQ(run.Wait(), "status 2");
+  EXPECT_EQ(run.Errors(), "retroray: standard output: Broken pipe\n");
+}
+
+// Waits until `dir` holds a temporary file (a name starting with a point)
+// with some bytes in it: the export is then writing its rows.
+bool AwaitTemporary(const fs::path& dir) {
+  for (int i = 0; i < 2000; ++i) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::error_code ec;
+      if (e.path().filename().string().front() == '.' && fs::file_size(e.path(), ec) > 0 && !ec)
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+TEST(FileWriters, ASignalMidExportEndsTheRunByItAndKeepsTheOldPicture) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    test_support::TestMachine m;
+    Write(m.Dir() / "s.scn", kScene);
+    Write(m.Dir() / "big.png", kOld);
+    // Large enough to take seconds on any machine: the signal comes while
+    // the rows are written.
+    Child run(RETRORAY_EXECUTABLE,
+              {"--export", "big.png", "--size", "16000x12000", "--samples", "2", "s.scn"}, m.Dir());
+    ASSERT_TRUE(AwaitTemporary(m.Dir())) << "no temporary file appeared";
+    kill(run.Pid(), sig);
+    EXPECT_EQ(run.Wait(), "signal " + std::to_string(sig));
+    EXPECT_EQ(Read(m.Dir() / "big.png"), kOld) << sig;
+    EXPECT_EQ(Leftovers(m.Dir()), "") << sig;
+  }
+}
+
+// The helper threads take no signal of their own: a save that an end signal
+// interrupts, with helpers started beforehand and busy, ends the program by
+// that signal with the old file whole and the temporary gone.
+TEST(FileWriters, ASignalMidSaveWithHelpersRunningKeepsTheOldFile) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    test_support::TestMachine m;
+    const fs::path target = m.Dir() / "scene.scn";
+    Write(target, kOld);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      platform::EndSignals::Watch();
+      platform::WorkerThreads::Shared().Reserve(4);
+      std::atomic<bool> stop{false};
+      platform::WorkerThreads::Run busy = platform::WorkerThreads::Shared().Start(4, [&](int) {
+        while (!stop) {
+        }
+      });
+      // The moment is certain: the signal comes while the file is flushed.
+      platform::FileReplacement file(
+          {[sig](int fd) {
+             kill(getpid(), sig);
+             std::this_thread::sleep_for(std::chrono::seconds(5));
+             return fsync(fd);
+           },
+           [](const char* from, const char* to) { return std::rename(from, to); }});
+      if (!file.Begin(target) || !file.Write(std::string_view("new"))) _exit(3);
+      file.Commit();
+      _exit(4);  // the signal should have ended the program by now
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+        << "status " << status << " for signal " << sig;
+    EXPECT_EQ(Read(target), kOld);
+    EXPECT_EQ(Leftovers(m.Dir()), "");
+  }
+}
+
+TEST(FileWriters, TwoExportsToOneNameLeaveOneWholePicture) {
+  test_support::TestMachine m;
+  Write(m.Dir() / "s.scn", kScene);
+  // The two pictures differ, so the one in place says which rename won.
+  for (int round = 0; round < 4; ++round) {
+    Child a(RETRORAY_EXECUTABLE, {"--export", "out.png", "--size", "800x600", "s.scn"}, m.Dir());
+    Child b(RETRORAY_EXECUTABLE, {"--export", "out.png", "--size", "600x800", "s.scn"}, m.Dir());
+    EXPECT_EQ(a.Wait(), "status 0") << a.Errors();
+    EXPECT_EQ(b.Wait(), "status 0") << b.Errors();
+    const auto image = test_support::ReadPng(m.Dir() / "out.png");
+    ASSERT_TRUE(image) << "round " << round << ": not a whole PNG";
+    EXPECT_TRUE(image->width == 800 ? image->height == 600
+                                    : image->width == 600 && image->height == 800)
+        << round << ": " << image->width << "x" << image->height;
+    EXPECT_EQ(Leftovers(m.Dir()), "") << round;
+  }
+}
+
+// Started in a folder that is gone by the time it runs: with --dir the run
+// goes on, without it the run is refused in one line.
+TEST(FileWriters, AWorkingFolderDeletedUnderTheProgram) {
+  test_support::TestMachine m;
+  const fs::path scenes = m.Dir() / "scenes";
+  fs::create_directory(scenes);
+  Write(scenes / "s.scn", "sphere\r\nradius 5\r\npositon 0 0 20\r\nend\r\n");
+  const fs::path gone = m.Dir() / "gone";
+  struct Case {
+    std::vector<std::string> args;
+    const char* ended;
+    const char* errors;
+  };
+  const std::string out = (m.Dir() / "out.png").string();
+  const Case cases[] = {
+      {{"--headless", "--dir", scenes.string(), "--screenshot", out, "s.scn", "nogui"},
+       "status 0",
+       "(did you mean \"position\"?)"},
+      {{"--export", out, "--dir", scenes.string(), "s.scn"}, "status 0", "s.scn:3: warning"},
+      {{"--headless", "--screenshot", out, "s.scn", "nogui"},
+       "status 2",
+       "retroray: the working folder is gone: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory(gone);
+    Child run(RETRORAY_EXECUTABLE, c.args, gone, [&gone] { rmdir(gone.c_str()); });
+    EXPECT_EQ(run.Wait(), c.ended) << c.args[0] << ": " << run.Errors();
+    EXPECT_NE(run.Errors().find(c.errors), std::string::npos) << run.Errors();
+  }
+}
+
+// Input made to grow without end, under a memory limit far below what
+// reading it whole would take: refused in one line, never an abort. (The
+// address sanitizer's shadow memory does not fit such a limit; there the
+// limit is left out and the refusal still checked.)
+TEST(FileWriters, EndlessInputIsRefusedWithinAMemoryLimit) {
+  test_support::TestMachine m;
+  const auto limit = [] {
+    if (kAddressSanitizer) return;
+    const rlimit memory{512 << 20, 512 << 20};
+    setrlimit(RLIMIT_AS, &memory);
+  };
+  struct Case {
+    fs::path exe;
+    std::vector<std::string> args;
+    const char* ended;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {RETRORAY_EXECUTABLE,
+       {"--headless", "--script", "/dev/zero"},
+       "status 2",
+       "retroray: /dev/zero:1: line longer than 1 MB\n"},
+      {RETRORAY_BSVTOOL,
+       {"topng", "/dev/zero", "out.png"},
+       "status 2",
+       "bsvtool: /dev/zero: not an ordinary file\n"},
+      {RETRORAY_BSVTOOL,
+       {"texture", "/dev/zero", "out.bsv"},
+       "status 2",
+       "bsvtool: /dev/zero: not an ordinary file\n"},
+  };
+  for (const Case& c : cases) {
+    Child run(c.exe, c.args, m.Dir(), limit);
+    EXPECT_EQ(run.Wait(), c.ended) << c.args[1];
+    EXPECT_EQ(run.Errors(), c.errors);
+  }
+  // A .bsv of any size is read only as far as its format reaches.
+  {
+    std::ofstream big(m.Dir() / "big.bsv", std::ios::binary);
+    const std::string head = Read(test_support::BuildDataDir() / "marble.bsv");
+    big.write(head.data(), static_cast<std::streamsize>(head.size()));
+    big.seekp(1 << 30);
+    big.put('x');
+  }
+  Child run(RETRORAY_BSVTOOL, {"topng", "big.bsv", "out.png"}, m.Dir(), limit);
+  EXPECT_EQ(run.Wait(), "status 0") << run.Errors();
+}
+
+// Every byte that is not printable ASCII reaches the terminal escaped: a
+// title change, colours, a bell and a NUL from the scene text, and a line's
+// real length however long it is.
+TEST(FileWriters, SceneBytesReachTheTerminalEscaped) {
+  test_support::TestMachine m;
+  constexpr char kEscapes[] = "sphere\r\n\x1b]0;owned\x07\x1b[31m 1\r\nradi\0us 5\r\nend\r\n";
+  Write(m.Dir() / "esc.scn",
+        std::string(kEscapes, sizeof kEscapes - 1) + std::string(40000, 'x') + "\r\n");
+  Child run(RETRORAY_EXECUTABLE, {"--check", "esc.scn"}, m.Dir());
+  EXPECT_EQ(run.Wait(), "status 1");
+  const std::string errors = run.Errors();
+  for (const char c : errors) {
+    const auto u = static_cast<unsigned char>(c);
+    ASSERT_TRUE(c == '\n' || (u >= 32 && u < 127)) << "byte " << int(u) << " in " << errors;
+  }
+  EXPECT_NE(errors.find("\"\\x1b]0;owned\\x07\\x1b[31m\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find("\"radi\\0us\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find("esc.scn:5: warning: line of 40000 characters"), std::string::npos)
+      << errors;
+}
+
+}  // namespace
