@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "display/preview.h"
 #include "display/render.h"
 #include "display/vesa.h"
@@ -101,11 +102,33 @@ TEST(PictureExport, InfiniteValuesAnywhereStayDefined) {
     EXPECT_TRUE(std::isinf(t.state.scene.spheres[1].radius)) << "read as infinity, not held finite";
     EXPECT_TRUE(std::isinf(t.state.scene.cones[1].height));
     EXPECT_EQ(t.state.scene.planes[1].d, 32767);
-    // Every renderer traces it; the sanitizer build checks each step.
+    // Every renderer traces it (the sanitizer build checks each step) and
+    // keeps its rules on it. The preview fills its rectangle with grey-scale
+    // indices (192 black .. 254 white) and touches nothing outside it.
     t.state.camera = scene::Camera{0, 0, 0, 3, 250};
-    Export(t, 64, 48, 2, 1);
+    for (int offset = 0; offset < 320 * 200; ++offset) {
+      console::WriteFrameBuffer(t.state.machine, static_cast<std::uint16_t>(offset), 7);
+    }
     display::RenderPreview(t.state, 80, 50, 239, 149);
-    RenderedScreen(t);
+    const auto screen = t.pc.FrameBuffer();
+    int outside = 0, notGrey = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const std::uint8_t pixel = screen[static_cast<std::size_t>(y * 320 + x)];
+        if (x < 80 || x > 239 || y < 50 || y > 149) {
+          outside += pixel != 7;
+        } else {
+          notGrey += pixel < 192 || pixel > 254;
+        }
+      }
+    }
+    EXPECT_EQ(outside, 0) << a << " " << b;
+    EXPECT_EQ(notGrey, 0) << a << " " << b;
+    // The export at the screen's size is the full render's screen, and the
+    // same on any number of threads.
+    const std::vector<std::uint8_t> exported = Export(t, 640, 480, 1, 4);
+    EXPECT_TRUE(exported == RenderedScreen(t)) << a << " " << b;
+    EXPECT_TRUE(Export(t, 64, 48, 2, 1) == Export(t, 64, 48, 2, 3)) << a << " " << b;
   }
 }
 

@@ -235,18 +235,43 @@ TEST_F(DrawTest, ScreenBlocksSaveAndRestoreWithTheirHeader) {
 }
 
 TEST_F(DrawTest, ScreenBlocksAreClippedAtTheScreenEdges) {
+  // The corner 310..319 x 195..199 numbered pixel by pixel (10 + x + 10 y
+  // from its top left), so a pixel restored in the wrong place shows.
   FillScreenRect(state_.Canvas(), 0, 0, 319, 199, 3);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      FillScreenRect(state_.Canvas(), 310 + x, 195 + y, 310 + x, 195 + y,
+                     static_cast<std::uint8_t>(10 + x + 10 * y));
+    }
+  }
   BlockImage block;
   SaveScreenBlock(state_.Canvas(), 310, 195, 329, 204, block);  // grows to fit 20 x 10
   EXPECT_EQ(BlockWidthBits(block), 160);
   EXPECT_EQ(BlockHeight(block), 10);
-  EXPECT_EQ(block[4], 3);
-  EXPECT_EQ(block[4 + 10], 0);                           // x 320 is beyond the screen
-  RestoreScreenBlock(state_.Canvas(), 315, 197, block);  // runs off two edges, writes what fits
+  EXPECT_EQ(block[4], 10);
+  EXPECT_EQ(block[4 + 9], 19);
+  EXPECT_EQ(block[4 + 10], 0);  // x 320 is beyond the screen
+  EXPECT_EQ(block[4 + 20], 20);
+  EXPECT_EQ(block[4 + 5 * 20], 0);  // y 200 too
+
+  // Run off two edges: only what fits is written, nothing wraps.
+  FillScreenRect(state_.Canvas(), 0, 0, 319, 199, 5);
+  RestoreScreenBlock(state_.Canvas(), 315, 197, block);
+  const auto wrongPixels = [&] {
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const int want = x >= 315 && y >= 197 ? 10 + (x - 315) + 10 * (y - 197) : 5;
+        if (ScreenPixel(x, y) != want && ++wrong < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    }
+    return wrong;
+  };
+  EXPECT_EQ(wrongPixels(), 0);
 
   BlockImage broken = {0x00, 0x0A, 200, 0, 1, 2};  // promises 320 x 200, holds 2 pixels
   RestoreScreenBlock(state_.Canvas(), 0, 0, broken);
-  EXPECT_EQ(ScreenPixel(0, 0), 3);
+  EXPECT_EQ(wrongPixels(), 0) << "a block shorter than its size draws nothing";
 }
 
 TEST_F(DrawTest, ScreenRectanglesOutlineAndFill) {
