@@ -101,14 +101,33 @@ TEST(EndToEnd, TheSamePictureWithOneThreadAndMany) {
   EXPECT_TRUE(a->rgb == b->rgb);
 }
 
-TEST(EndToEnd, ScriptStepsAndAQuitThroughTextMode) {
+// (The end through text mode is seen on the PC itself: HeadlessHost's tests.)
+TEST(EndToEnd, ScriptStepsTakeEffectAndEscEndsTheRun) {
   test_support::TestMachine m;
-  m.WriteFile("run.txt", "mouse 100 100\nscreenshot mid.png\nkey Esc\n");
-  const RunResult run = Retroray({"--headless", "--script", "run.txt"}, m.Dir());
-  EXPECT_EQ(run.status, 0) << run.output;
-  const auto mid = test_support::ReadPng(m.Dir() / "mid.png");
-  ASSERT_TRUE(mid);
-  EXPECT_EQ(mid->width, 320);
+  m.WriteFile("moved.txt", "mouse 100 100\nscreenshot moved.png\nkey Esc\n");
+  m.WriteFile("still.txt", "screenshot still.png\nkey Esc\n");
+  for (const char* script : {"moved.txt", "still.txt"}) {
+    const RunResult run = Retroray({"--headless", "--script", script}, m.Dir());
+    EXPECT_EQ(run.status, 0) << script << ": " << run.output;
+    EXPECT_EQ(run.output, "") << script;
+  }
+  const auto moved = test_support::ReadPng(m.Dir() / "moved.png");
+  const auto still = test_support::ReadPng(m.Dir() / "still.png");
+  ASSERT_TRUE(moved && still);
+  EXPECT_EQ(moved->width, 320);
+  // The pointer left the middle of the screen for (100, 100): its 16 x 16
+  // square there is the one the unmoved pointer shows at (160, 100).
+  int same = 0, changed = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      same += std::equal(moved->At(100 + x, 100 + y), moved->At(100 + x, 100 + y) + 3,
+                         still->At(160 + x, 100 + y));
+      changed += !std::equal(moved->At(100 + x, 100 + y), moved->At(100 + x, 100 + y) + 3,
+                             still->At(100 + x, 100 + y));
+    }
+  }
+  EXPECT_EQ(same, 16 * 16);
+  EXPECT_GT(changed, 10);
 }
 
 TEST(EndToEnd, AScreenshotThatNeverCameIsAFailure) {

@@ -11,6 +11,7 @@
 #include "common/test_machine.h"
 #include "frontend/headless/headless_host.h"
 #include "platform/program_end.h"
+#include "program/startup.h"
 
 namespace frontend {
 namespace {
@@ -204,6 +205,25 @@ TEST(HeadlessHost, OneStepPerWaitThenTheEnd) {
   EXPECT_TRUE(host.ScreenshotSaved());
   EXPECT_TRUE(test_support::ReadPng(shot));
   m.pc.SetHost(nullptr);
+}
+
+// A session as the headless front end plays it, on the PC itself: the
+// script's steps, then Esc leaves the editor and the program ends through
+// 80-column text mode.
+TEST(HeadlessHost, AScriptedSessionQuitsThroughTextMode) {
+  test_support::TestMachine m;
+  const std::filesystem::path shot = m.Dir() / "mid.png";
+  HeadlessHost host(
+      m.pc, *ParseScript("mouse 100 100\nscreenshot " + shot.string() + "\nkey Esc\n").script,
+      std::nullopt);
+  m.pc.SetHost(&host);
+  EXPECT_EQ(program::RunProgram(m.state), 0);
+  m.pc.SetHost(nullptr);
+  EXPECT_EQ(m.pc.Mode(), platform::VideoMode::kText);
+  EXPECT_EQ(m.pc.MouseDriverX(), 200);  // the driver counts 2 per pixel across
+  const auto image = test_support::ReadPng(shot);
+  ASSERT_TRUE(image) << "the screenshot step ran in the editor";
+  EXPECT_EQ(image->width, 320);
 }
 
 }  // namespace
