@@ -228,17 +228,30 @@ TEST(Render, KeyInTheLastPassEndsItAndOneMoreKeyLeavesThePicture) {
   EXPECT_EQ(user.waits, 1);
   EXPECT_EQ(user.polls, kPollsBeforeLastPass + 5);  // the wait idles instead of pumping
 
-  // The same passes by hand: five whole, the last one cut after five blocks.
-  DisplayMachine reference;
-  UseScene(reference.state, display_test::kWallAndSphere);
-  display::InitVesaDisplay(reference.state.Screen());
-  for (const int b : {32, 16, 8, 4, 2})
-    display::RenderPass(reference.state, static_cast<std::int16_t>(b));
-  KeyPresser cut(reference.pc, {5});
-  reference.pc.SetHost(&cut);
-  // Of the blocks (0..4, 0), the ones at even x are read back.
-  EXPECT_EQ(display::RenderPass(reference.state, 1).tracedBlocks, 2);
-  EXPECT_EQ(shown, Screen(reference));
+  // Against the picture the uninterrupted render ends with: the key leaves
+  // the first five pixels of the top row done by the last pass, and every
+  // other pixel in the colour of its 2 x 2 block's top-left pixel, which no
+  // finer pass changes.
+  DisplayMachine whole;
+  UseScene(whole.state, display_test::kWallAndSphere);
+  display::InitVesaDisplay(whole.state.Screen());
+  display::RenderPasses(whole.state);
+  ASSERT_EQ(shown.size(), 640u * 480u * 2u);
+  const auto pixel = [&](int x, int y) {
+    const std::size_t offset = static_cast<std::size_t>(y * 640 + x) * 2;
+    return shown[offset] | (shown[offset + 1] << 8);
+  };
+  int wrong = 0, finer = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool done = y == 0 && x < 5;
+      const int want = done ? PixelAt(whole, x, y) : PixelAt(whole, x & ~1, y & ~1);
+      finer += PixelAt(whole, x, y) != PixelAt(whole, x & ~1, y & ~1);
+      if (pixel(x, y) != want && ++wrong < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(finer, 1000) << "the last pass changes the picture, so a missed cut would show";
 }
 
 TEST(Render, RenderLeavesTheVgaModeWithTheGreyRampAndItsSize) {
