@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as the scene text, built into the scene and
 // traced. Beyond "no crash, no undefined behaviour" it checks what the reader
-// promises: the tables have the count pass's size, the parse pass never opens
+// promises: the counts are those of the text, counted here apart from the
+// reader, the tables have the count pass's size, the parse pass never opens
 // more blocks of a kind than were counted, every texture a block names has its
 // own slot loaded once, a triangle's normal is a unit vector or zero, and every
 // traced colour lies within the 5:6:5 ranges.
@@ -57,6 +58,28 @@ Reachable ReachableBlocks(const scene::SceneText& text) {
     }
   } while (i < scene::kSceneLines - 1);
   return r;
+}
+
+// The count pass as the text format defines it, worked apart from the
+// reader's: every line whose first word is an object keyword, wherever it
+// stands, and the distinct second words of the lines whose first word is
+// "texture".
+struct Counted {
+  std::array<int, 7> objects{};
+  int textures = 0;
+};
+
+Counted CountedInText(const scene::SceneText& text) {
+  Counted c;
+  std::set<std::string> names;
+  for (int i = 0; i < scene::kSceneLines; ++i) {
+    std::string rest = scene::NormalizeLine(text.Line(i));
+    const std::string first = scene::NextWord(rest);
+    for (std::size_t k = 0; k < kKeywords.size(); ++k) c.objects[k] += first == kKeywords[k];
+    if (first == "texture") names.insert(scene::NextWord(rest));
+  }
+  c.textures = static_cast<int>(names.size());
+  return c;
 }
 
 template <typename Record>
@@ -128,8 +151,15 @@ int FuzzSceneText(const std::uint8_t* data, std::size_t size) {
 
   scene::BuildScene(state.sceneText, state.scene, state.machine.files);
   const scene::Scene& s = state.scene;
-  const scene::ObjectCounts counted = scene::CountObjects(state.sceneText);
-  Check(std::memcmp(&counted, &s.counts, sizeof counted) == 0, "counts are the count pass's");
+  // In the order of kKeywords.
+  const std::int16_t counts[] = {s.counts.sphereCount,  s.counts.planeCount, s.counts.triangleCount,
+                                 s.counts.boxCount,     s.counts.lightCount, s.counts.coneCount,
+                                 s.counts.cylinderCount};
+  const Counted counted = CountedInText(state.sceneText);
+  for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+    if (counts[k] != counted.objects[k]) Fail(std::string(kKeywords[k]) + ": count not the text's");
+  }
+  Check(s.counts.textureCount == counted.textures, "texture count: the distinct names of the text");
 
   const Reachable r = ReachableBlocks(state.sceneText);
   const auto& b = r.blocks;
@@ -158,9 +188,6 @@ int FuzzSceneText(const std::uint8_t* data, std::size_t size) {
           "warning on a line of the text");
     Check(k == 0 || warnings[k - 1].line < warnings[k].line, "one warning per line, in order");
   }
-  const std::int16_t counts[] = {s.counts.sphereCount,  s.counts.planeCount, s.counts.triangleCount,
-                                 s.counts.boxCount,     s.counts.lightCount, s.counts.coneCount,
-                                 s.counts.cylinderCount};
   for (std::size_t k = 0; k < 7; ++k) {
     if (counts[k] > b[k])
       Check(!warnings.empty(), "an empty record counted but not reached is reported");
