@@ -15,16 +15,24 @@
 namespace platform {
 namespace {
 
-using std::chrono_literals::operator""ms;
+using std::chrono_literals::operator""s;
 
 // Runs a job that notes which helper indices ran it, and returns the counts.
+// The run stays open until `count` calls have been made, so the helpers still
+// starting join it too; one that never comes fails the test after a long
+// wait instead of hanging it.
 std::vector<int> IndicesOfOneRun(int count) {
   std::vector<std::atomic<int>> seen(WorkerThreads::kMaxHelpers);
+  std::atomic<int> calls{0};
   {
-    WorkerThreads::Run run =
-        WorkerThreads::Shared().Start(count, [&](int i) { seen[static_cast<std::size_t>(i)]++; });
-    // Long enough for helpers still starting to join.
-    std::this_thread::sleep_for(50ms);
+    WorkerThreads::Run run = WorkerThreads::Shared().Start(count, [&](int i) {
+      seen[static_cast<std::size_t>(i)]++;
+      ++calls;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (calls.load() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
   }
   std::vector<int> counts;
   for (const auto& s : seen) counts.push_back(s.load());
@@ -37,8 +45,7 @@ TEST(WorkerThreads, EveryHelperOfARunRunsTheJobOnceAndNoOtherDoes) {
     const int asked = 1 + round % 6;
     const std::vector<int> counts = IndicesOfOneRun(asked);
     for (int i = 0; i < WorkerThreads::kMaxHelpers; ++i) {
-      // Each helper below the count asked for ran it once (all six exist by
-      // now: the first run waited long enough for the late ones to join).
+      // Each helper below the count asked for ran it once, and no other.
       EXPECT_EQ(counts[static_cast<std::size_t>(i)], i < asked ? 1 : 0)
           << "round " << round << ", helper " << i;
     }
@@ -54,7 +61,7 @@ TEST(WorkerThreads, HelpersStillStartingJoinTheRunThatBeganWithoutThem) {
 
 TEST(WorkerThreads, ARunStartedDuringAnotherGetsNoHelpersAndDoesNotWait) {
   WorkerThreads::Shared().Reserve(4);
-  IndicesOfOneRun(4);  // long enough for all four to have started
+  IndicesOfOneRun(4);  // all four have started
   std::atomic<int> inner{0};
   WorkerThreads::Run outer = WorkerThreads::Shared().Start(4, [](int) {});
   WorkerThreads::Run second = WorkerThreads::Shared().Start(4, [&](int) { ++inner; });
