@@ -1,7 +1,8 @@
 // The program's own sine, cosine, arc tangent and power: correctly rounded
 // (checked against the 64-bit long double functions wherever those settle
-// the rounding), equal to this C library's results as the program rounds
-// them, and with quick estimates whose error bounds hold.
+// the rounding, and against values known exactly), within an ulp of this C
+// library's results (which any good library keeps to, correctly rounded or
+// not), and with quick estimates whose error bounds hold.
 #include "exact_math/exact_math.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -31,6 +33,14 @@ bool SameFloat(float a, float b) {
 }
 
 float FloatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+// A C library's result against the program's correctly rounded one: the
+// same, or a neighbour. Libraries need not round correctly, but a good one
+// is off by less than an ulp.
+bool WithinAnUlp(double library, double exact) {
+  return SameDouble(library, exact) || library == std::nextafter(exact, kInf) ||
+         library == std::nextafter(exact, -kInf);
+}
 
 // The long double functions are the reference only where long double has
 // at least 64 bits (x86); elsewhere the tests that need them are skipped.
@@ -173,10 +183,12 @@ TEST(ExactAtan, SpecialValues) {
   EXPECT_TRUE(SameDouble(Atan(0.0), 0.0));
   EXPECT_TRUE(SameDouble(Atan(-0.0), -0.0));
   EXPECT_TRUE(SameDouble(Atan(0x1p-1074), 0x1p-1074));
-  EXPECT_EQ(Atan(kInf), std::atan(kInf));
-  EXPECT_EQ(Atan(-kInf), std::atan(-kInf));
-  EXPECT_EQ(Atan(std::numeric_limits<double>::max()), std::atan(kInf));
+  const double halfPi = 0x1.921fb54442d18p+0;  // the double nearest pi / 2
+  EXPECT_EQ(Atan(kInf), halfPi);
+  EXPECT_EQ(Atan(-kInf), -halfPi);
+  EXPECT_EQ(Atan(std::numeric_limits<double>::max()), halfPi);
   EXPECT_TRUE(std::isnan(Atan(kNaN)));
+  EXPECT_TRUE(WithinAnUlp(std::atan(kInf), halfPi));
 }
 
 // The bases the program raises: dot products of unit vectors in (0, 1], a
@@ -222,22 +234,35 @@ float PowToFloat(double x, double y) {
   return PowThen(x, y, [](double power) { return static_cast<float>(power); });
 }
 
-TEST(ExactPow, EqualsTheLibraryRoundedToFloatOnManyBasesAndExponents) {
+// A float power is the double-double power, rounded once to double and then
+// to float. That value is worked out (slowly) for every 64th input and
+// wherever the C library's power, rounded to float, gives another float, so
+// a library that rounds otherwise cannot fail the test. Elsewhere agreeing
+// with the library stands for the check: a good library is off by less than
+// an ulp of the double, which the rounding to float hides but next to a
+// float midpoint. Returns false after the first failure.
+bool ExpectCorrectlyRoundedFloatPower(double x, double y, std::size_t index) {
+  const float got = PowToFloat(x, y);
+  const float library = static_cast<float>(std::pow(x, y));
+  if (index % 64 != 0 && SameFloat(got, library)) return true;
+  const float expected = static_cast<float>(Pow(x, y));
+  if (SameFloat(got, expected)) return true;
+  ADD_FAILURE() << std::hexfloat << "pow(" << x << ", " << y << ") as float: " << got
+                << ", correctly rounded " << expected << " (library " << library << ")";
+  return false;
+}
+
+TEST(ExactPow, FloatPowersAreCorrectlyRoundedOnManyBasesAndExponents) {
   const std::vector<double> bases = RandomBases(5, 40000);
-  const std::vector<double> exponents = SceneExponents();
-  for (const double y : exponents) {
+  std::size_t index = 0;
+  for (const double y : SceneExponents()) {
     for (const double x : bases) {
-      const float expected = static_cast<float>(std::pow(x, y));
-      const float got = PowToFloat(x, y);
-      if (!SameFloat(got, expected)) {
-        FAIL() << std::hexfloat << "pow(" << x << ", " << y << ") as float: " << got << ", library "
-               << expected;
-      }
+      if (!ExpectCorrectlyRoundedFloatPower(x, y, index++)) return;
     }
   }
 }
 
-TEST(ExactPow, EqualsTheLibraryRoundedToFloatOnRandomExponents) {
+TEST(ExactPow, FloatPowersAreCorrectlyRoundedOnRandomExponents) {
   const std::vector<double> bases = RandomBases(6, 1000000);
   const std::vector<double> exponents = RandomFloats(7, static_cast<int>(bases.size()));
   std::mt19937_64 random(8);
@@ -245,12 +270,7 @@ TEST(ExactPow, EqualsTheLibraryRoundedToFloatOnRandomExponents) {
   for (std::size_t i = 0; i < bases.size(); ++i) {
     // Half of them with an exponent of any size, half with a usual one.
     const double y = i % 2 ? exponents[i] : static_cast<double>(usual(random));
-    const float expected = static_cast<float>(std::pow(bases[i], y));
-    const float got = PowToFloat(bases[i], y);
-    if (!SameFloat(got, expected)) {
-      FAIL() << std::hexfloat << "pow(" << bases[i] << ", " << y << ") as float: " << got
-             << ", library " << expected;
-    }
+    if (!ExpectCorrectlyRoundedFloatPower(bases[i], y, i)) return;
   }
 }
 
@@ -286,20 +306,38 @@ TEST(ExactPow, CorrectlyRoundedToDouble) {
 TEST(ExactPow, ExactAndMidpointResults) {
   struct Case {
     double x, y;
+    double power;  // exact, or the double nearest it
   };
   // 4097 * 2^-13 squared is 16785409 * 2^-26: 25 significant bits, exactly
   // halfway between two floats, so the rounding to float must see it exact.
   const double midpointBase = 4097 * 0x1p-13;
   const Case cases[] = {
-      {0.5, 2},           {0.5, 10},           {0.25, 0.5}, {2, 3},         {0.75, 2},
-      {midpointBase, 2},  {4099 * 0x1p-13, 2}, {0.5, -3},   {0.0625, 0.25}, {0.5, 149},
-      {0.5, 150},         {0.5, 1074},         {0.5, 1075}, {2, 1023},      {2, 1024},
-      {1 - 0x1p-24, 1e9}, {1 + 0x1p-23, 1e9}};
+      {0.5, 2, 0.25},
+      {0.5, 10, 0x1p-10},
+      {0.25, 0.5, 0.5},
+      {2, 3, 8},
+      {0.75, 2, 0.5625},
+      {midpointBase, 2, 16785409 * 0x1p-26},
+      {4099 * 0x1p-13, 2, 16801801 * 0x1p-26},
+      {0.5, -3, 8},
+      {0.0625, 0.25, 0.5},
+      {0.5, 149, 0x1p-149},
+      {0.5, 150, 0x1p-150},
+      {0.5, 1074, 0x1p-1074},
+      {0.5, 1075, 0},  // halfway to the least subnormal: to even, 0
+      {2, 1023, 0x1p1023},
+      {2, 1024, kInf},
+      // e^(1e9 ln(1 - 2^-24)) and e^(1e9 ln(1 + 2^-23)) worked to 80 digits, to the nearest double
+      {1 - 0x1p-24, 1e9, 0x1.018b1f275237ep-86},
+      {1 + 0x1p-23, 1e9, 0x1.f9e04feda5378p+171},
+  };
   for (const Case& c : cases) {
-    EXPECT_TRUE(SameDouble(Pow(c.x, c.y), std::pow(c.x, c.y)))
-        << "pow(" << c.x << ", " << c.y << ")";
-    EXPECT_TRUE(SameFloat(PowToFloat(c.x, c.y), static_cast<float>(std::pow(c.x, c.y))))
+    EXPECT_TRUE(SameDouble(Pow(c.x, c.y), c.power))
+        << std::hexfloat << "pow(" << c.x << ", " << c.y << ") = " << Pow(c.x, c.y);
+    EXPECT_TRUE(SameFloat(PowToFloat(c.x, c.y), static_cast<float>(c.power)))
         << "pow(" << c.x << ", " << c.y << ") as float";
+    EXPECT_TRUE(WithinAnUlp(std::pow(c.x, c.y), c.power))
+        << "library pow(" << c.x << ", " << c.y << ") = " << std::pow(c.x, c.y);
   }
 }
 
@@ -336,15 +374,46 @@ TEST(ExactPow, HalfwayPowersRoundToEven) {
   }
 }
 
+// What the C standard's pow gives for special operands (zeros, infinities,
+// NaN, negative bases with exponents not whole); nothing for the others.
+std::optional<double> StandardPow(double x, double y) {
+  const bool whole = std::isfinite(y) && std::floor(y) == y;
+  const bool odd = whole && std::fabs(y) < 0x1p53 && std::fmod(y, 2) != 0;
+  if (y == 0 || x == 1) return 1;
+  if (std::isnan(x) || std::isnan(y)) return kNaN;
+  if (x == 0) {
+    if (y < 0) return odd ? std::copysign(kInf, x) : kInf;
+    return odd ? x : 0.0;
+  }
+  if (std::isinf(y)) {
+    if (x == -1) return 1;
+    return (std::fabs(x) < 1) == (y < 0) ? kInf : 0.0;
+  }
+  if (std::isinf(x)) {
+    const double magnitude = y > 0 ? kInf : 0.0;
+    return x < 0 && odd ? -magnitude : magnitude;
+  }
+  if (x < 0 && !whole) return kNaN;
+  return std::nullopt;
+}
+
 TEST(ExactPow, SpecialValuesFollowTheCStandard) {
   const double values[] = {0.0, -0.0, 1,      -1,      0.5,       -0.5,  2,      -2,   3,     -3,
                            2.5, -2.5, 0x1p53, -0x1p53, 0x1p-1074, 1e300, -1e300, kInf, -kInf, kNaN};
+  int special = 0;
   for (const double x : values) {
     for (const double y : values) {
-      EXPECT_TRUE(SameDouble(Pow(x, y), std::pow(x, y)))
-          << "pow(" << x << ", " << y << ") = " << Pow(x, y);
+      const double got = Pow(x, y);
+      if (const std::optional<double> standard = StandardPow(x, y)) {
+        ++special;
+        EXPECT_TRUE(SameDouble(got, *standard)) << "pow(" << x << ", " << y << ") = " << got;
+      }
+      // Finite operands: overflow, underflow and exact powers included.
+      EXPECT_TRUE(WithinAnUlp(std::pow(x, y), got))
+          << "pow(" << x << ", " << y << ") = " << got << ", library " << std::pow(x, y);
     }
   }
+  EXPECT_GT(special, 200);
 }
 
 // The quick estimates are only usable if the correctly rounded value always

@@ -15,16 +15,23 @@
 namespace tables {
 namespace {
 
-TEST(AngleTables, ExactAtZeroAndAsTheFormulaGives) {
+// The C library's sine and cosine as floats: each entry or a neighbour of
+// it, since a library need not round correctly (the entries themselves are
+// checked against the program's own correctly rounded functions below).
+TEST(AngleTables, ExactAtZeroAndWithinAFloatUlpOfTheCLibrary) {
   LookupTables t;
   BuildAngleTables(t);
   EXPECT_EQ(t.sinTable[0], 0.0f);
   EXPECT_EQ(t.cosTable[0], 1.0f);
+  const auto near = [](float entry, double library) {
+    const float f = static_cast<float>(library);
+    return f == entry || f == std::nextafter(entry, 2.0f) || f == std::nextafter(entry, -2.0f);
+  };
   const double pi = 3.1415929794311523;  // the float 3.141593
   for (int i = 0; i < 256; ++i) {
     const double angle = (2.0 * i) * pi / 256.0;
-    EXPECT_EQ(t.sinTable[i], static_cast<float>(std::sin(angle))) << "i " << i;
-    EXPECT_EQ(t.cosTable[i], static_cast<float>(std::cos(angle))) << "i " << i;
+    EXPECT_TRUE(near(t.sinTable[i], std::sin(angle))) << "i " << i;
+    EXPECT_TRUE(near(t.cosTable[i], std::cos(angle))) << "i " << i;
   }
 }
 
