@@ -180,10 +180,28 @@ async function clickPixel(page, x, y) {
                          box.y + ((y + 0.5) * box.height) / 200);
 }
 
-// Gives the program time to take what was just sent (a field opening, typed
-// keys read) before the next input comes.
-const settle = (page) => page.waitForFunction(() => Module.waiting, { polling: 50 })
-  .then(() => new Promise((r) => setTimeout(r, 400)));
+// Sends input with act() and waits until the program has taken it (a field
+// opened, typed keys read) and drawn itself: its third wait for input after
+// the send. Input that comes while the program works is read by the next
+// cycle, and after a field closes the editor draws itself one wait later.
+// The waits are counted on the page: each time Module.waiting turns true.
+async function step(page, act) {
+  const mark = await page.evaluate(() => {
+    if (!('waits' in Module)) {
+      let waiting = Module.waiting;
+      Module.waits = 0;
+      Object.defineProperty(Module, 'waiting', {
+        get: () => waiting,
+        set: (v) => { if (v && !waiting) ++Module.waits; waiting = v; },
+        configurable: true,
+      });
+    }
+    return Module.waits;
+  });
+  await act();
+  await page.waitForFunction((m) => Module.waiting && Module.waits >= m + 3,
+                             { timeout: kTimeout, polling: 20 }, mark);
+}
 
 // --- The tests ---
 
@@ -241,30 +259,29 @@ describe('editor session', () => {
     // The preview waits for a key in the same mode as the editor: the picture
     // itself says when it is there.
     await waitForPicture(page, previewed, 'preview');
-    await page.keyboard.press('x');
-    await settle(page);
-    await clickPixel(page, 40, 29);
-    await settle(page);
-    await page.keyboard.type('-5');
-    await page.keyboard.press('Enter');
-    await settle(page);
+    await step(page, () => page.keyboard.press('x'));
+    await step(page, () => clickPixel(page, 40, 29));
+    await step(page, async () => {
+      await page.keyboard.type('-5');
+      await page.keyboard.press('Enter');
+    });
     await clickPixel(page, 40, 190);
     await waitForInput(page, 640);
     await assertCanvasShows(page, rendered, 'render after the camera change');
 
     await page.keyboard.press('Enter');
     await waitForInput(page, 320);
-    await clickPixel(page, 4, 60);
-    await settle(page);
-    for (const key of ['ArrowDown', 'End', 'Home']) await page.keyboard.press(key);
-    await page.keyboard.type('kept x');
-    await page.keyboard.press('Backspace');
-    await settle(page);
-    await clickPixel(page, 240, 21);
-    await settle(page);
-    await page.keyboard.type('KEPT.SCN');
-    await page.keyboard.press('Enter');
-    await settle(page);
+    await step(page, () => clickPixel(page, 4, 60));
+    await step(page, async () => {
+      for (const key of ['ArrowDown', 'End', 'Home']) await page.keyboard.press(key);
+      await page.keyboard.type('kept x');
+      await page.keyboard.press('Backspace');
+    });
+    await step(page, () => clickPixel(page, 240, 21));
+    await step(page, async () => {
+      await page.keyboard.type('KEPT.SCN');
+      await page.keyboard.press('Enter');
+    });
     await assertCanvasShows(page, saved.image, 'editor after the save');
     await page.waitForFunction(() => Module.kept, { timeout: kTimeout, polling: 50 });
 
@@ -317,11 +334,11 @@ describe('the page\'s own files and messages', () => {
     await page.waitForFunction(() => Module.kept &&
       Module.FS.readdir('/dos').includes('mine.scn'), { timeout: kTimeout, polling: 50 });
     assert.match(await page.$eval('#message', (m) => m.textContent), /mine\.scn now in/);
-    await clickPixel(page, 240, 13);
-    await settle(page);
-    await page.keyboard.type('mine.scn');
-    await page.keyboard.press('Enter');
-    await settle(page);
+    await step(page, () => clickPixel(page, 240, 13));
+    await step(page, async () => {
+      await page.keyboard.type('mine.scn');
+      await page.keyboard.press('Enter');
+    });
     await assertCanvasShows(page, expected, 'editor after loading the opened file');
     assert.deepEqual(problems, []);
     await page.close();
