@@ -19,9 +19,8 @@ struct ProgramState : editor::EditorSession {
   std::string commandTail;
   std::int16_t mousePresent = 0;  // the mouse reset's answer (-1 installed); not acted on
 
-  // Set by the front end, never read by the program itself.
-  // The camera start-up begins with: the origin looking along +z unless the
-  // host was given another.
+  // Set by the front end: the camera start-up begins with, the origin
+  // looking along +z unless the host was given another.
   scene::Camera startCamera;
 };
 
