@@ -234,7 +234,7 @@ void BM_BuffersBuild(benchmark::State& bench) {
   for (auto _ : bench) {
     const tracer::LightBuffer lights(machine.state.scene);
     const tracer::CameraBuffer view(machine.state.scene, {camera.Xcam, camera.Ycam, camera.Zcam});
-    benchmark::DoNotOptimize(lights.Words() + view.Words());
+    benchmark::DoNotOptimize(lights.Culled().Words() + view.Culled().Words());
   }
 }
 BENCHMARK(BM_BuffersBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

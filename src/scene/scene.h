@@ -242,13 +242,14 @@ template <typename... K>
 struct KindList {
   static constexpr int size = sizeof...(K);
   // visit(kind) for every kind, in order.
+  // Inlined: the tracer's hot loops visit the kinds through these.
   template <typename Visit>
-  static constexpr void ForEach(Visit&& visit) {
+  [[gnu::always_inline]] static constexpr void ForEach(Visit&& visit) {
     (visit(K{}), ...);
   }
   // visit(kind) in order while it returns true; whether every one did.
   template <typename Visit>
-  static constexpr bool AllOf(Visit&& visit) {
+  [[gnu::always_inline]] static constexpr bool AllOf(Visit&& visit) {
     return (visit(K{}) && ...);
   }
 };

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "tracer/kinds.h"
-
 namespace tracer::bounds {
 
 bool Usable(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }
@@ -19,9 +17,8 @@ double MaxMagnitude(Vec3 v) {
                    std::fabs(static_cast<double>(v.z))});
 }
 
-Bound UprightBound(Bound::Kind kind, Vec3 position, float radius, float height) {
+Bound UprightBound(Vec3 position, float radius, float height) {
   Bound b;
-  b.kind = kind;
   b.usable = Usable(position) && Usable(radius) && Usable(height);
   const double h = height;
   b.x = position.x;
@@ -37,19 +34,6 @@ double CurvedExcess(double q, double r) {
   const double root = 7.001 * std::sqrt(kU) * q;
   const double excess = r > 0 ? std::min(root, 24.51 * kU * q * q / r) : root;
   return excess + kU * q;
-}
-
-// Caster `bit` in the buffer's order.
-Bound CasterBound(const scene::Scene& scene, int bit, int firstBox, int firstCylinder,
-                  int firstCone) {
-  if (bit < firstBox) return BoundOf(scene.spheres[static_cast<std::size_t>(bit) + 1]);
-  if (bit < firstCylinder) {
-    return BoundOf(scene.boxes[static_cast<std::size_t>(bit - firstBox) + 1]);
-  }
-  if (bit < firstCone) {
-    return BoundOf(scene.cylinders[static_cast<std::size_t>(bit - firstCylinder) + 1]);
-  }
-  return BoundOf(scene.cones[static_cast<std::size_t>(bit - firstCone) + 1]);
 }
 
 }  // namespace tracer::bounds

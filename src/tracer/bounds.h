@@ -1,6 +1,6 @@
 // Bounding spheres of the objects the direction buffers cull, and what
-// their margins need of each: shared by the light and the camera buffers,
-// whose files prove the margins.
+// their margins need of each: shared by the light and the camera buffers.
+// Each kind's BoundOf and margins, with their proofs, are in its own file.
 #pragma once
 
 #include "scene/scene.h"
@@ -25,7 +25,6 @@ double MaxMagnitude(Vec3 v);
 struct Bound {
   double x = 0, y = 0, z = 0, radius = 0;
   bool usable = false;
-  enum class Kind { kSphere, kBox, kCylinder, kCone } kind = Kind::kSphere;
   double size = 0;    // sphere, cylinder and cone |r|; box: largest corner coordinate
   double height = 0;  // cylinder and cone |H|
   double slope = 0;   // cone |k| = |fl(r / H)|, as its test has it
@@ -34,12 +33,7 @@ struct Bound {
 // An upright shape on its base disc (a cylinder, a cone): the ball about
 // the middle of its axis through the rim of the base. Each kind's own bound
 // is BoundOf in its file.
-Bound UprightBound(Bound::Kind kind, Vec3 position, float radius, float height);
-
-// Object `bit` of a buffer's order: spheres from 0, then boxes, cylinders
-// and cones from the first bits given.
-Bound CasterBound(const scene::Scene& scene, int bit, int firstBox, int firstCylinder,
-                  int firstCone);
+Bound UprightBound(Vec3 position, float radius, float height);
 
 // min(7.001 sqrt(u) q, 24.51u q^2 / r) + u q: by how much the three-term
 // (or two-term) sphere discriminant test of the shadow scan can place a

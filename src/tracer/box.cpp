@@ -1,9 +1,12 @@
-// The box's bound and surface.
+// The box's bound, surface and buffer margins, with the margins' proofs.
 #include "tracer/box.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tracer {
+
+using bounds::kU;
 namespace {
 
 // A box face's texture runs 0..252 across it, so a 64-texel image repeats
@@ -18,7 +21,6 @@ float Sign(float x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
 
 bounds::Bound BoundOf(const scene::Box& box) {
   bounds::Bound b;
-  b.kind = bounds::Bound::Kind::kBox;
   b.usable = bounds::Usable(box.p1) && bounds::Usable(box.p2);
   const Vec3 p = box.p1, q = box.p2;
   b.x = (static_cast<double>(p.x) + q.x) / 2;
@@ -73,6 +75,36 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Box& box, int face, Vec
   }
   FinishSample(in, box.surface, sample.u / kBoxBumpScale, sample.v / kBoxBumpScale, sample);
   return sample;
+}
+
+// --- The light buffer's margin (the proof's frame is in light_buffer.cpp) ---
+//
+// Boxes (corners p1, p2; bounding sphere about the middle, radius half the
+// diagonal). A face of axis a takes t^ = fl(fl(k - P.a) / d.a) for its
+// corner coordinate k, so X.a = P.a + t^ d.a lies within 2.0001u |k - P.a|
+// of k. The other coordinates pass fl(P.b + fl(t^ d.b)) within the corners'
+// range, so X.b lies within 1.0001u G + u |d| of it, G the largest corner
+// coordinate in size. Every coordinate of X is then within
+// eps = 3.0002u (G + |P|max + D') of the box, |P|max <= |L|max + D' (1 + u),
+// and delta = sqrt(3) eps.
+
+double ShadowMargin(const scene::Box&, const bounds::Bound& b, Vec3 light, double d, double) {
+  const double pointMax = bounds::MaxMagnitude(light) + d * (1 + kU);
+  return std::sqrt(3.0) * 3.0002 * kU * (b.size + pointMax + d);
+}
+
+// --- The camera buffer's margin (the proof's frame is in camera_buffer.cpp) ---
+//
+// Boxes (corners p1, p2; G the largest corner coordinate in size). A face
+// of axis a takes t^ = fl(fl(k - o.a) / d.a), so X.a lies within
+// 2.0001u |k - o.a| of k; the other coordinates pass v^ = fl(o.b + fl(t^
+// d.b)) within the corners' range, X.b = v^ / (1 + e) - t^ d.b e', and
+// |t^ d.b| = |X.b - o.b| <= G + eps + |o.b|, so X.b lies within eps <=
+// 2.0002u (G + |o|max) of the range, as does every coordinate:
+//   delta = sqrt(3) 2.0002u (G + |o|max).
+
+double CameraMargin(const scene::Box&, const bounds::Bound& b, Vec3 origin, double) {
+  return std::sqrt(3.0) * 2.0002 * kU * (b.size + bounds::MaxMagnitude(origin));
 }
 
 }  // namespace tracer

@@ -1,4 +1,5 @@
-// The box: its nearest-hit and shadow tests, its bound and its surface.
+// The box: its rules for the drivers, its nearest-hit and shadow tests, its bound,
+// its surface and its margins for the light and camera buffers.
 #pragma once
 
 #include <type_traits>
@@ -9,6 +10,10 @@
 #include "tracer/surface.h"
 
 namespace tracer {
+
+template <>
+inline constexpr KindRules kRules<scene::Box>{
+    .castsShadow = true, .shadowCulled = true, .cameraCulled = true};
 
 // The three face pairs of a box: axis x, y, z in turn (HitFace 1-2, 3-4,
 // 5-6, the planes of p1 and p2 on that axis), each given the origin's
@@ -88,5 +93,14 @@ bounds::Bound BoundOf(const scene::Box& box);
 // In/out: the hit point is set exactly onto the face plane.
 SurfaceSample Sample(const TraceInputs& in, const scene::Box& box, int face, Vec3& point,
                      Vec3 direction);
+
+// The margins by which the light buffer (segments up to d long from the
+// light, |C - P| at most toCentre for the bound's centre C) and the camera
+// buffer (|C - o| at most toCentre) widen the bound: the
+// largest distance beyond it at which the tests can find a crossing or a hit.
+// Proved beside them.
+double ShadowMargin(const scene::Box& box, const bounds::Bound& b, Vec3 light, double d,
+                    double toCentre);
+double CameraMargin(const scene::Box& box, const bounds::Bound& b, Vec3 origin, double toCentre);
 
 }  // namespace tracer

@@ -8,18 +8,20 @@
 
 #include "scene/scene.h"
 #include "tracer/direction_cells.h"
+#include "tracer/object_cells.h"
 #include "tracer/vec3.h"
 
 namespace tracer {
 
 // One cube of cells (see cells::CellOf) about the camera's position. A cell
-// holds a bitset of the spheres, boxes and cylinders (in that order, each by
-// index) whose hit a ray from the camera in that cell's directions can find.
+// holds a bitset of the objects of the kinds whose rules let the camera
+// buffer cull them (in the list's order, each by index: see ObjectCells)
+// whose hit a ray from the camera in that cell's directions can find.
 // An object whose bit is clear has no hit for the ray at all, so leaving it
 // out changes neither the nearest hit nor which of equally near hits wins.
-// Planes (unbounded), triangles and cones (whose inside test and side roots
-// lose their accuracy on some rays, so that no margin bounds where a hit can
-// lie) are always tested.
+// The kinds not culled (planes, unbounded; triangles and cones, whose
+// inside test and side roots lose their accuracy on some rays, so that no
+// margin bounds where a hit can lie) are always tested.
 //
 // Built once per render from the scene and the camera, before any thread
 // traces; read only afterwards.
@@ -39,12 +41,11 @@ class CameraBuffer {
   CameraBuffer(const scene::Scene& scene, Vec3 origin) : CameraBuffer(scene, origin, Options{}) {}
   CameraBuffer(const scene::Scene& scene, Vec3 origin, Options options);
 
-  int Words() const { return words_; }
-  int FirstBox() const { return firstBox_; }
-  int FirstCylinder() const { return firstCylinder_; }
-  int Objects() const { return objects_; }
+  using Objects = ObjectCells<Query::kCamera>;
+  // The objects it culls, one bit each, and the cells' words.
+  const Objects& Culled() const { return objects_; }
   // False when there is no grid: every ray is searched in full.
-  bool HasGrid() const { return !bits_.empty(); }
+  bool HasGrid() const { return objects_.HasCells(); }
 
   // The cell (Words() words) of the ray from origin along direction; null
   // when the grid cannot vouch for it: no grid, another origin, or a
@@ -54,18 +55,13 @@ class CameraBuffer {
 
   // The bounding sphere of object `bit` widened by its margin, as the build
   // took it from this scene; radius infinite for one kept in every cell.
-  struct Ball {
-    double x = 0, y = 0, z = 0, radius = 0;
-  };
   Ball WidenedBound(const scene::Scene& scene, int bit) const;
   bool Keeps(int cell, int bit) const;
 
  private:
   double marginScale_ = 1;
   Vec3 origin_;
-  int words_ = 0;
-  int firstBox_ = 0, firstCylinder_ = 0, objects_ = 0;
-  std::vector<std::uint64_t> bits_;  // cell, word
+  Objects objects_;  // one grid
 };
 
 }  // namespace tracer

@@ -1,4 +1,5 @@
-// The cone: its nearest-hit and shadow tests, its bound and its surface.
+// The cone: its rules for the drivers, its nearest-hit and shadow tests, its bound,
+// its surface and its margin for the light buffer (the camera buffer does not cull it).
 #pragma once
 
 #include <cmath>
@@ -9,6 +10,10 @@
 #include "tracer/surface.h"
 
 namespace tracer {
+
+template <>
+inline constexpr KindRules kRules<scene::Cone>{
+    .castsShadow = true, .shadowCulled = true, .cameraCulled = false};
 
 // A cone of height 0 (or so flat that radius / height overflows) has no side
 // to solve for: it is its base disc alone. Testing the slope rather than the
@@ -111,5 +116,15 @@ bounds::Bound BoundOf(const scene::Cone& c);
 // HitFace 1 the base, 2 the side.
 SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, Vec3& point,
                      Vec3 direction);
+
+// The margins by which the light buffer (segments up to d long from the
+// light, |C - P| at most toCentre for the bound's centre C) widen the bound: the
+// largest distance beyond it at which the tests can find a crossing or a hit.
+// Proved beside them.
+double ShadowMargin(const scene::Cone& cone, const bounds::Bound& b, Vec3 light, double d,
+                    double toCentre);
+// The cells of the directions along the slope, which no margin covers (see
+// ShadowMargin): the cone's bit is set in all of them.
+void AddSlopeCells(std::uint64_t* grid, int words, int bit, const scene::Cone& cone);
 
 }  // namespace tracer

@@ -1,4 +1,5 @@
-// The cylinder: its nearest-hit and shadow tests, its bound and its surface.
+// The cylinder: its rules for the drivers, its nearest-hit and shadow tests, its bound,
+// its surface and its margins for the light and camera buffers.
 #pragma once
 
 #include "scene/scene.h"
@@ -7,6 +8,10 @@
 #include "tracer/surface.h"
 
 namespace tracer {
+
+template <>
+inline constexpr KindRules kRules<scene::Cylinder>{
+    .castsShadow = true, .shadowCulled = true, .cameraCulled = true};
 
 // The side, with oc the vector from the origin to the bottom centre: the
 // sphere's quadratic in x and z alone. Both queries work it and its roots
@@ -84,5 +89,15 @@ bounds::Bound BoundOf(const scene::Cylinder& c);
 // HitFace 1 the bottom disc, 2 the top disc, 3 the side.
 SurfaceSample Sample(const TraceInputs& in, const scene::Cylinder& cylinder, int face, Vec3& point,
                      Vec3 direction);
+
+// The margins by which the light buffer (segments up to d long from the
+// light, |C - P| at most toCentre for the bound's centre C) and the camera
+// buffer (|C - o| at most toCentre) widen the bound: the
+// largest distance beyond it at which the tests can find a crossing or a hit.
+// Proved beside them.
+double ShadowMargin(const scene::Cylinder& cylinder, const bounds::Bound& b, Vec3 light, double d,
+                    double toCentre);
+double CameraMargin(const scene::Cylinder& cylinder, const bounds::Bound& b, Vec3 origin,
+                    double toCentre);
 
 }  // namespace tracer

@@ -23,6 +23,21 @@ namespace tracer {
 constexpr float kMinCurvedT = 0.01f;
 constexpr float kMinCrossingT = 0.01f;
 
+// What the drivers do with a kind: whether it casts shadows, and which of
+// the buffers may leave it out (those a margin is proven for in its file).
+// Each kind's file sets its own.
+struct KindRules {
+  bool castsShadow = true;
+  bool shadowCulled = false;  // by the light buffer
+  bool cameraCulled = false;  // by the camera buffer
+  // What its test costs against a buffer's lookup, which costs about what
+  // the tests of a dozen spheres do: a buffer whose objects weigh less
+  // searches in full.
+  int weight = 4;
+};
+template <typename Record>
+inline constexpr KindRules kRules{};
+
 // --- The nearest hit --------------------------------------------------------
 //
 // Each kind's test gets the best distance so far (0: nothing yet) and, when

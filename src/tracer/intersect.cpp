@@ -36,20 +36,37 @@ template <typename Record>
   }
 }
 
-// Every object of one table in index order against the best hit so far.
-template <typename Record>
-[[gnu::always_inline]] inline void NearestOfKind(const std::vector<Record>& table,
-                                                 std::int16_t count, HitKind kind, Vec3 o, Vec3 d,
-                                                 Hit& best) {
-  const int n = RecordCount(table, count);
-  for (int i = 1; i <= n; ++i) TryObject(table[i], i, kind, o, d, best);
+// The table of a solid kind, and its count.
+template <typename K>
+[[gnu::always_inline]] inline const auto& TableOf(const scene::Scene& scene, K) {
+  return scene.*K::table;
+}
+template <typename K>
+[[gnu::always_inline]] inline int CountOf(const scene::Scene& scene, K) {
+  return RecordCount(scene.*K::table, scene.counts.*K::count);
 }
 
-// Every object of one table in index order; false once no light is left.
-template <typename Record>
-[[gnu::always_inline]] inline bool CrossingsOfKind(const std::vector<Record>& table,
-                                                   std::int16_t count, ShadowSegments& s) {
-  const int n = RecordCount(table, count);
+// Every object of one kind in index order against the best hit so far. A
+// kind may scan its table its own way (NearestInTable: the spheres, four at
+// a time), with the same result.
+template <typename K>
+[[gnu::always_inline]] inline void NearestOfKind(const scene::Scene& scene, K k, Vec3 o, Vec3 d,
+                                                 Hit& best) {
+  const auto& table = TableOf(scene, k);
+  if constexpr (requires { NearestInTable(table, std::int16_t{}, o, d, best); }) {
+    NearestInTable(table, scene.counts.*K::count, o, d, best);
+  } else {
+    const int n = CountOf(scene, k);
+    for (int i = 1; i <= n; ++i) TryObject(table[i], i, K::kind, o, d, best);
+  }
+}
+
+// Every object of one kind in index order; false once no light is left.
+template <typename K>
+[[gnu::always_inline]] inline bool CrossingsOfKind(const scene::Scene& scene, K k,
+                                                   ShadowSegments& s) {
+  const auto& table = TableOf(scene, k);
+  const int n = CountOf(scene, k);
   for (int i = 1; i <= n; ++i) {
     if (Crossings(s, table[i]) && !EndObject(s)) return false;
   }
@@ -104,87 +121,80 @@ bool CulledOfKind(const std::vector<Record>& table, int firstBit, int n, const C
   return c.ForEach(firstBit, n, [&](int i) { return !Crossings(s, table[i]) || EndObject(s); });
 }
 
-// The scan of LightTransmissions with every kind but the planes taken from
-// the cells; false when the buffer cannot vouch for the query
+// The scan of LightTransmissions with the kinds the light buffer culls
+// taken from the cells; false when the buffer cannot vouch for the query
 // (nothing scanned: the caller scans in full).
 bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstLight,
                 const Vec3* lightPositions, int lanes, ShadowSegments& s) {
-  const scene::ObjectCounts& n = scene.counts;
-  const int spheres = RecordCount(scene.spheres, n.sphereCount);
-  const int boxes = RecordCount(scene.boxes, n.boxCount);
-  const int cylinders = RecordCount(scene.cylinders, n.cylinderCount);
-  const int cones = RecordCount(scene.cones, n.coneCount);
-  // Tables that no longer match the build (a scene edited since) are not culled.
-  if (buffer.FirstBox() != spheres || buffer.FirstCylinder() != spheres + boxes ||
-      buffer.FirstCone() != spheres + boxes + cylinders ||
-      buffer.Casters() != spheres + boxes + cylinders + cones) {
-    return false;
-  }
+  const LightBuffer::Objects& culled = buffer.Culled();
+  // Tables that no longer match the build (a scene edited since) are not
+  // culled; those that do hold the counts of the build.
+  if (!culled.Matches(scene)) return false;
   Candidates c;
   if (lanes == 0 ||
       !buffer.Cells(firstLight, lightPositions, s.dx, s.dy, s.dz, s.a, lanes, c.cells)) {
     return false;
   }
   for (int l = lanes; l < kLightGroup; ++l) c.cells[l] = c.cells[0];
-  c.words = buffer.Words();
+  c.words = culled.Words();
   c.first = c.cells[0][0] | c.cells[1][0] | c.cells[2][0] | c.cells[3][0];
-  CulledOfKind(scene.spheres, 0, spheres, c, s) && CrossingsOfKind(scene.planes, n.planeCount, s) &&
-      CulledOfKind(scene.boxes, buffer.FirstBox(), boxes, c, s) &&
-      CulledOfKind(scene.cylinders, buffer.FirstCylinder(), cylinders, c, s) &&
-      CulledOfKind(scene.cones, buffer.FirstCone(), cones, c, s);
+  scene::Kinds::AllOf([&](auto k) __attribute__((always_inline)) {
+    using Record = typename decltype(k)::Record;
+    if constexpr (!scene::kIsSolid<Record> || !kRules<Record>.castsShadow) {
+      return true;
+    } else if constexpr (Culls<Query::kShadow, Record>()) {
+      return CulledOfKind(TableOf(scene, k), culled.First(k.kind), culled.Count(k.kind), c, s);
+    } else {
+      return CrossingsOfKind(scene, k, s);
+    }
+  });
   return true;
 }
 
 }  // namespace
 
-// The kinds in the order sphere, plane, triangle, box, cylinder, cone, each
-// table by index. A candidate replaces the best only when strictly nearer, so
-// on an equal distance the earlier kind, and within a kind the lower index,
-// wins.
+// The solid kinds in the list's order, each table by index. A candidate
+// replaces the best only when strictly nearer, so on an equal distance the
+// earlier kind, and within a kind the lower index, wins.
 Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction) {
-  const scene::ObjectCounts& n = scene.counts;
   Hit best;
-  NearestSpheres(scene.spheres, n.sphereCount, origin, direction, best);
-  NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best);
-  NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best);
-  NearestOfKind(scene.boxes, n.boxCount, HitKind::kBox, origin, direction, best);
-  NearestOfKind(scene.cylinders, n.cylinderCount, HitKind::kCylinder, origin, direction, best);
-  NearestOfKind(scene.cones, n.coneCount, HitKind::kCone, origin, direction, best);
+  scene::Kinds::ForEach([&](auto k) __attribute__((always_inline)) {
+    if constexpr (scene::kIsSolid<typename decltype(k)::Record>) {
+      NearestOfKind(scene, k, origin, direction, best);
+    }
+  });
   return best;
 }
 
 namespace {
 
-// NearestHit with the spheres, boxes and cylinders taken from the camera
-// buffer's cell for the ray: an object left out has no hit for it, so the
-// nearest hit and the winner among equals are those of the full search.
-// False (nothing searched) when the buffer cannot vouch for the ray.
+// NearestHit with the kinds the camera buffer culls taken from its cell for
+// the ray: an object left out has no hit for it, so the nearest hit and the
+// winner among equals are those of the full search. False (nothing
+// searched) when the buffer cannot vouch for the ray.
 bool CulledNearestHit(const scene::Scene& scene, const CameraBuffer& buffer, Vec3 origin,
                       Vec3 direction, Hit& best) {
   const std::uint64_t* const cell = buffer.Cell(origin, direction);
   if (cell == nullptr) return false;
-  const scene::ObjectCounts& n = scene.counts;
-  const int spheres = RecordCount(scene.spheres, n.sphereCount);
-  const int boxes = RecordCount(scene.boxes, n.boxCount);
-  const int cylinders = RecordCount(scene.cylinders, n.cylinderCount);
-  // Tables that no longer match the build (a scene edited since) are not culled.
-  if (buffer.FirstBox() != spheres || buffer.FirstCylinder() != spheres + boxes ||
-      buffer.Objects() != spheres + boxes + cylinders) {
-    return false;
-  }
-  const Candidates c{{cell, cell, cell, cell}, buffer.Words(), cell[0]};
-  const auto culled = [&](const auto& table, int firstBit, int count, HitKind kind) {
-    c.ForEach(firstBit, count, [&](int i) {
-      TryObject(table[i], i, kind, origin, direction, best);
-      return true;
-    });
-  };
-  culled(scene.spheres, 0, spheres, HitKind::kSphere);
-  NearestOfKind(scene.planes, n.planeCount, HitKind::kPlane, origin, direction, best);
-  NearestOfKind(scene.triangles, n.triangleCount, HitKind::kTriangle, origin, direction, best);
-  culled(scene.boxes, buffer.FirstBox(), boxes, HitKind::kBox);
-  culled(scene.cylinders, buffer.FirstCylinder(), cylinders, HitKind::kCylinder);
-  NearestOfKind(scene.cones, n.coneCount, HitKind::kCone, origin, direction, best);
+  const CameraBuffer::Objects& culled = buffer.Culled();
+  // Tables that no longer match the build (a scene edited since) are not
+  // culled; those that do hold the counts of the build.
+  if (!culled.Matches(scene)) return false;
+  const Candidates c{{cell, cell, cell, cell}, culled.Words(), cell[0]};
+  scene::Kinds::ForEach([&](auto k) __attribute__((always_inline)) {
+    using Record = typename decltype(k)::Record;
+    if constexpr (!scene::kIsSolid<Record>) {
+      return;
+    } else if constexpr (Culls<Query::kCamera, Record>()) {
+      const auto& table = TableOf(scene, k);
+      c.ForEach(culled.First(k.kind), culled.Count(k.kind), [&](int i) {
+        TryObject(table[i], i, k.kind, origin, direction, best);
+        return true;
+      });
+    } else {
+      NearestOfKind(scene, k, origin, direction, best);
+    }
+  });
   return true;
 }
 
@@ -199,11 +209,10 @@ Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origi
   return NearestHit(scene, origin, direction);
 }
 
-// The kinds in the order sphere, plane, box, cylinder, cone, each table by
-// index; triangles cast no shadow.
+// The solid kinds that cast shadows in the list's order, each table by
+// index.
 void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, int firstLight,
                         Vec3 point, const Vec3* lightPositions, int count, float* factors) {
-  const scene::ObjectCounts& n = scene.counts;
   const int lanes = std::clamp(count, 0, kLightGroup);
   if (lanes == 0) return;
   // Worked lane by lane from registers (a lane's d and a are the scalar
@@ -224,11 +233,14 @@ void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, in
   s.live = Int4{0, 1, 2, 3} < lanes;
   if (buffer == nullptr || !buffer->HasGrids() ||
       !CulledScan(scene, *buffer, firstLight, lightPositions, lanes, s)) {
-    CrossingsOfKind(scene.spheres, n.sphereCount, s) &&
-        CrossingsOfKind(scene.planes, n.planeCount, s) &&
-        CrossingsOfKind(scene.boxes, n.boxCount, s) &&
-        CrossingsOfKind(scene.cylinders, n.cylinderCount, s) &&
-        CrossingsOfKind(scene.cones, n.coneCount, s);
+    scene::Kinds::AllOf([&](auto k) __attribute__((always_inline)) {
+      using Record = typename decltype(k)::Record;
+      if constexpr (scene::kIsSolid<Record> && kRules<Record>.castsShadow) {
+        return CrossingsOfKind(scene, k, s);
+      } else {
+        return true;
+      }
+    });
   }
   for (int l = 0; l < lanes; ++l) factors[l] = s.factor[l];
 }

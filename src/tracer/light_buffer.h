@@ -9,18 +9,19 @@
 #include "scene/scene.h"
 #include "tracer/direction_cells.h"
 #include "tracer/float4.h"
+#include "tracer/object_cells.h"
 #include "tracer/vec3.h"
 
 namespace tracer {
 
 // A cube around each light, each face split into kCellsPerSide x
-// kCellsPerSide cells. A cell holds a bitset of the shadow casters (spheres,
-// then boxes, cylinders and cones, each in index order) with a
-// bit set for every one whose crossing a segment from a point towards the
-// light in that cell's directions can count. A caster whose bit is clear in
-// the cells of all the segments of a query makes no crossing for any of them,
-// so leaving it out of the scan changes no factor and no early stop. Planes
-// (unbounded) are not culled: the scan always tests them.
+// kCellsPerSide cells. A cell holds a bitset of the shadow casters (the
+// kinds whose rules let the light buffer cull them, in the list's order,
+// each in index order: see ObjectCells) with a bit set for every one whose crossing a segment from
+// a point towards the light in that cell's directions can count. A caster whose bit is clear in the
+// cells of all the segments of a query makes no crossing for any of them, so leaving it out of the
+// scan changes no factor and no early stop. The kinds not culled (planes, unbounded) are always
+// tested.
 //
 // Built once per render from the scene, before any thread traces; read only
 // afterwards. A scene edited after the build needs a new buffer.
@@ -44,16 +45,11 @@ class LightBuffer {
   explicit LightBuffer(const scene::Scene& scene) : LightBuffer(scene, Options{}) {}
   LightBuffer(const scene::Scene& scene, Options options);
 
-  // Casters in bits: spheres from bit 0, boxes from FirstBox(), cylinders
-  // from FirstCylinder(), cones from FirstCone(); Words() 64-bit words per
-  // cell.
-  int Words() const { return words_; }
-  int FirstBox() const { return firstBox_; }
-  int FirstCylinder() const { return firstCylinder_; }
-  int FirstCone() const { return firstCone_; }
-  int Casters() const { return casters_; }
+  using Objects = ObjectCells<Query::kShadow>;
+  // The casters it culls, one bit each, and the cells' words.
+  const Objects& Culled() const { return objects_; }
   // False when no light has a grid: every query falls back.
-  bool HasGrids() const { return !bits_.empty(); }
+  bool HasGrids() const { return objects_.HasCells(); }
 
   // The cells of the segments d[l] = lightPositions[l] - point (lane l of
   // dx, dy, dz; lanes from count on are ignored), |d[l]|^2 computed as lane
@@ -72,9 +68,6 @@ class LightBuffer {
   // The bounding sphere of caster `bit` widened by its margin for light
   // `light` (from 1, one the buffer has a grid for), as the build took it
   // from this scene; radius infinite for a caster kept in every cell.
-  struct Ball {
-    double x = 0, y = 0, z = 0, radius = 0;
-  };
   Ball WidenedBound(const scene::Scene& scene, int light, int bit) const;
   // Whether the cell of the light keeps the caster (true where there is no grid).
   bool Keeps(int light, int cell, int bit) const;
@@ -87,11 +80,9 @@ class LightBuffer {
 
   double marginScale_ = 1;
 
-  int words_ = 0;
-  int firstBox_ = 0, firstCylinder_ = 0, firstCone_ = 0, casters_ = 0;
-  float maxSquaredLength_ = 0;       // of a segment whose margins were proven
-  std::vector<LightGrid> lights_;    // by light index from 1 (element 0 unused)
-  std::vector<std::uint64_t> bits_;  // light (from 1), cell, word
+  Objects objects_;
+  float maxSquaredLength_ = 0;     // of a segment whose margins were proven
+  std::vector<LightGrid> lights_;  // by light index from 1 (element 0 unused); grid l - 1
 };
 
 }  // namespace tracer

@@ -8,6 +8,10 @@
 
 namespace tracer {
 
+template <>
+inline constexpr KindRules kRules<scene::Plane>{
+    .castsShadow = true, .shadowCulled = false, .cameraCulled = false};
+
 // Both queries work n.direction and the plane's t by the same expressions;
 // the nearest hit sees a plane only from the side its normal points to
 // (n.d < 0, t > 0), while light is blocked from both sides.

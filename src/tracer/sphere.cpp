@@ -1,11 +1,14 @@
-// The sphere's bound and surface.
+// The sphere's bound, surface and buffer margins, with the margins' proofs.
 #include "tracer/sphere.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tracer/angles.h"
 
 namespace tracer {
+
+using bounds::kU;
 
 bounds::Bound BoundOf(const scene::Sphere& s) {
   bounds::Bound b;
@@ -27,6 +30,53 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Sphere& sphere, int, Ve
   sample.v = angles.elevation;
   FinishSample(in, sphere.surface, sample.u, sample.v, sample);
   return sample;
+}
+
+// --- The light buffer's margin (the proof's frame is in light_buffer.cpp) ---
+//
+// Spheres (centre C, radius r, the bounding sphere itself). The test works
+// o = fl(C - P), b = fl(o.d), c = fl(fl(o.o) - fl(r r)), a = fl(d.d) (the
+// query's), disc = fl(fl(b b) - fl(a c)) > 0, t^ = fl(fl(b +- fl(sqrt
+// disc)) / a). Let C' = P + o (|C' - C| <= u |C - P|), b0 = o.d, a0 = d.d,
+// dist the distance of C' from the line and D0 = b0^2 - a0 (|o|^2 - r^2) =
+// a0 (r^2 - dist^2). The usual bounds for sums of products give
+// |b - b0| <= 3.0001u |o| |d|, |c - (|o|^2 - r^2)| <= 4.001u (|o|^2 + r^2),
+// |a - a0| <= 3.0001u a0, hence |disc - D0| <= 17.01u a0 (|o|^2 + r^2)
+// =: a0 E. With disc > 0, h^2 = r^2 - dist^2 + E > 0 and sqrt(disc) <=
+// sqrt(a0) h (1 + u). Then a0 t^ - b0 = (b - b0) +- s^ + eta (b +- s^) with
+// |eta| <= 5.0001u, so |a0 t^ - b0| <= sqrt(a0) (h (1 + 6.0002u) +
+// 8.0003u |o|). Since |X - C'|^2 = dist^2 + (a0 t^ - b0)^2 / a0 and
+// h <= (|o| + r) (1 + 10u), |X - C'|^2 <= r^2 + 48.01u (|o| + r)^2. With
+// Q = |C - P| + |r| (>= (|o| + |r|) / (1 + u)),
+//   |X - C| <= |r| + min(7.001 sqrt(u) Q, 24.51u Q^2 / |r|) + u Q,
+// the first form from sqrt(r^2 + x) <= |r| + sqrt(x), the second from
+// sqrt(r^2 + x) <= |r| + x / (2|r|).
+
+double ShadowMargin(const scene::Sphere&, const bounds::Bound& b, Vec3, double, double toCentre) {
+  const double q = toCentre + b.size;
+  return bounds::CurvedExcess(q, b.size);
+}
+
+// --- The camera buffer's margin (the proof's frame is in camera_buffer.cpp) ---
+//
+// Spheres (C, r). o' = fl(C - o), b = fl(d.o'), c = fl(fl(o'.o') - fl(r r)),
+// disc = fl(fl(b b) - c) > 0, t^ = fl(b -+ fl(sqrt disc)). With C' = o + o'
+// (|C' - C| <= u |C - o|), b0 = d.o', a0 = d.d, dist the distance of C' from
+// the ray's line and D0 = b0^2 - a0 (|o'|^2 - r^2) = a0 (r^2 - dist^2): disc
+// lies within (14.01u + eta) (|o'|^2 + r^2) of D0 (the roundings of b, c and
+// disc, and a0 - 1 times c), so h^2 = r^2 - dist^2 + E > 0 with E <=
+// 33.03u (|o'|^2 + r^2), and a0 t^ - b0 = (b - b0) -+ s^ + (a0 (1 + e) - 1)
+// (b -+ s^) gives |a0 t^ - b0| / sqrt(a0) <= h (1 + 22.01u) + 24.01u |o'|.
+// From |X - C'|^2 = dist^2 + (a0 t^ - b0)^2 / a0 and h <= (|o'| + r)
+// (1 + 20u): |X - C'|^2 <= r^2 + 127u (|o'| + r)^2, so with Q = |C - o| +
+// |r|,
+//   |X - C| <= |r| + min(11.27 sqrt(u) Q, 63.51u Q^2 / |r|) + u Q.
+
+double CameraMargin(const scene::Sphere&, const bounds::Bound& b, Vec3, double toCentre) {
+  const double q = toCentre + b.size;
+  const double root = 11.27 * std::sqrt(kU) * q;
+  const double excess = b.size > 0 ? std::min(root, 63.51 * kU * q * q / b.size) : root;
+  return excess + kU * q;
 }
 
 }  // namespace tracer

@@ -1,4 +1,5 @@
-// The sphere: its nearest-hit and shadow tests, its bound and its surface.
+// The sphere: its rules for the drivers, its nearest-hit and shadow tests, its bound,
+// its surface and its margins for the light and camera buffers.
 #pragma once
 
 #include <bit>
@@ -17,6 +18,10 @@
 #include "tracer/surface.h"
 
 namespace tracer {
+
+template <>
+inline constexpr KindRules kRules<scene::Sphere>{
+    .castsShadow = true, .shadowCulled = true, .cameraCulled = true, .weight = 1};
 
 // Both queries take oc = centre - origin and c = oc.oc - r^2, and b = the
 // direction . oc. They part at the discriminant on purpose: the nearest-hit
@@ -91,7 +96,7 @@ struct SphereQuad {
 
 // Every sphere in index order against the best hit so far; the same as
 // Nearest on each, four discriminants at a time.
-[[gnu::always_inline]] inline void NearestSpheres(const std::vector<scene::Sphere>& table,
+[[gnu::always_inline]] inline void NearestInTable(const std::vector<scene::Sphere>& table,
                                                   std::int16_t count, Vec3 o, Vec3 d, Hit& best) {
   const int n = RecordCount(table, count);
   const auto take = [&best](int i, float t) {
@@ -142,5 +147,15 @@ bounds::Bound BoundOf(const scene::Sphere& s);
 // rounding) and the azimuth and elevation of the normal as u and v.
 SurfaceSample Sample(const TraceInputs& in, const scene::Sphere& sphere, int face, Vec3& point,
                      Vec3 direction);
+
+// The margins by which the light buffer (segments up to d long from the
+// light, |C - P| at most toCentre for the bound's centre C) and the camera
+// buffer (|C - o| at most toCentre) widen the bound: the
+// largest distance beyond it at which the tests can find a crossing or a hit.
+// Proved beside them.
+double ShadowMargin(const scene::Sphere& sphere, const bounds::Bound& b, Vec3 light, double d,
+                    double toCentre);
+double CameraMargin(const scene::Sphere& sphere, const bounds::Bound& b, Vec3 origin,
+                    double toCentre);
 
 }  // namespace tracer

@@ -3,6 +3,9 @@
 // bump tilt and the lighting factors.
 #include "tracer/surface.h"
 
+#include <array>
+#include <cstddef>
+
 #include "tracer/angles.h"
 #include "tracer/kinds.h"
 #include "tracer/object_tables.h"
@@ -64,26 +67,34 @@ void AxialCoordinates(const scene::SurfaceProps& props, Vec3 basePosition, float
   sample.v = HeightCoordinate(point.y, basePosition.y, height);
 }
 
+namespace {
+
+using Sampler = SurfaceSample (*)(const TraceInputs&, const Hit&, Vec3&, Vec3);
+
+SurfaceSample NoSurface(const TraceInputs&, const Hit&, Vec3&, Vec3) { return {}; }
+
+template <typename K>
+SurfaceSample SampleOfKind(const TraceInputs& in, const Hit& hit, Vec3& point, Vec3 direction) {
+  return Sample(in, (in.scene.*K::table)[hit.index], hit.face, point, direction);
+}
+
+// Each solid kind's sample by its ObjectKind; nothing for kNone and the light.
+constexpr auto kSamplers = [] {
+  std::array<Sampler, scene::Kinds::size + 1> samplers{};
+  samplers.fill(NoSurface);
+  scene::Kinds::ForEach([&](auto k) {
+    if constexpr (scene::kIsSolid<typename decltype(k)::Record>) {
+      samplers[static_cast<std::size_t>(k.kind)] = SampleOfKind<decltype(k)>;
+    }
+  });
+  return samplers;
+}();
+
+}  // namespace
+
 SurfaceSample SampleSurface(const TraceInputs& in, const Hit& hit, Vec3& point, Vec3 direction) {
-  const scene::Scene& scene = in.scene;
-  switch (hit.kind) {
-    case HitKind::kSphere:
-      return Sample(in, scene.spheres[hit.index], hit.face, point, direction);
-    case HitKind::kPlane:
-      return Sample(in, scene.planes[hit.index], hit.face, point, direction);
-    case HitKind::kTriangle:
-      return Sample(in, scene.triangles[hit.index], hit.face, point, direction);
-    case HitKind::kBox:
-      return Sample(in, scene.boxes[hit.index], hit.face, point, direction);
-    case HitKind::kCylinder:
-      return Sample(in, scene.cylinders[hit.index], hit.face, point, direction);
-    case HitKind::kCone:
-      return Sample(in, scene.cones[hit.index], hit.face, point, direction);
-    case HitKind::kNone:
-    case HitKind::kLight:
-      break;
-  }
-  return {};
+  const auto kind = static_cast<std::size_t>(hit.kind);
+  return kind < kSamplers.size() ? kSamplers[kind](in, hit, point, direction) : SurfaceSample{};
 }
 
 }  // namespace tracer

@@ -12,6 +12,10 @@
 
 namespace tracer {
 
+template <>
+inline constexpr KindRules kRules<scene::Triangle>{
+    .castsShadow = false, .shadowCulled = false, .cameraCulled = false};
+
 [[gnu::always_inline]] inline bool InsideTriangleBoundary(float alpha, float beta) {
   return alpha >= 0 && beta >= 0 && alpha + beta < 1;
 }

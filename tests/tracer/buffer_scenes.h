@@ -31,7 +31,7 @@ inline scene::Scene LoadSceneFile(const std::filesystem::path& dir, const std::s
   return s;
 }
 
-enum class Kind { kSphere, kBox, kCylinder, kCone };
+using Kind = scene::ObjectKind;
 
 inline Vec3 ToVec3(double x, double y, double z) {
   return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};

@@ -57,13 +57,6 @@ void Compare(const scene::Scene& s, const CameraBuffer& buffer, Vec3 origin, Vec
   }
 }
 
-// Object `bit` of the buffer's order as a kind and index.
-std::pair<Kind, int> ObjectOf(const CameraBuffer& buffer, int bit) {
-  if (bit < buffer.FirstBox()) return {Kind::kSphere, bit + 1};
-  if (bit < buffer.FirstCylinder()) return {Kind::kBox, bit - buffer.FirstBox() + 1};
-  return {Kind::kCylinder, bit - buffer.FirstCylinder() + 1};
-}
-
 TEST(CameraBuffer, ExampleScenesGiveTheFullSearchsHits) {
   for (const auto& [name, s] : TestScenes()) {
     SCOPED_TRACE(name);
@@ -78,8 +71,8 @@ TEST(CameraBuffer, ExampleScenesGiveTheFullSearchsHits) {
                 ToVec3(2 * unit(random) - 1, 2 * unit(random) - 1, 2 * unit(random) - 1), tally);
       }
       // Rays grazing every object's surface, just inside and outside it.
-      for (int bit = 0; bit < buffer.Objects(); ++bit) {
-        const auto [kind, index] = ObjectOf(buffer, bit);
+      for (int bit = 0; bit < buffer.Culled().Objects(); ++bit) {
+        const auto [kind, index] = buffer.Culled().ObjectOf(s, bit);
         for (const double offset : {-1e-3, -1e-6, 0.0, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2}) {
           for (const Vec3 x : tracer_test::SurfacePoints(s, kind, index, offset, random)) {
             Compare(s, buffer, camera, x - camera, tally);
@@ -87,7 +80,7 @@ TEST(CameraBuffer, ExampleScenesGiveTheFullSearchsHits) {
         }
       }
       EXPECT_EQ(tally.differ, 0);
-      if (buffer.Objects() > 0) {
+      if (buffer.Culled().Objects() > 0) {
         EXPECT_GT(tally.culled, tally.rays * 9 / 10) << tally.rays;
         EXPECT_GT(tally.hits, tally.rays / 5) << tally.rays;
       }
@@ -121,8 +114,8 @@ TEST(CameraBuffer, EdgesAndWidenedBounds) {
                        Vec3{1, 1, 1 - 1e-7f}, Vec3{1 - 1e-7f, 1, 1}}) {
     Compare(s, buffer, camera, w, tally);
   }
-  for (int bit = 0; bit < buffer.Objects(); ++bit) {
-    const CameraBuffer::Ball ball = buffer.WidenedBound(s, bit);
+  for (int bit = 0; bit < buffer.Culled().Objects(); ++bit) {
+    const Ball ball = buffer.WidenedBound(s, bit);
     const double v[3] = {ball.x - camera.x, ball.y - camera.y, ball.z - camera.z};
     tracer_test::ForEachTangent(v, ball.radius, random, [&](const double(&t)[3], double) {
       Compare(s, buffer, camera, ToVec3(t[0], t[1], t[2]), tally);

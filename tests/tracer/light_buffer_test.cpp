@@ -92,16 +92,8 @@ using tracer_test::ToVec3;
 // The surface points of the light buffer's caster `bit`.
 std::vector<Vec3> SurfacePoints(const scene::Scene& s, const LightBuffer& buffer, int bit,
                                 double offset, std::mt19937& random) {
-  if (bit < buffer.FirstBox())
-    return tracer_test::SurfacePoints(s, Kind::kSphere, bit + 1, offset, random);
-  if (bit < buffer.FirstCylinder()) {
-    return tracer_test::SurfacePoints(s, Kind::kBox, bit - buffer.FirstBox() + 1, offset, random);
-  }
-  if (bit < buffer.FirstCone()) {
-    return tracer_test::SurfacePoints(s, Kind::kCylinder, bit - buffer.FirstCylinder() + 1, offset,
-                                      random);
-  }
-  return tracer_test::SurfacePoints(s, Kind::kCone, bit - buffer.FirstCone() + 1, offset, random);
+  const auto [kind, index] = buffer.Culled().ObjectOf(s, bit);
+  return tracer_test::SurfacePoints(s, kind, index, offset, random);
 }
 
 // The box around the lights and the casters' bounds.
@@ -122,8 +114,8 @@ void SceneBox(const scene::Scene& s, const LightBuffer& buffer, double (&lo)[3],
     const Vec3 p = s.lights[static_cast<std::size_t>(l)].position;
     take(p.x, p.y, p.z, 0);
   }
-  for (int bit = 0; bit < buffer.Casters(); ++bit) {
-    const LightBuffer::Ball b = buffer.WidenedBound(s, 1, bit);
+  for (int bit = 0; bit < buffer.Culled().Objects(); ++bit) {
+    const Ball b = buffer.WidenedBound(s, 1, bit);
     take(b.x, b.y, b.z, 0);
   }
 }
@@ -165,7 +157,7 @@ TEST(LightBuffer, ExampleScenesGiveTheFullScansFactors) {
     // Segments grazing every caster's real surface, from just inside to
     // well outside, ending before it, near it and far beyond.
     const int lights = RecordCount(s.lights, s.counts.lightCount);
-    for (int bit = 0; bit < buffer.Casters(); ++bit) {
+    for (int bit = 0; bit < buffer.Culled().Objects(); ++bit) {
       for (const double offset : {-1e-3, -1e-6, 0.0, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2}) {
         for (const Vec3 x : SurfacePoints(s, buffer, bit, offset, random)) {
           const int l = 1 + static_cast<int>(unit(random) * lights) % std::max(lights, 1);
@@ -178,7 +170,7 @@ TEST(LightBuffer, ExampleScenesGiveTheFullScansFactors) {
       }
     }
     EXPECT_EQ(tally.differ, 0);
-    if (lights > 0 && buffer.Casters() > 0) {
+    if (lights > 0 && buffer.Culled().Objects() > 0) {
       // The cells answered most queries, and many of them were shadowed:
       // the comparison is of culled scans that found something.
       EXPECT_GT(tally.culled, tally.queries / 2) << tally.queries;
@@ -262,7 +254,7 @@ TEST(LightBuffer, ManyCastersSpanSeveralWords) {
   b.Light({0, 1, 20});
   const scene::Scene& s = b.scene();
   const LightBuffer buffer(s, kEveryScene);
-  ASSERT_EQ(buffer.Words(), 4);
+  ASSERT_EQ(buffer.Culled().Words(), 4);
   Tally tally;
   for (int k = 0; k < 3000; ++k) {
     const Vec3 p = ToVec3(50 * unit(random) - 25, 10 * unit(random) - 4, 50 * unit(random) - 5);
@@ -320,8 +312,8 @@ TEST(LightBuffer, SegmentsAtTheWidenedRadius) {
     const int lights = RecordCount(s.lights, s.counts.lightCount);
     for (int l = 1; l <= lights; ++l) {
       const Vec3 light = s.lights[static_cast<std::size_t>(l)].position;
-      for (int bit = 0; bit < buffer.Casters(); ++bit) {
-        const LightBuffer::Ball ball = buffer.WidenedBound(s, l, bit);
+      for (int bit = 0; bit < buffer.Culled().Objects(); ++bit) {
+        const Ball ball = buffer.WidenedBound(s, l, bit);
         const double v[3] = {ball.x - light.x, ball.y - light.y, ball.z - light.z};
         // Segments from the tangent points and from twice as far.
         tracer_test::ForEachTangent(v, ball.radius, random, [&](const double(&t)[3], double reach) {
@@ -454,7 +446,9 @@ TEST(LightBuffer, SegmentsAlongAConesSlope) {
                               std::sin(angle) * std::sin(phi));
         const int cell = LightBuffer::CellOf(w);
         if (off == 0) {
-          EXPECT_TRUE(buffer.Keeps(l, cell, buffer.FirstCone() + cone - 1)) << cell;
+          EXPECT_TRUE(
+              buffer.Keeps(l, cell, buffer.Culled().First(scene::ObjectKind::kCone) + cone - 1))
+              << cell;
         }
         const float length = static_cast<float>(5 + 25 * unit(random));
         CompareAllGroups(s, buffer, light + length * w, tally);
