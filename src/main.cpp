@@ -79,12 +79,20 @@ frontend::OpenFrontEnd ChooseFrontEnd(const frontend::HostOptions& options) {
 
 bool StderrIsTerminal() { return isatty(fileno(stderr)) == 1; }
 
+// The camera a picture starts from: --camera's, else the origin looking along +z.
+scene::Camera StartCamera(const frontend::HostOptions& options) {
+  if (!options.camera) return {};
+  const frontend::HostCamera& c = *options.camera;
+  return scene::Camera{c.Xcam, c.Ycam, c.Zcam, c.Xang, c.Yang};
+}
+
 // --check: every file, the worst status of them.
 int RunChecks(const frontend::HostOptions& options, const std::filesystem::path& dataDir) {
   int status = 0;
   for (const std::string& file : options.arguments) {
-    status = std::max(status, program::CheckSceneFile(options.quiet ? nullptr : stderr, file,
-                                                      options.dir.value_or(""), dataDir));
+    status = std::max(
+        status, program::CheckSceneFile(options.quiet ? nullptr : stderr, file,
+                                        options.dir.value_or(""), dataDir, StartCamera(options)));
   }
   return status;
 }
@@ -98,8 +106,12 @@ struct RunWarnings {
   RunWarnings(const frontend::HostOptions& options, const std::filesystem::path& dir,
               const std::filesystem::path& dataDir) {
     if (options.quiet) return;
-    diagnostics.emplace(stderr, dir, dataDir);
     const program::CommandLine line = program::ReadCommandTail(options.commandTail);
+    // The batch render and the export take their picture from the start
+    // camera; the editor's user moves it.
+    std::optional<scene::Camera> camera;
+    if (line.batch || options.exportFile) camera = StartCamera(options);
+    diagnostics.emplace(stderr, dir, dataDir, camera);
     // The name as typed, so that the warnings show it so; the file layer
     // finds it without regard to case as start-up does.
     std::string name(program::SceneWord(options.commandTail));
@@ -129,10 +141,7 @@ struct RunMachine {
         files(dir, dataDir),
         run(files, options.commandTail, options.threads.value_or(program::DefaultThreads())),
         state(run.state) {
-    if (options.camera) {
-      const frontend::HostCamera& c = *options.camera;
-      state.startCamera = scene::Camera{c.Xcam, c.Ycam, c.Zcam, c.Xang, c.Yang};
-    }
+    state.startCamera = StartCamera(options);
     if (!warnings.diagnostics) return;
     state.sceneBuilt = [this](const scene::SceneText& text, std::string_view name) {
       warnings.diagnostics->ReportText(text, name);

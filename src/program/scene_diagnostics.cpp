@@ -3,6 +3,7 @@
 // the program would hold.
 #include "program/scene_diagnostics.h"
 
+#include <initializer_list>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -64,10 +65,26 @@ std::uint64_t HashText(const scene::SceneText& text) {
   return hash;
 }
 
+// The names of the textures in `dirs` (the files NAME.bsv, any case), lower
+// case, in order, for a texture name that is not found.
+std::vector<std::string> TextureNames(std::initializer_list<fs::path> dirs) {
+  std::set<std::string> names;
+  for (const fs::path& dir : dirs) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      if (name.size() > 4 && name.ends_with(".bsv")) names.insert(name.substr(0, name.size() - 4));
+    }
+  }
+  return {names.begin(), names.end()};
+}
+
 }  // namespace
 
 int CheckSceneFile(std::FILE* out, std::string_view file, const fs::path& dir,
-                   const fs::path& dataDir) {
+                   const fs::path& dataDir, const scene::Camera& camera) {
   const std::string label = platform::EscapedText(file);
   const bool hostPath = file.find('/') != std::string_view::npos;
   const fs::path given(label);
@@ -103,10 +120,24 @@ int CheckSceneFile(std::FILE* out, std::string_view file, const fs::path& dir,
       std::fprintf(out, "%s: warning: the file is empty: nothing is loaded\n", label.c_str());
     return 1;
   }
-  const auto warnings = scene::CheckSceneLines(
-      *lines, [&](std::string_view fileName) { return textureFiles.CanReadBytes(fileName); });
+  const scene::CheckContext context{
+      [&](std::string_view fileName) { return textureFiles.CanReadBytes(fileName); },
+      TextureNames({dir.empty() ? folder : dir, dataDir}), camera};
+  const auto warnings = scene::CheckSceneLines(*lines, context);
   if (out) Print(out, label, warnings);
   return warnings.empty() ? status : 1;
+}
+
+SceneDiagnostics::SceneDiagnostics(std::FILE* out, const fs::path& dir, const fs::path& dataDir,
+                                   std::optional<scene::Camera> camera)
+    : out_(out),
+      files_(dir, dataDir),
+      textureNames_(TextureNames({dir, dataDir})),
+      camera_(camera) {}
+
+scene::CheckContext SceneDiagnostics::Context() {
+  return {[this](std::string_view fileName) { return files_.CanReadBytes(fileName); },
+          textureNames_, camera_};
 }
 
 std::string SceneDiagnostics::Label(std::string_view dosName) const {
@@ -144,9 +175,7 @@ void SceneDiagnostics::ReportStartScene(std::string_view name) {
     return;
   }
   FirstTime(TextOf(lines->lines));
-  Print(out_, label, scene::CheckSceneLines(*lines, [&](std::string_view fileName) {
-          return files_.CanReadBytes(fileName);
-        }));
+  Print(out_, label, scene::CheckSceneLines(*lines, Context()));
 }
 
 void SceneDiagnostics::ReportStartSceneAside(std::string name) {
@@ -170,9 +199,7 @@ void SceneDiagnostics::AwaitStartScene() {
 void SceneDiagnostics::ReportText(const scene::SceneText& text, std::string_view sceneFileName) {
   AwaitStartScene();
   if (!FirstTime(text)) return;
-  Print(out_, Label(sceneFileName), scene::CheckSceneText(text, [&](std::string_view fileName) {
-          return files_.CanReadBytes(fileName);
-        }));
+  Print(out_, Label(sceneFileName), scene::CheckSceneText(text, Context()));
 }
 
 }  // namespace program

@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/host_dos_files.h"
+#include "scene/scene.h"
+#include "scene/scene_check.h"
 #include "scene/scene_text.h"
 
 namespace program {
@@ -24,8 +28,9 @@ namespace program {
 // folder. Warnings go to `out` (none when it is null), a file that cannot be
 // read is said on standard error. Returns 0 when there is nothing to say, 1
 // after warnings, 2 when the file cannot be read.
+// `camera` is the one the batch render would look from.
 int CheckSceneFile(std::FILE* out, std::string_view file, const std::filesystem::path& dir,
-                   const std::filesystem::path& dataDir);
+                   const std::filesystem::path& dataDir, const scene::Camera& camera = {});
 
 // The warnings of a run, each distinct text reported once.
 class SceneDiagnostics {
@@ -34,9 +39,10 @@ class SceneDiagnostics {
   // program resolves them and textures are looked for as a render looks for
   // them (through a file layer of its own, so the program's open file is never
   // disturbed).
+  // `camera`, when given, is the one every picture of the run is taken from.
   SceneDiagnostics(std::FILE* out, const std::filesystem::path& dir,
-                   const std::filesystem::path& dataDir)
-      : out_(out), files_(dir, dataDir) {}
+                   const std::filesystem::path& dataDir,
+                   std::optional<scene::Camera> camera = std::nullopt);
   ~SceneDiagnostics() { AwaitStartScene(); }
   SceneDiagnostics(const SceneDiagnostics&) = delete;
   SceneDiagnostics& operator=(const SceneDiagnostics&) = delete;
@@ -56,6 +62,9 @@ class SceneDiagnostics {
   void ReportText(const scene::SceneText& text, std::string_view sceneFileName);
 
  private:
+  // What the checker knows beyond a text: how textures are found, their
+  // names, the camera.
+  scene::CheckContext Context();
   // The file as a person would name it: the host path, relative to the working
   // directory where that is shorter.
   std::string Label(std::string_view dosName) const;
@@ -64,6 +73,8 @@ class SceneDiagnostics {
 
   std::FILE* out_;
   platform::HostDosFiles files_;
+  std::vector<std::string> textureNames_;
+  std::optional<scene::Camera> camera_;
   std::set<std::uint64_t> reported_;
   std::thread startScene_;  // ReportStartSceneAside, until awaited
 };

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -117,9 +118,61 @@ std::string ValuesText(const ReadValues& read) {
   return text;
 }
 
+// What a property line sets when it is not read: the values an unset field
+// keeps, as the line would write them (a solid's block opens with opacity 1).
+std::string UnsetValues(const PropertyKeyword& property) {
+  if (property.word == "opacity") return "1";
+  std::string text = "0";
+  for (int k = 1; k < property.values; ++k) text += " 0";
+  return text;
+}
+
+// A solid as the view check sees it: a ball around it, or a plane.
+struct Solid {
+  int headerLine = 0;
+  Vec3 centre;
+  float reach = 0;
+  bool plane = false;
+  Vec3 normal;
+  float d = 0;
+};
+
+float Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+Vec3 Minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// Whether any part of the solid can lie in the view of the camera: 90 degrees
+// across and three quarters of that high, in front of the camera. The camera's
+// axes are those of its rays (the editor's angles in 1/256 of a turn); they
+// are worked out with the library's sine here, and the ball is widened a
+// little, so that rounding never makes a visible object count as out of view.
+bool MayBeInView(const Solid& solid, const Camera& camera) {
+  const Vec3 eye{camera.Xcam, camera.Ycam, camera.Zcam};
+  if (solid.plane) {
+    // Seen only from the side its normal points to.
+    const float side = solid.normal.x * eye.x + solid.normal.y * eye.y + solid.normal.z * eye.z;
+    return side > solid.d;
+  }
+  constexpr double kTurn = 6.283185307179586 / 256;
+  const double ax = kTurn * static_cast<double>(camera.Xang % 256);
+  const double ay = kTurn * static_cast<double>(camera.Yang % 256);
+  const double cX = std::cos(ax), sX = std::sin(ax), cY = std::cos(ay), sY = std::sin(ay);
+  const Vec3 p = Minus(solid.centre, eye);
+  // The point in the camera's axes: across, up and ahead.
+  const double across = p.x * cY + p.z * sY;
+  const double up = -p.x * sX * sY + p.y * cX + p.z * sX * cY;
+  const double ahead = -p.x * cX * sY - p.y * sX + p.z * cX * cY;
+  const double reach = static_cast<double>(solid.reach) * 1.01 + 0.01;
+  if (!(reach == reach) || std::isinf(reach)) return true;  // beyond telling
+  constexpr double kHigh = 0.75;
+  const double side = 1 / std::sqrt(2.0), topDown = 1 / std::sqrt(1 + kHigh * kHigh);
+  return ahead > -reach && (across - ahead) * side <= reach && (-across - ahead) * side <= reach &&
+         (up - kHigh * ahead) * topDown <= reach && (-up - kHigh * ahead) * topDown <= reach;
+}
+
 class Checker {
  public:
-  Checker(const SceneText& text, const TextureFinder& found) : text_(text), found_(found) {}
+  Checker(const SceneText& text, const CheckContext& context)
+      : text_(text), context_(context), found_(context.found) {}
 
   std::vector<SceneWarning> Run();
 
@@ -129,6 +182,8 @@ class Checker {
     int headerLine;
     bool swallowing = false;  // a header inside it has been reported
     Triangle corners;         // what a triangle's lines have set so far
+    // The values the block's property lines have set so far, by keyword.
+    std::map<std::string, std::vector<float>, std::less<>> values;
   };
 
   void Warn(int line, std::string text) {
@@ -141,11 +196,20 @@ class Checker {
   void CheckProperty(int i, ObjectKind kind, const PropertyKeyword& property, std::string rest,
                      bool hasValues);
   void CloseBlock();
+  // The warnings of a whole block (an object too small to be seen; none for
+  // a block that swallowed others), and what the picture's checks need of it.
+  void CheckShape(const OpenBlock& block);
+  void TabWarning(int i, const std::string& line);
+  // No light, nothing in view: at line 0, for the whole picture.
+  void CheckPicture();
   // Notes the name of a "texture" line; true when no earlier line named it.
   bool NewTextureName(const std::string& line);
 
   const SceneText& text_;
+  const CheckContext& context_;
   const TextureFinder& found_;
+  std::vector<Solid> solids_;
+  int lights_ = 0;
   std::vector<SceneWarning> warnings_;
   std::array<bool, kSceneLines> warned_{};
   std::optional<OpenBlock> open_;
@@ -156,16 +220,7 @@ class Checker {
 std::vector<SceneWarning> Checker::Run() {
   for (int i = 0; i < kSceneLines; ++i) {
     const std::string line = NormalizeLine(text_.Line(i));
-    // Only the blank separates words: a tab sticks to the words around it.
-    if (line.find('\t') != std::string::npos) {
-      const auto fields = Fields(line);
-      const auto word = std::find_if(fields.begin(), fields.end(), [](const std::string& f) {
-        return f.find('\t') != std::string::npos;
-      });
-      Warn(i, "tab in " + Quoted(*word) +
-                  ": only blanks separate words, so the tab is part of "
-                  "the word");
-    }
+    if (line.find('\t') != std::string::npos) TabWarning(i, line);
     if (open_) {
       InsideBlock(i, line);
     } else {
@@ -175,10 +230,51 @@ std::vector<SceneWarning> Checker::Run() {
   if (open_) {
     Warn(open_->headerLine, std::string(ObjectKeyword(open_->kind)) +
                                 " block has no \"end\": it runs on to the end of the text");
+    CheckShape(*open_);
   }
+  CheckPicture();
   std::sort(warnings_.begin(), warnings_.end(),
             [](const SceneWarning& a, const SceneWarning& b) { return a.line < b.line; });
   return std::move(warnings_);
+}
+
+// Only the blank separates words: a tab sticks to the words around it.
+void Checker::TabWarning(int i, const std::string& line) {
+  const auto fields = Fields(line);
+  const auto word = std::find_if(fields.begin(), fields.end(), [](const std::string& f) {
+    return f.find('\t') != std::string::npos;
+  });
+  std::string what = "the tab is part of the word";
+  if (open_ && word == fields.begin()) {
+    const std::string keyword = word->substr(0, word->find('\t'));
+    if (const auto property = PropertyOf(open_->kind, keyword)) {
+      what = "this is no " + Quoted(keyword) + " line, so the " + keyword +
+             (open_->values.count(keyword) ? " keeps its earlier value"
+                                           : " stays " + UnsetValues(*property));
+    }
+  } else if (open_ && PropertyOf(open_->kind, fields.front())) {
+    what = IsIntegerProperty(fields.front()) ? "it reads as " + std::to_string(ReadInteger(*word))
+                                             : "it reads as " + ShortestFloatText(ReadFloat(*word));
+  }
+  Warn(i, Quoted(*word) + " is one word (only blanks separate words): " + what);
+}
+
+void Checker::CheckPicture() {
+  if (solids_.empty()) return;
+  if (lights_ == 0) {
+    warnings_.push_back({0,
+                         "the scene has no light: there is no ambient light, so the picture "
+                         "is black"});
+  }
+  if (context_.camera && std::none_of(solids_.begin(), solids_.end(), [&](const Solid& solid) {
+        return MayBeInView(solid, *context_.camera);
+      })) {
+    const Camera& c = *context_.camera;
+    warnings_.push_back({0, "every object is behind the camera or outside its view (from " +
+                                ShortestFloatText(c.Xcam) + " " + ShortestFloatText(c.Ycam) + " " +
+                                ShortestFloatText(c.Zcam) + ", angles " + std::to_string(c.Xang) +
+                                " " + std::to_string(c.Yang) + "): the picture is black"});
+  }
 }
 
 bool Checker::NewTextureName(const std::string& line) {
@@ -191,7 +287,7 @@ void Checker::OutsideBlock(int i, const std::string& line) {
   if (const auto kind = ObjectKindOf(line)) {
     // Headers are looked for on lines 0..254 only.
     if (i < kSceneLines - 1) {
-      open_ = OpenBlock{*kind, i, false, {}};
+      open_ = OpenBlock{*kind, i, false, {}, {}};
     } else {
       Warn(i, "a header on the last line opens no block: counted as an extra " +
                   std::string(ObjectKeyword(*kind)) + ", which stays empty");
@@ -285,12 +381,20 @@ void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& prope
     }
     const std::string fileName = TextureFileName(name);
     if (found_ && !found_(fileName) && missingReported_.insert(fileName).second) {
+      std::vector<std::string_view> names(context_.textureNames.begin(),
+                                          context_.textureNames.end());
+      const std::string_view close = ClosestWord(name, names);
       Warn(i, "texture " + Quoted(name) + " not found (the file " + fileName +
-                  "): a render stops with \"File not found\"");
+                  "): a render stops with \"File not found\"" +
+                  (close.empty() ? "" : " (did you mean " + Quoted(close) + "?)"));
     }
     return;
   }
   const ReadValues read = ReadLineValues(rest, keyword, property.values);
+  std::vector<float>& kept = block.values[keyword];
+  kept.clear();
+  for (const float f : read.floats) kept.push_back(f);
+  for (const std::int16_t n : read.ints) kept.push_back(n);
   if (block.kind == ObjectKind::kTriangle && keyword.size() == 2 && keyword[0] == 'p') {
     const Vec3 p{read.floats[0], read.floats[1], read.floats[2]};
     (keyword == "p1"   ? block.corners.p1
@@ -351,8 +455,11 @@ void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& prope
     const int limits[3] = {31, 63, 31};
     for (int c = 0; c < 3; ++c) {
       if (read.ints[c] < 0 || read.ints[c] > limits[c]) {
-        Warn(i, "color " + ValuesText(read) +
-                    " is outside the range red 0..31, green 0..63, blue 0..31");
+        const bool over = read.ints[0] > 31 || read.ints[1] > 63 || read.ints[2] > 31;
+        Warn(i, "color " + ValuesText(read) + " is outside 0..31/0..63/0..31: " +
+                    (over ? "a lit channel past its maximum spills into the others and shows as "
+                            "white"
+                          : "a channel below 0 stays black"));
         return;
       }
     }
@@ -372,14 +479,76 @@ void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& prope
 }
 
 void Checker::CloseBlock() {
-  if (open_->kind == ObjectKind::kTriangle && !open_->swallowing) {
-    Triangle t = open_->corners;
-    DeriveTrianglePlane(t);
-    if (t.normal.x == 0 && t.normal.y == 0 && t.normal.z == 0) {
-      Warn(open_->headerLine, "triangle corners lie on one line: the triangle is never seen");
+  CheckShape(*open_);
+  open_.reset();
+}
+
+void Checker::CheckShape(const OpenBlock& block) {
+  const auto value = [&](std::string_view keyword, std::size_t k) {
+    const auto it = block.values.find(keyword);
+    return it == block.values.end() || it->second.size() <= k ? 0.0f : it->second[k];
+  };
+  const auto point = [&](std::string_view keyword) {
+    return Vec3{value(keyword, 0), value(keyword, 1), value(keyword, 2)};
+  };
+  const int line = block.headerLine;
+  // A block that swallowed others has been said; its values are theirs too.
+  const auto Warn = [&](int at, const std::string& text) {
+    if (!block.swallowing) this->Warn(at, text);
+  };
+  Solid solid{line, point("position"), 0, false, {}, 0};
+  switch (block.kind) {
+    case ObjectKind::kNone:
+      return;
+    case ObjectKind::kLight:
+      ++lights_;
+      return;
+    case ObjectKind::kPlane:
+      solid.plane = true;
+      solid.normal = point("normal");
+      solid.d = value("d", 0);
+      break;
+    case ObjectKind::kSphere:
+      solid.reach = std::fabs(value("radius", 0));
+      if (solid.reach == 0) Warn(line, "sphere with radius 0 (none given?): it is never seen");
+      break;
+    case ObjectKind::kCylinder:
+    case ObjectKind::kCone: {
+      const std::string kind(ObjectKeyword(block.kind));
+      const float radius = value("radius", 0), height = value("height", 0);
+      if (height == 0) {
+        Warn(line, kind + " of height 0 (none given?): it is never seen");
+      } else if (radius == 0) {
+        Warn(line, kind + " with radius 0 (none given?): it is never seen");
+      }
+      solid.centre.y = solid.centre.y + height / 2;
+      solid.reach = std::sqrt(radius * radius + height * height / 4);
+      break;
+    }
+    case ObjectKind::kBox: {
+      const Vec3 p1 = point("p1"), p2 = point("p2");
+      if (p1.x == p2.x || p1.y == p2.y || p1.z == p2.z) {
+        Warn(line, "box with no volume (p1 and p2 share an x, y or z): it is never seen");
+      }
+      solid.centre = {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, (p1.z + p2.z) / 2};
+      solid.reach = Length(Minus(p2, p1)) / 2;
+      break;
+    }
+    case ObjectKind::kTriangle: {
+      Triangle t = block.corners;
+      DeriveTrianglePlane(t);
+      if (t.normal.x == 0 && t.normal.y == 0 && t.normal.z == 0) {
+        Warn(line, "triangle corners lie on one line: the triangle is never seen");
+      }
+      const Vec3 c{(t.p1.x + t.p2.x + t.p3.x) / 3, (t.p1.y + t.p2.y + t.p3.y) / 3,
+                   (t.p1.z + t.p2.z + t.p3.z) / 3};
+      solid.centre = c;
+      solid.reach =
+          std::max({Length(Minus(t.p1, c)), Length(Minus(t.p2, c)), Length(Minus(t.p3, c))});
+      break;
     }
   }
-  open_.reset();
+  solids_.push_back(solid);
 }
 
 }  // namespace
@@ -400,17 +569,25 @@ std::string_view ClosestWord(std::string_view word, std::span<const std::string_
   return best;
 }
 
+std::vector<SceneWarning> CheckSceneText(const SceneText& text, const CheckContext& context) {
+  return Checker(text, context).Run();
+}
+
 std::vector<SceneWarning> CheckSceneText(const SceneText& text, const TextureFinder& found) {
-  return Checker(text, found).Run();
+  return CheckSceneText(text, CheckContext{found, {}, std::nullopt});
 }
 
 std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const TextureFinder& found) {
+  return CheckSceneLines(file, CheckContext{found, {}, std::nullopt});
+}
+
+std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const CheckContext& context) {
   const std::vector<std::string>& lines = file.lines;
   SceneText text;
   for (std::size_t i = 0; i < lines.size() && i < kSceneLines; ++i) {
     text.SetLine(static_cast<int>(i), lines[i]);
   }
-  std::vector<SceneWarning> warnings = CheckSceneText(text, found);
+  std::vector<SceneWarning> warnings = CheckSceneText(text, context);
   for (std::size_t i = 0; i < lines.size() && i < kSceneLines; ++i) {
     const std::string_view line = lines[i];
     // The file layer keeps only the start of a very long line; its length
@@ -436,8 +613,8 @@ std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const Text
 std::string FormatWarning(std::string_view file, const SceneWarning& warning) {
   // The text is escaped once more: a warning that shows scene bytes outside
   // quotes shows them as escapes too.
-  return platform::EscapedText(file) + ":" + std::to_string(warning.line) +
-         ": warning: " + platform::EscapedText(warning.text);
+  const std::string line = warning.line > 0 ? ":" + std::to_string(warning.line) : "";
+  return platform::EscapedText(file) + line + ": warning: " + platform::EscapedText(warning.text);
 }
 
 }  // namespace scene

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scene/scene.h"
 #include "scene/scene_text.h"
 
 namespace scene {
@@ -22,7 +24,20 @@ struct SceneWarning {
 // be found when a render loads it.
 using TextureFinder = std::function<bool(std::string_view fileName)>;
 
-// The warnings for a scene text, in line order, at most one per line.
+// What the checker may know beyond the text.
+struct CheckContext {
+  TextureFinder found;  // null: textures are not looked for
+  // The texture names a render would find (shipped and beside the scene),
+  // for a name that is not found: the nearest is named.
+  std::vector<std::string> textureNames;
+  // The camera of the picture, when it is known: a scene with nothing in its
+  // view is said.
+  std::optional<Camera> camera;
+};
+
+// The warnings for a scene text, in line order, at most one per line; those
+// about the whole picture (no light, nothing in view) at line 0, first.
+std::vector<SceneWarning> CheckSceneText(const SceneText& text, const CheckContext& context);
 std::vector<SceneWarning> CheckSceneText(const SceneText& text, const TextureFinder& found);
 
 // A scene file as the file layer reads it: its first 256 lines as they stand
@@ -39,9 +54,11 @@ struct SceneFileLines {
 // The warnings for a scene file: the lines cut at 80 characters and the lines
 // past 256 that are not read, then CheckSceneText of the text a load makes of
 // the file.
+std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const CheckContext& context);
 std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const TextureFinder& found);
 
-// "FILE:LINE: warning: TEXT", as compilers print them.
+// "FILE:LINE: warning: TEXT", as compilers print them; "FILE: warning: TEXT"
+// for line 0, the whole text.
 std::string FormatWarning(std::string_view file, const SceneWarning& warning);
 
 // The word of `candidates` closest to `word` by edit distance, when it is close

@@ -56,14 +56,17 @@ constexpr const char* kTypoWarning =
 TEST(CheckOption, StatusAndWarningsPerFile) {
   test_support::TestMachine m;
   m.WriteFile("ball.scn", kTypoScene);
-  m.WriteFile("clean.scn", Lines({"sphere", "radius 5", "end"}));
-  m.WriteFile("verylongname.scn", Lines({"sphere", "radius 5", "end"}));
+  const std::string lit =
+      Lines({"sphere", "position 0 0 20", "radius 5", "end", "light", "color 32 64 32", "end"});
+  m.WriteFile("clean.scn", lit);
+  m.WriteFile("verylongname.scn", lit);
   m.WriteFile("empty.scn", "");
   // 312 lines, the light past line 256, then blank lines that lose nothing.
   std::vector<std::string> longFile(300, "");
   longFile[0] = "sphere";
   longFile[1] = "radius 5";
-  longFile[2] = "end";
+  longFile[2] = "position 0 0 20";
+  longFile[3] = "end";
   longFile.insert(longFile.end(), {"light", "position 0 9 0", "color 32 64 32", "end"});
   longFile.resize(312);
   m.WriteFile("long.scn", Lines(longFile));
@@ -87,7 +90,9 @@ TEST(CheckOption, StatusAndWarningsPerFile) {
       {{"--check", "empty.scn"}, 1, "empty.scn: warning: the file is empty: nothing is loaded\n"},
       {{"--check", "long.scn"},
        1,
-       "long.scn:257: warning: lines past 256 are not read: lines 257 to 304 are lost\n"},
+       // The light past them is lost with them.
+       "long.scn: warning: the scene has no light: there is no ambient light, so the picture is "
+       "black\nlong.scn:257: warning: lines past 256 are not read: lines 257 to 304 are lost\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult run = Retroray(c.args, m.Dir());
@@ -102,7 +107,8 @@ TEST(CheckOption, TexturesAreLookedForBesideTheSceneOrInTheDirOption) {
   fs::create_directory(m.Dir() / "sub");
   fs::create_directory(m.Dir() / "other");
   m.WriteFile("sub/t.scn",
-              Lines({"sphere", "texture mytex", "end", "box", "texture marble", "end"}));
+              Lines({"sphere", "texture mytex", "radius 2", "position 0 0 9", "end", "box",
+                     "texture marble", "p1 1 1 9", "p2 2 2 10", "end", "light", "end"}));
   m.WriteBsv("sub/mytex.bsv", 24576, {});
   // mytex beside the scene, marble in the data folder.
   EXPECT_EQ(Retroray({"--check", "sub/t.scn"}, m.Dir()).status, 0);

@@ -62,6 +62,41 @@ TEST(FirstMistakes, EachGetsItsAnswer) {
        "",
        nullptr,
        nullptr},
+      // Scenes that render black, each said with the line of its block.
+      {{"--check", "sc/dark.scn"},
+       1,
+       "sc/dark.scn: warning: the scene has no light: there is no ambient light, so the picture "
+       "is black\n",
+       "",
+       nullptr,
+       nullptr},
+      {{"--check", "sc/noradius.scn"},
+       1,
+       "sc/noradius.scn:1: warning: sphere with radius 0 (none given?): it is never seen\n",
+       "",
+       nullptr,
+       nullptr},
+      {{"--check", "sc/flat.scn"},
+       1,
+       "sc/flat.scn:1: warning: cylinder of height 0 (none given?): it is never seen\n"
+       "sc/flat.scn:4: warning: box with no volume (p1 and p2 share an x, y or z): it is never "
+       "seen\n",
+       "",
+       nullptr,
+       nullptr},
+      {{"--check", "sc/behind.scn"},
+       1,
+       "sc/behind.scn: warning: every object is behind the camera or outside its view (from 0 0 "
+       "0, angles 0 0): the picture is black\n",
+       "",
+       nullptr,
+       nullptr},
+      {{"--check", "--camera", "0", "0", "0", "0", "128", "sc/behind.scn"},
+       0,
+       "",
+       "",
+       nullptr,
+       nullptr},
       // A missing scene: an error for the export and --check, the program's empty
       // scene (with the warning) for the batch render and the editor.
       {{"--export", "x.png", "nothere.scn"},
@@ -118,6 +153,14 @@ TEST(FirstMistakes, EachGetsItsAnswer) {
     fs::create_directory(m.Dir() / "sc");
     m.WriteFile("sc/ball.scn", kBall);
     m.WriteFile("sc/verylongname.scn", kBall);
+    m.WriteFile("sc/dark.scn", "sphere\r\nposition 0 0 20\r\nradius 5\r\nend\r\n");
+    m.WriteFile("sc/noradius.scn",
+                "sphere\r\nposition 0 0 20\r\nend\r\nlight\r\nposition 0 9 0\r\nend\r\n");
+    m.WriteFile("sc/flat.scn",
+                "cylinder\r\nradius 3\r\nend\r\nbox\r\np1 0 0 9\r\np2 2 2 9\r\nend\r\n"
+                "light\r\nend\r\n");
+    m.WriteFile("sc/behind.scn",
+                "sphere\r\nposition 0 0 -20\r\nradius 5\r\nend\r\nlight\r\nend\r\n");
     test_support::ProcessOptions options;
     options.mergeErrors = false;
     const auto run = test_support::RunProcess(RETRORAY_EXECUTABLE, c.args, m.Dir(), options);

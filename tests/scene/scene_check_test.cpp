@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "scene/scene_keywords.h"
 #include "scene/scene_reader.h"
@@ -62,10 +63,22 @@ TEST(CheckSceneText, EachFaultyLineGivesItsOneWarning) {
        "reads 1 0 2"},
       {{"sphere", "position\t0 0 20", "end"},
        2,
-       "tab in \"position\\t0\": only blanks separate words, so the tab is part of the word"},
+       "\"position\\t0\" is one word (only blanks separate words): this is no \"position\" "
+       "line, so the position stays 0 0 0"},
+      {{"sphere", "radius 4", "radius\t5", "end"},
+       3,
+       "\"radius\\t5\" is one word (only blanks separate words): this is no \"radius\" line, so "
+       "the radius keeps its earlier value"},
+      {{"box", "opacity\t0.5", "end"},
+       2,
+       "\"opacity\\t0.5\" is one word (only blanks separate words): this is no \"opacity\" line, "
+       "so the opacity stays 1"},
+      {{"sphere", "position 1 2\t3 4", "end"},
+       2,
+       "\"2\\t3\" is one word (only blanks separate words): it reads as 2"},
       {{"\tsphere"},
        1,
-       "tab in \"\\tsphere\": only blanks separate words, so the tab is part of the word"},
+       "\"\\tsphere\" is one word (only blanks separate words): the tab is part of the word"},
       {{"sphere 1"},
        1,
        "line starts with \"sphere\" but is not a header (a header holds \"sphere\" alone): counted "
@@ -88,15 +101,17 @@ TEST(CheckSceneText, EachFaultyLineGivesItsOneWarning) {
       {{"plane", "normal 0 1 0"},
        1,
        "plane block has no \"end\": it runs on to the end of the text"},
-      {{"sphere", "color 32 0 0", "end"},
+      {{"sphere", "color 255 128 0", "end"},
        2,
-       "color 32 0 0 is outside the range red 0..31, green 0..63, blue 0..31"},
+       "color 255 128 0 is outside 0..31/0..63/0..31: a lit channel past its maximum spills into "
+       "the others and shows as white"},
       {{"cone", "color 0 64 0", "end"},
        2,
-       "color 0 64 0 is outside the range red 0..31, green 0..63, blue 0..31"},
+       "color 0 64 0 is outside 0..31/0..63/0..31: a lit channel past its maximum spills into the "
+       "others and shows as white"},
       {{"box", "color -1 0 0", "end"},
        2,
-       "color -1 0 0 is outside the range red 0..31, green 0..63, blue 0..31"},
+       "color -1 0 0 is outside 0..31/0..63/0..31: a channel below 0 stays black"},
       {{"plane", "normal 0 2 0", "end"},
        2,
        "plane normal 0 2 0 has length 2, not 1: it is used as written, so its light is scaled"},
@@ -117,16 +132,26 @@ TEST(CheckSceneText, EachFaultyLineGivesItsOneWarning) {
       {{"triangle", "p1 0 0 5", "p2 1 1 5", "p3 2 2 5", "end"},
        1,
        "triangle corners lie on one line: the triangle is never seen"},
+      {{"sphere", "position 0 0 20", "end"},
+       1,
+       "sphere with radius 0 (none given?): it is never seen"},
+      {{"cylinder", "radius 3", "end"}, 1, "cylinder of height 0 (none given?): it is never seen"},
+      {{"cone", "height 4", "radius 0", "end"},
+       1,
+       "cone with radius 0 (none given?): it is never seen"},
+      {{"box", "p1 0 0 10", "p2 4 4 10", "end"},
+       1,
+       "box with no volume (p1 and p2 share an x, y or z): it is never seen"},
   };
+  // Faults of their own, said on a block's header or for the whole text: a
+  // block left without "end", an object too small to be seen, no light.
   constexpr std::string_view kNoEnd = "has no \"end\": it runs on to the end of the text";
   for (const Case& c : cases) {
     std::vector<SceneWarning> warnings = CheckSceneText(TextOf(c.lines), Found);
-    // A block left without "end" is a fault of its own, said on its header.
-    if (c.text.find(kNoEnd) == std::string::npos) {
-      std::erase_if(warnings, [&](const SceneWarning& w) {
-        return w.text.find(kNoEnd) != std::string::npos;
-      });
-    }
+    std::erase_if(warnings, [&](const SceneWarning& w) {
+      return w.text != c.text && (w.line == 0 || w.text.find(kNoEnd) != std::string::npos ||
+                                  w.text.ends_with("it is never seen"));
+    });
     ASSERT_EQ(warnings.size(), 1u) << c.text << "\n" << Describe(warnings);
     EXPECT_EQ(warnings[0].line, c.line) << Describe(warnings);
     EXPECT_EQ(warnings[0].text, c.text) << Describe(warnings);
@@ -179,17 +204,81 @@ TEST(CheckSceneText, LinesOfASwallowedBlockAreReportedWithItsHeaderOnly) {
   const auto warnings = CheckSceneText(TextOf({"sphere", "radius 5", "plane", "normal 0 1 0",
                                                "d -4", "light", "color 9 9 9", "end"}),
                                        Found);
-  ASSERT_EQ(warnings.size(), 2u) << Describe(warnings);
-  EXPECT_EQ(warnings[0].line, 3);
-  EXPECT_EQ(warnings[1].line, 6);
-  EXPECT_EQ(warnings[1].text,
+  ASSERT_EQ(warnings.size(), 3u) << Describe(warnings);
+  // The light lost in the sphere leaves the scene without one.
+  EXPECT_EQ(warnings[0].line, 0);
+  EXPECT_EQ(warnings[0].text,
+            "the scene has no light: there is no ambient light, so the picture is black");
+  EXPECT_EQ(warnings[1].line, 3);
+  EXPECT_EQ(warnings[2].line, 6);
+  EXPECT_EQ(warnings[2].text,
             "\"light\" is still inside the sphere block of line 1: this light is lost too");
+}
+
+// What makes the whole picture black, from the camera it is taken from, and
+// a texture name that is a slip of one a render would find.
+TEST(CheckSceneText, BlackPicturesAndNearTextureNames) {
+  const std::vector<std::string> ball = {"sphere", "position 0 0 20", "radius 5", "end",
+                                         "light",  "position 0 9 0",  "end"};
+  std::vector<std::string> behind = ball;
+  behind[1] = "position 0 0 -20";
+  std::vector<std::string> aside = ball;
+  aside[1] = "position 40 0 20";  // 90 degrees across: x up to z, and the ball's radius
+  std::vector<std::string> dark(ball.begin(), ball.begin() + 4);
+  // A ceiling at y = 3 that faces up: the camera below sees its back.
+  std::vector<std::string> backOfPlane = {"plane", "normal 0 1 0", "d 3", "end", "light", "end"};
+  std::vector<std::string> slip = ball;
+  slip.insert(slip.begin() + 3, "texture chekcer");
+  const std::string kNotInView =
+      "every object is behind the camera or outside its view (from 0 0 0, angles 0 0): the "
+      "picture is black";
+  const Camera origin;
+  const Camera turned{0, 0, 0, 0, 128};  // looking along -z
+  struct Case {
+    std::vector<std::string> lines;
+    std::optional<Camera> camera;
+    std::string text;  // of the one warning; empty for none
+  };
+  const Case cases[] = {
+      {ball, origin, ""},
+      {ball, std::nullopt, ""},
+      {dark, origin, "the scene has no light: there is no ambient light, so the picture is black"},
+      {behind, origin, kNotInView},
+      {behind, turned, ""},
+      {behind, std::nullopt, ""},  // no camera, no view to be outside
+      {aside, origin, kNotInView},
+      {backOfPlane, origin, kNotInView},
+      {slip, origin,
+       "texture \"chekcer\" not found (the file chekcer.bsv): a render stops with \"File not "
+       "found\" (did you mean \"checker\"?)"},
+  };
+  for (const Case& c : cases) {
+    const CheckContext context{[](std::string_view f) { return f != "chekcer.bsv"; },
+                               {"checker", "marble", "wood"},
+                               c.camera};
+    const auto warnings = CheckSceneText(TextOf(c.lines), context);
+    if (c.text.empty()) {
+      EXPECT_TRUE(warnings.empty()) << c.lines[1] << "\n" << Describe(warnings);
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << c.lines[0] << " " << c.lines[1] << ": " << c.text;
+      EXPECT_EQ(warnings[0].text, c.text);
+    }
+  }
+  // A ball just inside the edge of the view is in it.
+  std::vector<std::string> edge = ball;
+  edge[1] = "position 24 0 20";
+  EXPECT_TRUE(CheckSceneText(TextOf(edge), CheckContext{nullptr, {}, origin}).empty());
+  EXPECT_EQ(FormatWarning("a.scn", {0, "x"}), "a.scn: warning: x");
 }
 
 TEST(CheckSceneLines, LongLinesAndLinesPast256) {
   SceneFileLines file;
-  file.lines = {"sphere", "radius 5" + std::string(80, ' '),
-                "position 0 0 20" + std::string(65, ' ') + "cut", "end"};
+  file.lines = {"sphere",
+                "radius 5" + std::string(80, ' '),
+                "position 0 0 20" + std::string(65, ' ') + "cut",
+                "end",
+                "light",
+                "end"};
   file.lastTextLine = 281;
   const auto warnings = CheckSceneLines(file, Found);
   ASSERT_EQ(warnings.size(), 2u) << Describe(warnings);
