@@ -286,10 +286,12 @@ TEST_F(EditorSession, EditsThatMoveLinesReachTheSavedFile) {
   EXPECT_EQ(machine_.ReadFile("EDGE.SCN"), expectedFile);
 }
 
-// A new user's first session, replayed in a real window on a virtual X display:
-// change a colour, preview, render, save under a new name, load the original
-// and then the new file back, leave with Esc.
-TEST_F(EditorSession, WindowSession) {
+// A new user's first session, replayed by the window's front end on a
+// virtual X display: change a colour, preview, render, save under a new name,
+// load the original and then the new file back, leave with Esc. Its
+// screenshots are of the emulated screen, as a script's always are: what the
+// window draws of that screen is not looked at here.
+TEST_F(EditorSession, ScriptedSessionWithAWindowOpenEditsSavesAndLoads) {
   if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   machine_.WriteFile("BALL.SCN", SceneFile());
   std::string script = "click 4 80\nkey End\n";
