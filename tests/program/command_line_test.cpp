@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/png_image.h"
@@ -393,31 +394,59 @@ TEST(BadOptionValues, OneLineAndStatus2) {
   }
 }
 
-// An export that runs well past a second on one thread.
-const std::vector<std::string> kLongExport = {"--threads",      "1",        "--dir",
-                                              kScenes.string(), "--export", "long.png",
-                                              "--samples",      "6",        "showcase.scn"};
+// The progress line's runs: an export and a headless render, each with the
+// line shown from the start (RETRORAY_PROGRESS_AFTER=0), so that what the
+// tests see does not hang on how fast this machine runs them.
+constexpr const char* kLineAtOnce = "RETRORAY_PROGRESS_AFTER=0";
+struct ProgressRun {
+  std::vector<std::string> args;
+  const char* what;  // the line's first word
+  const char* file;  // the picture the run leaves
+};
+const ProgressRun kProgressRuns[] = {
+    {{"--dir", kScenes.string(), "--export", "small.png", "--size", "64x48", "glass.scn"},
+     "exporting",
+     "small.png"},
+    {{"--headless", "--dir", kScenes.string(), "--screenshot", "shot.png", "glass.scn", "nogui"},
+     "rendering",
+     "shot.png"},
+};
 
 TEST(ProgressLine, AbsentWhenStandardErrorIsNotATerminal) {
-  test_support::TestMachine m;
-  const ProcessResult run = Retroray(kLongExport, m.Dir());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.errors, "");
-  EXPECT_TRUE(m.FileExists("long.png"));
+  for (const ProgressRun& r : kProgressRuns) {
+    test_support::TestMachine m;
+    test_support::ProcessOptions options;
+    options.mergeErrors = false;
+    options.environment = {kLineAtOnce};
+    const ProcessResult run =
+        test_support::RunProcess(RETRORAY_EXECUTABLE, r.args, m.Dir(), options);
+    EXPECT_EQ(run.status, 0) << r.what;
+    EXPECT_EQ(run.errors, "") << r.what;
+    EXPECT_TRUE(m.FileExists(r.file)) << r.what;
+  }
 }
 
-// The program's output when all three standard streams are a terminal.
+// The program's output when all three standard streams are a terminal, with
+// the progress line shown from the start.
 std::string RunOnATerminal(const std::vector<std::string>& args, const fs::path& dir, int& status) {
   std::vector<std::string> argv = {RETRORAY_EXECUTABLE};
   argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargs;
+  for (std::string& a : argv) cargs.push_back(a.data());
+  cargs.push_back(nullptr);
+  // The environment made before the fork: the child only runs execve.
+  std::vector<std::string> environment = {kLineAtOnce};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).rfind("RETRORAY_PROGRESS_AFTER=", 0) != 0) environment.push_back(*e);
+  }
+  std::vector<char*> cenv;
+  for (std::string& e : environment) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    std::vector<char*> cargs;
-    for (std::string& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    execv(cargs[0], cargs.data());
+    execve(cargs[0], cargs.data(), cenv.data());
     _exit(127);
   }
   std::string output;
@@ -435,31 +464,28 @@ std::string RunOnATerminal(const std::vector<std::string>& args, const fs::path&
   return output;
 }
 
-TEST(ProgressLine, OnATerminalOneLineUpdatesAndIsClearedAtTheEnd) {
-  test_support::TestMachine m;
-  int status = -1;
-  const std::string output = RunOnATerminal(kLongExport, m.Dir(), status);
-  EXPECT_EQ(status, 0);
-  ASSERT_NE(output.find("\rexporting "), std::string::npos) << output;
-  EXPECT_NE(output.find("% "), std::string::npos) << output;
-  EXPECT_NE(output.find(" elapsed"), std::string::npos) << output;
-  EXPECT_EQ(output.find('\n'), std::string::npos) << "one line, never a new one";
-  // Cleared: the last thing written is blanks over the line and a return.
-  ASSERT_GE(output.size(), 2u);
-  EXPECT_EQ(output.back(), '\r');
-  const std::size_t lastText = output.find_last_not_of(" \r");
-  const std::size_t lastReturn = output.rfind('\r', output.size() - 2);
-  EXPECT_LT(lastText, lastReturn) << "nothing but blanks after the last redraw";
+TEST(ProgressLine, OnATerminalOneLineThatIsClearedAtTheEnd) {
+  for (const ProgressRun& r : kProgressRuns) {
+    test_support::TestMachine m;
+    int status = -1;
+    const std::string output = RunOnATerminal(r.args, m.Dir(), status);
+    EXPECT_EQ(status, 0) << r.what;
+    ASSERT_NE(output.find("\r" + std::string(r.what) + " "), std::string::npos) << output;
+    EXPECT_NE(output.find("% "), std::string::npos) << output;
+    EXPECT_NE(output.find(" elapsed"), std::string::npos) << output;
+    EXPECT_EQ(output.find('\n'), std::string::npos) << r.what << ": one line, never a new one";
+    // Cleared: the last thing written is blanks over the line and a return.
+    ASSERT_GE(output.size(), 2u);
+    EXPECT_EQ(output.back(), '\r') << r.what;
+    const std::size_t lastText = output.find_last_not_of(" \r");
+    const std::size_t lastReturn = output.rfind('\r', output.size() - 2);
+    EXPECT_LT(lastText, lastReturn) << r.what << ": nothing but blanks after the last redraw";
 
-  const std::string quiet = RunOnATerminal(
-      [] {
-        std::vector<std::string> args = kLongExport;
-        args.insert(args.begin(), "--quiet");
-        return args;
-      }(),
-      m.Dir(), status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(quiet, "");
+    std::vector<std::string> quiet = r.args;
+    quiet.insert(quiet.begin(), "--quiet");
+    EXPECT_EQ(RunOnATerminal(quiet, m.Dir(), status), "") << r.what;
+    EXPECT_EQ(status, 0) << r.what;
+  }
 }
 
 }  // namespace

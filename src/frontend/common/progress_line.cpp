@@ -6,15 +6,29 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/end_signals.h"
 
 namespace frontend {
 namespace {
 
-// Work shorter than this shows no line at all.
-constexpr double kShowAfter = 1.0;
 constexpr double kRedrawEvery = 0.1;
+
+// Work shorter than this shows no line at all: a second, or the seconds
+// (0 to 3600) that RETRORAY_PROGRESS_AFTER gives; any other value keeps the
+// second. With 0 the line shows at once, which is how the tests of the
+// whole program see it on a machine of any speed.
+double ShowAfter() {
+  static const double seconds = [] {
+    const char* text = std::getenv("RETRORAY_PROGRESS_AFTER");
+    if (text == nullptr || *text == '\0') return 1.0;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    return *end == '\0' && value >= 0 && value <= 3600 ? value : 1.0;
+  }();
+  return seconds;
+}
 
 std::string Duration(double seconds) {
   // Rounded to whole seconds; "m:ss", or "h:mm:ss" from an hour on.
@@ -62,7 +76,7 @@ void ProgressLine::Update(double fraction) {
   if (!enabled_) return;
   if (!started_) Start();
   const double now = clock_();
-  if (now - start_ < kShowAfter || (lastShown_ >= 0 && now - lastShown_ < kRedrawEvery)) return;
+  if (now - start_ < ShowAfter() || (lastShown_ >= 0 && now - lastShown_ < kRedrawEvery)) return;
   lastShown_ = now;
   const std::string text = ProgressText(what_, fraction, now - start_);
   // Blanks over what is left of a longer earlier line.
