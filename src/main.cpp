@@ -171,22 +171,20 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
 
   const std::filesystem::path& path = *options.exportFile;
   std::string error;
-  std::unique_ptr<frontend::PngRowWriter> png = frontend::PngRowWriter::Create(
-      path, options.exportWidth, options.exportHeight, error, options.depth == 48 ? 16 : 8);
+  std::unique_ptr<frontend::PngFileWriter> png = frontend::PngFileWriter::Create(path, error);
   if (!png) return Fail(error);
   frontend::ProgressLine progress(stderr, !options.quiet && StderrIsTerminal(), "exporting");
-  const double rows = options.exportHeight;
+  const double height = options.exportHeight;
   const int status = program::RunExport(
       state, {options.exportWidth, options.exportHeight, options.samples, options.depth},
-      [&](int y, std::span<const std::uint8_t> rgb) {
-        if (!png->WriteRow(rgb)) return false;
-        progress.Update((y + 1) / rows);
-        return true;
+      [&](const program::PictureRowSource& rows) {
+        return png->Write(options.exportWidth, options.exportHeight, options.depth == 48 ? 16 : 8,
+                          rows, error, [&](int done) { progress.Update(done / height); });
       });
   progress.Finish();
-  if (status == 0 && png->Finish(error)) return 0;
+  if (status == 0) return 0;
   if (status == 1) return status;  // the file layer has said why
-  return Fail(error.empty() ? png->Error() : error);
+  return Fail(error);
 }
 
 // An output file that is one of the run's inputs (the scene named on the

@@ -36,15 +36,19 @@ struct PictureRequest {
   int samples = 1;
   int depth = 16;  // bits a pixel: 16, 24 or 48 (display::kPictureDepths)
 };
-// Takes row y of the picture (width * 3 bytes of RGB, width * 6 at 48 bits a
-// pixel); false stops the export.
-using PictureRowSink = std::function<bool(int y, std::span<const std::uint8_t> rgb)>;
+// Gives `count` rows of the picture from row `first` on into `out`, one after
+// the other, each width * 3 bytes of RGB (width * 6 at 48 bits a pixel); may
+// be called on several threads at once for different rows.
+using PictureRowSource = std::function<void(int first, int count, std::uint8_t* out)>;
+// Takes the picture, fetching its rows from the source in any order; false
+// when it could not (and has said why).
+using PictureTaker = std::function<bool(const PictureRowSource& rows)>;
 
-// Loads the scene named by state.commandTail and hands its picture, row by
-// row from the top, to `sink`, with no screen mode set. Returns 0 when every
-// row was taken, 1 after a fatal file error (the message printed), 2 when the
-// sink stopped it.
+// Loads the scene named by state.commandTail and hands its picture to `take`,
+// with no screen mode set; the rows are traced as they are fetched. Returns 0
+// when the picture was taken, 1 after a fatal file error (the message
+// printed), 2 when the taker failed.
 int RunExport(program::ProgramState& state, const PictureRequest& request,
-              const PictureRowSink& sink);
+              const PictureTaker& take);
 
 }  // namespace program

@@ -247,7 +247,25 @@ TEST(ExportOption, At640x480WithOneSampleItIsTheBatchPicture) {
     ASSERT_EQ(b->height, 480);
     EXPECT_EQ(b->colorType, 2);
     EXPECT_TRUE(a->rgb == b->rgb) << c.scene;
+    // One writer for both: the screen held whole and the rows traced as they
+    // are written make the same file.
+    EXPECT_TRUE(m.ReadFile("batch.png") == m.ReadFile("export.png")) << c.scene;
   }
+}
+
+TEST(ExportOption, TheSameFileWithOneThreadAndMany) {
+  test_support::TestMachine m;
+  for (const char* threads : {"1", "3", "15"}) {
+    const ProcessResult run =
+        Retroray({"--threads", threads, "--dir", kScenes.string(), "--export",
+                  std::string("t") + threads + ".png", "--size", "1500x700", "showcase.scn"},
+                 m.Dir());
+    ASSERT_EQ(run.status, 0) << threads << run.errors;
+  }
+  const std::string one = m.ReadFile("t1.png");
+  EXPECT_FALSE(one.empty());
+  EXPECT_TRUE(one == m.ReadFile("t3.png"));
+  EXPECT_TRUE(one == m.ReadFile("t15.png"));
 }
 
 TEST(ExportOption, SamplesBlendAlongAnEdgeAndKeepFlatColoursExact) {

@@ -1,7 +1,14 @@
-// The PNG writer: 8-bit RGB that reads back as written.
+// The PNG writer: 8-bit RGB that reads back as written, the same bytes
+// whether the picture is held whole or its rows come as they are computed.
 #include "frontend/common/png_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include "common/png_image.h"
 #include "common/test_machine.h"
@@ -36,6 +43,85 @@ TEST(PngWriter, RoundTripsEveryByte) {
     EXPECT_EQ(image->bitDepth, 8);
     EXPECT_EQ(image->colorType, 2);  // RGB
     EXPECT_TRUE(image->rgb == rgb) << c.w << "x" << c.h;
+  }
+}
+
+// A picture of noise and runs, so that the data compresses in places.
+std::vector<std::uint8_t> NoiseAndRuns(std::size_t bytes) {
+  std::vector<std::uint8_t> rgb(bytes);
+  std::uint32_t noise = 12345;
+  for (std::size_t i = 0; i < rgb.size(); ++i) {
+    noise = noise * 1103515245u + 12345u;
+    const auto run = static_cast<std::uint8_t>(i / 3000);
+    rgb[i] = run % 2 ? run : static_cast<std::uint8_t>(noise >> 24);
+  }
+  return rgb;
+}
+
+// An export's rows are computed as they are fetched, on several threads, some
+// slower than others: the bytes are those of the same picture held whole, over
+// more bands than are held at once, and every row is fetched once.
+TEST(PngWriter, StreamedRowsGiveTheBytesOfThePictureHeldWhole) {
+  struct Case {
+    int w, h;
+  };
+  const Case cases[] = {{2000, 3000}, {641, 479}, {1, 60000}, {30000, 9}};
+  for (const Case& c : cases) {
+    const std::size_t rowBytes = static_cast<std::size_t>(c.w) * 3;
+    const std::vector<std::uint8_t> rgb = NoiseAndRuns(rowBytes * static_cast<std::size_t>(c.h));
+    test_support::TestMachine m;
+    std::string error;
+    ASSERT_TRUE(WritePng(m.Dir() / "whole.png", c.w, c.h, rgb, error)) << error;
+
+    std::vector<std::atomic<int>> fetched(static_cast<std::size_t>(c.h));
+    const RowSource rows = [&](int first, int count, std::uint8_t* out) {
+      for (int r = first; r < first + count; ++r) {
+        // Every seventh row takes a while, as a row of mirrors would.
+        if (r % 7 == 3) std::this_thread::sleep_for(std::chrono::microseconds(20));
+        std::memcpy(out, rgb.data() + rowBytes * static_cast<std::size_t>(r), rowBytes);
+        out += rowBytes;
+        fetched[static_cast<std::size_t>(r)].fetch_add(1);
+      }
+    };
+    std::string bytes;
+    int reported = 0;
+    const ByteSink sink = [&](std::span<const std::uint8_t> piece) {
+      bytes.append(piece.begin(), piece.end());
+      return true;
+    };
+    ASSERT_TRUE(EncodePng(c.w, c.h, 8, rows, sink, error, [&](int done) {
+      EXPECT_GT(done, reported);
+      reported = done;
+    })) << error;
+    EXPECT_EQ(reported, c.h);
+    EXPECT_TRUE(bytes == m.ReadFile("whole.png")) << c.w << "x" << c.h;
+    for (int r = 0; r < c.h; ++r) {
+      ASSERT_EQ(fetched[static_cast<std::size_t>(r)].load(), 1)
+          << c.w << "x" << c.h << " row " << r;
+    }
+    m.WriteFile("streamed.png", bytes);
+    const auto image = test_support::ReadPng(m.Dir() / "streamed.png");
+    ASSERT_TRUE(image) << c.w << "x" << c.h;
+    EXPECT_TRUE(image->rgb == rgb) << c.w << "x" << c.h;
+  }
+}
+
+// A sink that fails part of the way ends the picture there: nothing more is
+// given to it, and the rows still being fetched are let go.
+TEST(PngWriter, ASinkThatFailsEndsTheStreamedPicture) {
+  const int w = 2000, h = 3000;
+  const std::vector<std::uint8_t> rgb = NoiseAndRuns(static_cast<std::size_t>(w) * h * 3);
+  const RowSource rows = [&](int first, int count, std::uint8_t* out) {
+    std::memcpy(out, rgb.data() + static_cast<std::size_t>(first) * w * 3,
+                static_cast<std::size_t>(count) * w * 3);
+  };
+  for (const int failAt : {0, 1, 5, 40}) {
+    int calls = 0;
+    const ByteSink sink = [&](std::span<const std::uint8_t>) { return calls++ < failAt; };
+    std::string error;
+    EXPECT_FALSE(EncodePng(w, h, 8, rows, sink, error)) << failAt;
+    EXPECT_EQ(error, "cannot write the picture");
+    EXPECT_EQ(calls, failAt + 1);
   }
 }
 
