@@ -28,6 +28,18 @@ std::filesystem::path BuildDataDir() {
 #endif
 }
 
+std::string ReadHostFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteHostFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 TestMachine::TestMachine(const std::filesystem::path& dataDir)
     : dir_(MakeFreshDirectory()),
       dataDir_(dataDir),

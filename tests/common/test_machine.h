@@ -18,6 +18,11 @@ namespace test_support {
 // The data folder the build makes (cursor, bump map, textures).
 std::filesystem::path BuildDataDir();
 
+// The bytes of any host file (empty when it cannot be read), and a host file
+// made to hold `bytes`.
+std::string ReadHostFile(const std::filesystem::path& path);
+void WriteHostFile(const std::filesystem::path& path, std::string_view bytes);
+
 class TestMachine {
  public:
   // `dataDir` is where the fixed images and shipped textures are found. The

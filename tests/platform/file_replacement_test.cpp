@@ -22,17 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void Write(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::ReadHostFile;
+using test_support::WriteHostFile;
 
 // Every entry of the folder, so that a temporary left behind shows.
 std::string Entries(const fs::path& dir) {
@@ -56,7 +47,7 @@ struct CallLog {
               struct stat st {};
               fstat(fd, &st);
               const std::string what = S_ISDIR(st.st_mode) ? "sync folder" : "sync file";
-              calls.push_back(what + " (target: " + Read(target) + ")");
+              calls.push_back(what + " (target: " + ReadHostFile(target) + ")");
               if (failing == what) {
                 errno = EIO;
                 return -1;
@@ -65,7 +56,7 @@ struct CallLog {
             },
             [this](const char* from, const char* to) {
               calls.push_back("rename " + fs::path(from).filename().string().substr(0, 9) +
-                              " (holding: " + Read(from) + ") to " +
+                              " (holding: " + ReadHostFile(from) + ") to " +
                               fs::path(to).filename().string());
               if (failing == "rename") {
                 errno = EIO;
@@ -105,14 +96,14 @@ TEST(FileReplacement, FileReachesTheDiskBeforeTheRenameAndTheFolderAfter) {
   for (const Case& c : cases) {
     test_support::TestMachine m;
     const fs::path target = m.Dir() / "scene.scn";
-    Write(target, "old");
+    WriteHostFile(target, "old");
     CallLog log{target, c.failing, {}};
     FileReplacement file(log.Calls());
     ASSERT_TRUE(file.Begin(target));
     ASSERT_TRUE(file.Write(std::string_view("new")));
     EXPECT_EQ(file.Commit(), c.committed) << c.failing;
     EXPECT_EQ(log.calls, c.calls) << c.failing;
-    EXPECT_EQ(Read(target), c.after) << c.failing;
+    EXPECT_EQ(ReadHostFile(target), c.after) << c.failing;
     EXPECT_EQ(Entries(m.Dir()), "scene.scn ") << c.failing;
     if (!c.committed) {
       EXPECT_EQ(file.Error(), std::strerror(EIO)) << c.failing;

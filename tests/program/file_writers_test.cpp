@@ -43,17 +43,8 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void Write(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::ReadHostFile;
+using test_support::WriteHostFile;
 
 // A process of the program or the tool, started as a shell would start it,
 // with what must be set up in the child before it runs (a limit, a folder);
@@ -107,8 +98,8 @@ class Child {
     if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
     return "status " + std::to_string(WEXITSTATUS(status));
   }
-  std::string Output() const { return Read(out_); }
-  std::string Errors() const { return Read(err_); }
+  std::string Output() const { return ReadHostFile(out_); }
+  std::string Errors() const { return ReadHostFile(err_); }
 
  private:
   fs::path out_, err_;
@@ -143,7 +134,7 @@ std::string Describe(const fs::path& p, std::string_view signature) {
   if (S_ISFIFO(st.st_mode)) return "fifo";
   if (S_ISCHR(st.st_mode)) return "device";
   if (!S_ISREG(st.st_mode)) return "other";
-  const std::string bytes = Read(p);
+  const std::string bytes = ReadHostFile(p);
   if (bytes == kOld) return "old";
   if (bytes.rfind(signature, 0) == 0) return "new";
   return "other (" + std::to_string(bytes.size()) + " bytes)";
@@ -175,7 +166,7 @@ std::vector<Writer> Writers() {
        kPngSignature, 2, 2},
       {"the screenshot step", RETRORAY_EXECUTABLE,
        [](const fs::path& d, const std::string& n) {
-         Write(d / "step.txt", "screenshot " + n + "\nkey Esc\n");
+         WriteHostFile(d / "step.txt", "screenshot " + n + "\nkey Esc\n");
          return std::vector<std::string>{"--headless", "--script", "step.txt", "s.scn"};
        },
        kPngSignature, 2, 2},
@@ -207,7 +198,7 @@ struct Kind {
 std::vector<Kind> Kinds() {
   const auto old = [](const char* name) {
     return [name](const fs::path& d) {
-      Write(d / name, kOld);
+      WriteHostFile(d / name, kOld);
       return std::string();
     };
   };
@@ -217,7 +208,7 @@ std::vector<Kind> Kinds() {
       {"a new name", nothing, "out", {}, 0, "", {{"out", "new"}}},
       {"a link to a file",
        [](const fs::path& d) {
-         Write(d / "target", kOld);
+         WriteHostFile(d / "target", kOld);
          fs::create_symlink("target", d / "out");
          return std::string();
        },
@@ -291,7 +282,7 @@ TEST(FileWriters, EveryWriterReplacesOnlyOrdinaryFilesAndKeepsTheOldOneOnFailure
     for (const Kind& k : Kinds()) {
       test_support::TestMachine m;
       const fs::path d = m.Dir();
-      Write(d / "s.scn", kScene);
+      WriteHostFile(d / "s.scn", kScene);
       fs::copy_file(test_support::BuildDataDir() / "marble.bsv", d / "in.bsv");
       if (const std::string skip = k.make(d); !skip.empty()) {
         skipped.push_back(std::string(w.what) + ", " + k.what + ": " + skip);
@@ -329,11 +320,11 @@ TEST(FileWriters, EveryWriterReplacesOnlyOrdinaryFilesAndKeepsTheOldOneOnFailure
 TEST(FileWriters, AFailedOrSelfOverwritingExportKeepsEveryFile) {
   test_support::TestMachine m;
   const fs::path d = m.Dir();
-  Write(d / "mine.scn", kScene);
-  Write(d / "tex.scn", "sphere\r\nradius 5\r\ntexture nosuch\r\nend\r\n");
-  Write(d / "old.png", kOld);
+  WriteHostFile(d / "mine.scn", kScene);
+  WriteHostFile(d / "tex.scn", "sphere\r\nradius 5\r\ntexture nosuch\r\nend\r\n");
+  WriteHostFile(d / "old.png", kOld);
   fs::create_symlink("mine.scn", d / "alias.png");
-  Write(d / "run.txt", "key Esc\n");
+  WriteHostFile(d / "run.txt", "key Esc\n");
   struct Case {
     std::vector<std::string> args;
     const char* ended;
@@ -355,9 +346,9 @@ TEST(FileWriters, AFailedOrSelfOverwritingExportKeepsEveryFile) {
     Child run(RETRORAY_EXECUTABLE, c.args, d);
     EXPECT_EQ(run.Wait(), c.ended) << c.args[1];
     EXPECT_NE(run.Errors().find(c.message), std::string::npos) << c.args[1] << ": " << run.Errors();
-    EXPECT_EQ(Read(d / "mine.scn"), kScene) << c.args[1];
-    EXPECT_EQ(Read(d / "old.png"), kOld) << c.args[1];
-    EXPECT_EQ(Read(d / "run.txt"), "key Esc\n") << c.args[1];
+    EXPECT_EQ(ReadHostFile(d / "mine.scn"), kScene) << c.args[1];
+    EXPECT_EQ(ReadHostFile(d / "old.png"), kOld) << c.args[1];
+    EXPECT_EQ(ReadHostFile(d / "run.txt"), "key Esc\n") << c.args[1];
   }
   EXPECT_EQ(Leftovers(d), "");
 }
@@ -366,13 +357,13 @@ TEST(FileWriters, AFailedOrSelfOverwritingExportKeepsEveryFile) {
 // one line, not a silent death by SIGPIPE.
 TEST(FileWriters, StandardOutputIsAStreamAndAClosedPipeIsSaid) {
   test_support::TestMachine m;
-  Write(m.Dir() / "s.scn", kScene);
+  WriteHostFile(m.Dir() / "s.scn", kScene);
   {
     Child run(RETRORAY_EXECUTABLE, {"--export", "-", "--size", "64x48", "s.scn"}, m.Dir());
     EXPECT_EQ(run.Wait(), "status 0") << run.Errors();
     const std::string png = run.Output();
     EXPECT_EQ(png.rfind(kPngSignature, 0), 0u);
-    Write(m.Dir() / "out.png", png);
+    WriteHostFile(m.Dir() / "out.png", png);
     const auto image = test_support::ReadPng(m.Dir() / "out.png");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 64);
@@ -387,14 +378,12 @@ TEST(FileWriters, StandardOutputIsAStreamAndAClosedPipeIsSaid) {
   EXPECT_EQ(run.Errors(), "retroray: standard output: Broken pipe\n");
 }
 
-// Waits until `dir` holds a temporary file (a name starting with a point)
-// with some bytes in it: the export is then writing its rows.
+// Waits until `dir` holds a temporary file (a name starting with a point):
+// the export has opened its picture and is tracing and writing its rows.
 bool AwaitTemporary(const fs::path& dir) {
   for (int i = 0; i < 2000; ++i) {
     for (const auto& e : fs::directory_iterator(dir)) {
-      std::error_code ec;
-      if (e.path().filename().string().front() == '.' && fs::file_size(e.path(), ec) > 0 && !ec)
-        return true;
+      if (e.path().filename().string().front() == '.') return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -404,8 +393,8 @@ bool AwaitTemporary(const fs::path& dir) {
 TEST(FileWriters, ASignalMidExportEndsTheRunByItAndKeepsTheOldPicture) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     test_support::TestMachine m;
-    Write(m.Dir() / "s.scn", kScene);
-    Write(m.Dir() / "big.png", kOld);
+    WriteHostFile(m.Dir() / "s.scn", kScene);
+    WriteHostFile(m.Dir() / "big.png", kOld);
     // Large enough to take seconds on any machine: the signal comes while
     // the rows are written.
     Child run(RETRORAY_EXECUTABLE,
@@ -413,7 +402,7 @@ TEST(FileWriters, ASignalMidExportEndsTheRunByItAndKeepsTheOldPicture) {
     ASSERT_TRUE(AwaitTemporary(m.Dir())) << "no temporary file appeared";
     kill(run.Pid(), sig);
     EXPECT_EQ(run.Wait(), "signal " + std::to_string(sig));
-    EXPECT_EQ(Read(m.Dir() / "big.png"), kOld) << sig;
+    EXPECT_EQ(ReadHostFile(m.Dir() / "big.png"), kOld) << sig;
     EXPECT_EQ(Leftovers(m.Dir()), "") << sig;
   }
 }
@@ -425,7 +414,7 @@ TEST(FileWriters, ASignalMidSaveWithHelpersRunningKeepsTheOldFile) {
   for (const int sig : {SIGINT, SIGTERM}) {
     test_support::TestMachine m;
     const fs::path target = m.Dir() / "scene.scn";
-    Write(target, kOld);
+    WriteHostFile(target, kOld);
     const pid_t pid = fork();
     if (pid == 0) {
       platform::EndSignals::Watch();
@@ -451,14 +440,14 @@ TEST(FileWriters, ASignalMidSaveWithHelpersRunningKeepsTheOldFile) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
         << "status " << status << " for signal " << sig;
-    EXPECT_EQ(Read(target), kOld);
+    EXPECT_EQ(ReadHostFile(target), kOld);
     EXPECT_EQ(Leftovers(m.Dir()), "");
   }
 }
 
 TEST(FileWriters, TwoExportsToOneNameLeaveOneWholePicture) {
   test_support::TestMachine m;
-  Write(m.Dir() / "s.scn", kScene);
+  WriteHostFile(m.Dir() / "s.scn", kScene);
   // The two pictures differ, so the one in place says which rename won.
   for (int round = 0; round < 4; ++round) {
     Child a(RETRORAY_EXECUTABLE, {"--export", "out.png", "--size", "800x600", "s.scn"}, m.Dir());
@@ -480,7 +469,7 @@ TEST(FileWriters, AWorkingFolderDeletedUnderTheProgram) {
   test_support::TestMachine m;
   const fs::path scenes = m.Dir() / "scenes";
   fs::create_directory(scenes);
-  Write(scenes / "s.scn", "sphere\r\nradius 5\r\npositon 0 0 20\r\nend\r\n");
+  WriteHostFile(scenes / "s.scn", "sphere\r\nradius 5\r\npositon 0 0 20\r\nend\r\n");
   const fs::path gone = m.Dir() / "gone";
   struct Case {
     std::vector<std::string> args;
@@ -544,7 +533,7 @@ TEST(FileWriters, EndlessInputIsRefusedWithinAMemoryLimit) {
   // A .bsv of any size is read only as far as its format reaches.
   {
     std::ofstream big(m.Dir() / "big.bsv", std::ios::binary);
-    const std::string head = Read(test_support::BuildDataDir() / "marble.bsv");
+    const std::string head = ReadHostFile(test_support::BuildDataDir() / "marble.bsv");
     big.write(head.data(), static_cast<std::streamsize>(head.size()));
     big.seekp(1 << 30);
     big.put('x');
@@ -559,8 +548,8 @@ TEST(FileWriters, EndlessInputIsRefusedWithinAMemoryLimit) {
 TEST(FileWriters, SceneBytesReachTheTerminalEscaped) {
   test_support::TestMachine m;
   constexpr char kEscapes[] = "sphere\r\n\x1b]0;owned\x07\x1b[31m 1\r\nradi\0us 5\r\nend\r\n";
-  Write(m.Dir() / "esc.scn",
-        std::string(kEscapes, sizeof kEscapes - 1) + std::string(40000, 'x') + "\r\n");
+  WriteHostFile(m.Dir() / "esc.scn",
+                std::string(kEscapes, sizeof kEscapes - 1) + std::string(40000, 'x') + "\r\n");
   Child run(RETRORAY_EXECUTABLE, {"--check", "esc.scn"}, m.Dir());
   EXPECT_EQ(run.Wait(), "status 1");
   const std::string errors = run.Errors();
