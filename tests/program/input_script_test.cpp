@@ -1,8 +1,11 @@
 // Input scripts: parsing every step, the errors, and replaying on the PC.
 #include "frontend/common/input_script.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -133,6 +136,43 @@ TEST(InputScript, AScriptPipedInIsReadToItsEnd) {
   writer.join();
   ASSERT_TRUE(parse.script) << parse.error;
   EXPECT_EQ(parse.script->steps.size(), 2u);
+}
+
+// Neither a line nor the whole script may grow without end: a pipe that
+// never stops is refused once it passes the limit, a line just within the
+// limit is taken, and the line numbers in the messages stay right.
+TEST(InputScript, ALineOrAScriptPastItsLimitIsRefused) {
+  test_support::TestMachine m;
+  const std::string longComment = "#" + std::string(kMaxScriptLineBytes - 1, 'c') + "\n";
+  m.WriteFile("edge.txt", "key a\n" + longComment + "key b");
+  const ScriptParse edge = LoadScript(m.Dir() / "edge.txt");
+  ASSERT_TRUE(edge.script) << edge.error;
+  EXPECT_EQ(edge.script->steps.size(), 2u);
+  EXPECT_EQ(edge.script->steps[1].line, 3);
+
+  m.WriteFile("long.txt", "key a\n#" + longComment);
+  EXPECT_EQ(LoadScript(m.Dir() / "long.txt").error,
+            (m.Dir() / "long.txt").string() + ":2: line longer than 1 MB");
+
+  // Comment lines without end through a pipe, until the reader lets go.
+  const std::filesystem::path fifo = m.Dir() / "endless.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    signal(SIGPIPE, SIG_IGN);
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const std::string lines = [] {
+      std::string block;
+      while (block.size() < 65536) block += "# more of the same\n";
+      return block;
+    }();
+    while (write(fd, lines.data(), lines.size()) > 0) {
+    }
+    close(fd);
+  });
+  const ScriptParse endless = LoadScript(fifo);
+  writer.join();
+  EXPECT_FALSE(endless.script);
+  EXPECT_EQ(endless.error, fifo.string() + ": longer than 64 MB: not a script");
 }
 
 TEST(ScriptRunner, EachStepActsOnThePc) {
