@@ -10,9 +10,9 @@ PACKAGES := cmake g++ make libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libben
 # For the Debian package: dpkg-shlibdeps (in dpkg-dev) reads the libraries'
 # dependencies, and it needs `file`.
 DEB_PACKAGES := dpkg-dev file
-# For the tests as well: the window session on a virtual X display, the man
-# pages formatted, the package built and unpacked.
-TEST_PACKAGES := xvfb xauth groff-base $(DEB_PACKAGES)
+# For the native suite as well: the window session on a virtual X display,
+# the man pages formatted, the package built, unpacked and checked by lintian.
+NATIVE_TEST_PACKAGES := xvfb xauth groff-base $(DEB_PACKAGES) lintian
 # The program and its data only: no tests, benchmarks or fuzz targets.
 PROGRAM_TARGETS := retroray bsvtool retroray_data
 # The web page: Emscripten (whose script optimiser needs acorn) and the
@@ -22,7 +22,7 @@ PROGRAM_TARGETS := retroray bsvtool retroray_data
 WEB ?= build-web
 WEB_PACKAGES := emscripten node-acorn python3
 WEB_TEST_PACKAGES := chromium $(if $(shell command -v node),,nodejs) $(if $(shell command -v npm),,npm)
-TEST_PACKAGES += $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
+TEST_PACKAGES := $(NATIVE_TEST_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
 export NODE_PATH ?= /usr/share/nodejs
 
 # One target at a time: two package installs must not run at once, and the
@@ -33,7 +33,8 @@ export NODE_PATH ?= /usr/share/nodejs
 # they enter and leave.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test-deps deb-deps web-deps configure program build run test sanitize install deb \
+.PHONY: all deps test-deps native-test-deps deb-deps web-deps configure program build run test \
+        test-native sanitize install deb \
         gallery web serve fuzz clean
 
 all: build
@@ -43,6 +44,8 @@ deps:
 	@./tools/install-deps.sh $(PACKAGES)
 test-deps:
 	@./tools/install-deps.sh $(PACKAGES) $(TEST_PACKAGES)
+native-test-deps:
+	@./tools/install-deps.sh $(PACKAGES) $(NATIVE_TEST_PACKAGES)
 deb-deps:
 	@./tools/install-deps.sh $(PACKAGES) $(DEB_PACKAGES)
 web-deps:
@@ -75,7 +78,12 @@ run: program
 test: test-deps build web
 	@BUILD=$(BUILD) WEB=$(WEB) JOBS=$(JOBS) ./tools/test.sh
 
-sanitize: test-deps
+# The native suite alone, as `make test` runs it first: no browser, no
+# Emscripten, no sanitizer build.
+test-native: native-test-deps build
+	@JOBS=$(JOBS) ./tools/run-suite.sh $(BUILD)
+
+sanitize: native-test-deps
 	@JOBS=$(JOBS) ./tools/sanitize-test.sh
 
 # Installs into $(DESTDIR)$(PREFIX): bin/retroray, bin/bsvtool,
