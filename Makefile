@@ -88,14 +88,15 @@ sanitize: native-test-deps
 
 # Installs into $(DESTDIR)$(PREFIX): bin/retroray, bin/bsvtool,
 # share/retroray (the data folder and the example scenes in scenes/), the man
-# pages and the README.
+# pages, and in share/doc/retroray the README with the pages and pictures it
+# links to, the copyright file and the changelog.
 install: program
-	cmake --build $(BUILD) -j $(JOBS) --target retroray_man
+	cmake --build $(BUILD) -j $(JOBS) --target retroray_docs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package, installed under /usr, in $(BUILD).
 deb: deb-deps program
-	cmake --build $(BUILD) -j $(JOBS) --target retroray_man
+	cmake --build $(BUILD) -j $(JOBS) --target retroray_docs
 	cd $(BUILD) && cpack -G DEB
 	@ls "$(abspath $(BUILD))"/retroray_*.deb
 
