@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -173,13 +174,18 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
   std::string error;
   std::unique_ptr<frontend::PngFileWriter> png = frontend::PngFileWriter::Create(path, error);
   if (!png) return Fail(error);
-  frontend::ProgressLine progress(stderr, !options.quiet && StderrIsTerminal(), "exporting");
-  const double height = options.exportHeight;
+  const bool showProgress = !options.quiet && StderrIsTerminal();
+  frontend::ProgressLine progress(stderr, showProgress, "exporting");
+  program::PictureRequest request{options.exportWidth, options.exportHeight, options.samples,
+                                  options.depth, showProgress};
   const int status = program::RunExport(
-      state, {options.exportWidth, options.exportHeight, options.samples, options.depth},
-      [&](const program::PictureRowSource& rows) {
+      state, request, [&](const program::PictureRowSource& rows, std::span<const double> workDone) {
+        // Rows differ in cost: the time left is told from the work of the rows done.
+        const auto update = [&](int done) {
+          if (done > 0) progress.Update(workDone[static_cast<std::size_t>(done - 1)]);
+        };
         return png->Write(options.exportWidth, options.exportHeight, options.depth == 48 ? 16 : 8,
-                          rows, error, [&](int done) { progress.Update(done / height); });
+                          rows, error, showProgress ? update : std::function<void(int)>{});
       });
   progress.Finish();
   if (status == 0) return 0;

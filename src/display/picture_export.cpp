@@ -85,6 +85,33 @@ std::size_t PictureRows::RowBytes() const {
   return static_cast<std::size_t>(width_) * (depth_ == 48 ? 6 : 3);
 }
 
+std::vector<double> PictureRows::WorkShares() const {
+  // About 48 x 36 rays whatever the size: a few milliseconds.
+  const int stepX = std::max(1, width_ / 48);
+  const int stepY = std::max(1, height_ / 36);
+  tracer::RayTally tally;
+  const tracer::TraceInputs in{in_.scene, in_.tables,      in_.bumpMap,
+                               &tally,    in_.lightBuffer, in_.cameraBuffer};
+  std::vector<double> shares(static_cast<std::size_t>(height_));
+  double total = 0;
+  for (int y = 0; y < height_; y += stepY) {
+    // Every query a ray makes counts, and the ray itself.
+    const std::int64_t before = tally.rays + tally.shadowRays;
+    int rays = 0;
+    for (int x = 0; x < width_; x += stepX, ++rays)
+      TraceCameraRay(in, camera_, basis_, U(x, y), V(x, y));
+    const double rowWork =
+        static_cast<double>(tally.rays + tally.shadowRays - before + rays) / rays;
+    // The rows up to the next sampled one take this row's work.
+    for (int r = y; r < std::min(height_, y + stepY); ++r) {
+      total += rowWork;
+      shares[static_cast<std::size_t>(r)] = total;
+    }
+  }
+  for (double& share : shares) share /= total;
+  return shares;
+}
+
 void PictureRows::Row(int y, std::span<std::uint8_t> rgb) const {
   if (depth_ == 16) {
     ScreenRow(y, rgb);

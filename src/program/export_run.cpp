@@ -1,6 +1,8 @@
 // The export run: the start-up steps a picture needs (the camera, the angle
 // tables, the bump map, the scene named on the command line), then the picture
 // traced straight into rows as the host fetches them, without any screen mode.
+#include <vector>
+
 #include "display/picture_export.h"
 #include "display/render.h"
 #include "platform/program_end.h"
@@ -22,13 +24,15 @@ int RunExport(program::ProgramState& state, const PictureRequest& request,
     const display::PictureRows picture(
         tracer::TraceInputs{state.scene, state.tables, state.bumpMap}, state.tables, state.camera,
         request.width, request.height, request.samples, request.depth);
+    const std::vector<double> workDone =
+        request.measureWork ? picture.WorkShares() : std::vector<double>{};
     const std::size_t rowBytes = picture.RowBytes();
     const PictureRowSource rows = [&](int first, int count, std::uint8_t* out) {
       for (int r = 0; r < count; ++r) {
         picture.Row(first + r, std::span(out + rowBytes * static_cast<std::size_t>(r), rowBytes));
       }
     };
-    return take(rows) ? 0 : 2;
+    return take(rows, workDone) ? 0 : 2;
   } catch (const platform::ProgramEnd& end) {
     return end.status;
   }

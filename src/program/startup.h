@@ -35,14 +35,20 @@ struct PictureRequest {
   int height = 480;
   int samples = 1;
   int depth = 16;  // bits a pixel: 16, 24 or 48 (display::kPictureDepths)
+  // When set, the taker is told how the work lies over the rows (for the
+  // time left); measuring it traces a sparse grid of rays first.
+  bool measureWork = false;
 };
 // Gives `count` rows of the picture from row `first` on into `out`, one after
 // the other, each width * 3 bytes of RGB (width * 6 at 48 bits a pixel); may
 // be called on several threads at once for different rows.
 using PictureRowSource = std::function<void(int first, int count, std::uint8_t* out)>;
 // Takes the picture, fetching its rows from the source in any order; false
-// when it could not (and has said why).
-using PictureTaker = std::function<bool(const PictureRowSource& rows)>;
+// when it could not (and has said why). With PictureRequest::measureWork,
+// workDone[y] is the share of the picture's work (0..1) done once rows 0 to y
+// are; otherwise it is empty.
+using PictureTaker =
+    std::function<bool(const PictureRowSource& rows, std::span<const double> workDone)>;
 
 // Loads the scene named by state.commandTail and hands its picture to `take`,
 // with no screen mode set; the rows are traced as they are fetched. Returns 0

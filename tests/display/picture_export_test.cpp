@@ -133,3 +133,58 @@ TEST(PictureExport, InfiniteValuesAnywhereStayDefined) {
 }
 
 }  // namespace
+
+namespace {
+
+// The share of the work done by row tells where the work lies: a picture
+// whose top half shows nothing and whose bottom half shows mirrors, glass and
+// four lights has done far less than half its work at its middle row; a wall
+// lit the same everywhere, about half.
+TEST(PictureExport, WorkSharesFollowWhereTheRaysAreSpent) {
+  constexpr std::string_view kLowMirrors[] = {"plane",
+                                              "normal 0 1 0",
+                                              "d -2",
+                                              "reflectivity 0.6",
+                                              "end",
+                                              "sphere",
+                                              "position -3 -1 9",
+                                              "radius 1.5",
+                                              "reflectivity 0.8",
+                                              "end",
+                                              "sphere",
+                                              "position 3 -1 9",
+                                              "radius 1.5",
+                                              "opacity 0.4",
+                                              "end",
+                                              "light",
+                                              "position 0 5 0",
+                                              "end",
+                                              "light",
+                                              "position 5 5 5",
+                                              "end",
+                                              "light",
+                                              "position -5 5 5",
+                                              "end",
+                                              "light",
+                                              "position 0 1 20",
+                                              "end"};
+  constexpr std::string_view kWall[] = {"plane", "normal 0 0 -1",  "d -20", "end",
+                                        "light", "position 0 0 0", "end"};
+  const auto shareAtMiddle = [](DisplayMachine& t) {
+    const display::PictureRows picture({t.state.scene, t.state.tables, t.state.bumpMap},
+                                       t.state.tables, t.state.camera, 400, 300, 2);
+    const std::vector<double> shares = picture.WorkShares();
+    EXPECT_EQ(shares.size(), 300u);
+    EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+    for (std::size_t y = 1; y < shares.size(); ++y) EXPECT_GE(shares[y], shares[y - 1]) << y;
+    return shares[149];
+  };
+  DisplayMachine mirrors;
+  UseScene(mirrors.state, kLowMirrors);
+  EXPECT_LT(shareAtMiddle(mirrors), 0.3);
+  DisplayMachine wall;
+  UseScene(wall.state, kWall);
+  EXPECT_NEAR(shareAtMiddle(wall), 0.5, 0.05);
+}
+
+}  // namespace
