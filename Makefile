@@ -104,23 +104,23 @@ deb: deb-deps program
 gallery: program
 	@./tools/gallery.sh $(BUILD)
 
-# The web page in $(WEB)/: the program for WebAssembly twice (one thread; a
-# pool of web workers), with the data folder the native bsvtool makes.
+# The web page in $(WEB)/site/, the folder to serve (the build trees stay
+# beside it in $(WEB)/): the program for WebAssembly twice (one thread; a pool
+# of web workers), with the data folder the native bsvtool makes.
 web: web-deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target retroray_data
 	@for kind in single threads; do \
 	  threads=OFF; [ $$kind = threads ] && threads=ON; \
-	  [ -f $(WEB)/.cmake-$$kind/CMakeCache.txt ] || \
-	    emcmake cmake -S . -B $(WEB)/.cmake-$$kind -DCMAKE_BUILD_TYPE=Release \
-	      -DRETRORAY_WEB_THREADS=$$threads -DRETRORAY_WEB_OUT=$(abspath $(WEB)) \
-	      -DRETRORAY_WEB_DATA=$(abspath $(BUILD))/data >/dev/null || exit 1; \
+	  emcmake cmake -S . -B $(WEB)/.cmake-$$kind -DCMAKE_BUILD_TYPE=Release \
+	    -DRETRORAY_WEB_THREADS=$$threads -DRETRORAY_WEB_OUT=$(abspath $(WEB))/site \
+	    -DRETRORAY_WEB_DATA=$(abspath $(BUILD))/data >/dev/null || exit 1; \
 	  cmake --build $(WEB)/.cmake-$$kind -j $(JOBS) || exit 1; \
 	done
 
 # Serves the page on 127.0.0.1 (PORT, default 8080) and prints its address.
 serve:
-	@[ -f $(WEB)/retroray.js ] || { echo "no web build: run make web first"; exit 1; }
-	./tools/serve-web.py $(WEB) --port $(or $(PORT),8080)
+	@[ -f $(WEB)/site/retroray.js ] || { echo "no web build: run make web first"; exit 1; }
+	./tools/serve-web.py $(WEB)/site --port $(or $(PORT),8080)
 
 # Fuzzes every input the program reads, FUZZ_SECONDS (default 60) per target,
 # with clang's libFuzzer in build-fuzz.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Serves the web page (build-web/) on 127.0.0.1 and prints its address.
+"""Serves the web page (build-web/site/) on 127.0.0.1 and prints its address.
 
 The page is cross-origin isolated (the two headers below), which lets it run
 the renderers on a pool of web workers; with --no-isolation it is not, and the
@@ -25,7 +25,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().__init__(*args, **kwargs)
 
     def send_head(self):
-        # The build trees sit beside the page in hidden folders; serve none.
+        # No hidden file or folder is served.
         if any(part.startswith(".") for part in self.path.split("?")[0].split("/")):
             self.send_error(404)
             return None
@@ -45,7 +45,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("folder", nargs="?", default="build-web")
+    parser.add_argument("folder", nargs="?", default="build-web/site")
     parser.add_argument("--port", type=int, default=8080, help="0 picks a free port")
     parser.add_argument("--no-isolation", action="store_true",
                         help="leave out the isolation headers (one thread)")

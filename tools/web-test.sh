@@ -1,5 +1,5 @@
 #!/bin/sh
-# The browser tests: the web page built by `make web` (in $WEB, default
+# The browser tests: the web page built by `make web` (in $WEB/site, WEB by default
 # build-web), served on 127.0.0.1 and driven in the system's headless chromium
 # against the native program in $BUILD (default build). puppeteer-core comes
 # from the npm registry at the version in tests/web/package-lock.json; it
@@ -16,7 +16,7 @@ if ! (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=er
   echo "npm ci failed in tests/web (the whole run: $log)" >&2
   exit 1
 fi
-if RETRORAY_EXECUTABLE="$PWD/$BUILD/retroray" RETRORAY_WEB="$PWD/$WEB" \
+if RETRORAY_EXECUTABLE="$PWD/$BUILD/retroray" RETRORAY_WEB="$PWD/$WEB/site" \
      node --test --test-reporter=tap tests/web/page.test.mjs >"$log" 2>&1; then
   echo "all $(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log") browser tests passed"
   exit 0

@@ -18,7 +18,7 @@ import { readPng } from './png.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const native = process.env.RETRORAY_EXECUTABLE || path.join(root, 'build/retroray');
-const site = process.env.RETRORAY_WEB || path.join(root, 'build-web');
+const site = process.env.RETRORAY_WEB || path.join(root, 'build-web/site');
 const chromium = process.env.RETRORAY_CHROMIUM || '/usr/bin/chromium';
 const scenesDir = path.join(root, 'scenes');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'retroray-web-test-'));

@@ -1,5 +1,5 @@
 // Takes the README's picture of the web page: the system's headless chromium
-// on the built page (build-web/, served here on 127.0.0.1), the editor open on
+// on the built page (build-web/site/, served here on 127.0.0.1), the editor open on
 // the showcase scene with the mouse over Render.
 //   node tests/web/page_screenshot.mjs docs/web.png
 import { spawn } from 'node:child_process';
@@ -14,7 +14,7 @@ const out = path.resolve(process.argv[2] || 'web.png');
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'retroray-page-'));
 
 const server = spawn('python3', [path.join(root, 'tools/serve-web.py'),
-                                 path.join(root, 'build-web'), '--port', '0', '--quiet'],
+                                 path.join(root, 'build-web/site'), '--port', '0', '--quiet'],
                      { stdio: ['ignore', 'pipe', 'inherit'] });
 const url = await new Promise((resolve) => server.stdout.once('data', (d) => resolve(d.toString().trim())));
 const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',

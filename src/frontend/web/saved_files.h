@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,7 +18,9 @@ namespace frontend {
 
 class SavedFiles final : public platform::DosFiles {
  public:
-  explicit SavedFiles(platform::HostDosFiles& files) : files_(files) {}
+  // `folder` is the files' DOS current directory, the one the page keeps.
+  SavedFiles(platform::HostDosFiles& files, std::filesystem::path folder)
+      : files_(files), folder_(std::move(folder)) {}
 
   bool OpenForBytes(std::string_view name) override;
   std::uint32_t FileSize() override { return files_.FileSize(); }
@@ -30,10 +34,16 @@ class SavedFiles final : public platform::DosFiles {
   std::size_t ReadBytes(std::span<std::uint8_t> dest) override { return files_.ReadBytes(dest); }
   bool CloseFile() override;
 
+  // Called when a scene file has been read to its close, or saved whole: the
+  // text the editor holds then is the one the folder holds.
+  std::function<void()> sceneFileDone;
+
  private:
   platform::HostDosFiles& files_;
+  std::filesystem::path folder_;
   std::string writing_;  // host path of the file open for writing lines, if any
   bool writeFailed_ = false;
+  bool readingLines_ = false;
 };
 
 }  // namespace frontend

@@ -1,5 +1,6 @@
-// The web page's turns: the screen into the canvas, the page's events into the
-// emulated PC, and the browser's own turn at every frame.
+// The web page's turns: the screen into the canvas, the canvas's events into
+// the emulated PC, the browser's own turn at every frame, and what the program
+// is doing for the page to show.
 #include "frontend/web/web_host.h"
 
 #include <emscripten.h>
@@ -7,8 +8,10 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 
+#include "platform/program_end.h"
 #include "platform/special_keys.h"
 
 // The page's side (web_library.js).
@@ -16,12 +19,48 @@ extern "C" {
 void retroray_yield();
 void retroray_show_frame(const std::uint8_t* rgba, int width, int height);
 void retroray_set_waiting(int waiting);
+void retroray_set_state(const char* state);
+void retroray_show_pass(int pass, int passes);
+void retroray_ask_leave();
+}
+
+// The page's calls into the running program (page.js).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void retroray_type_text(const char* text) {
+  if (frontend::WebHost* host = frontend::WebHost::Current()) host->Type(text);
+}
+EMSCRIPTEN_KEEPALIVE void retroray_leave_confirmed() {
+  if (frontend::WebHost* host = frontend::WebHost::Current()) host->LeaveConfirmed();
+}
+EMSCRIPTEN_KEEPALIVE int retroray_unsaved_changes() {
+  frontend::WebHost* host = frontend::WebHost::Current();
+  return host && host->unsavedChanges && host->unsavedChanges() ? 1 : 0;
+}
+// The text the editor holds, as a save would write it, and the name of the
+// scene file it belongs to; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* retroray_scene_text() {
+  static std::string text;
+  frontend::WebHost* host = frontend::WebHost::Current();
+  text = host && host->sceneText ? host->sceneText() : std::string();
+  return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* retroray_scene_file_name() {
+  static std::string name;
+  frontend::WebHost* host = frontend::WebHost::Current();
+  name = host && host->sceneFileName ? host->sceneFileName() : std::string();
+  return name.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void retroray_stop() {
+  if (frontend::WebHost* host = frontend::WebHost::Current()) host->Stop();
+}
 }
 
 namespace frontend {
 namespace {
 
 constexpr auto kFrame = std::chrono::microseconds(16667);
+constexpr auto kBusyFrame = std::chrono::milliseconds(50);
+constexpr unsigned kPollsPerClock = 1024;
 constexpr const char* kCanvas = "#screen";
 
 // Keys that give no text, by their name in the page's key events.
@@ -49,6 +88,9 @@ std::optional<platform::SpecialKey> SpecialKeyFor(const char* key) {
 WebHost& HostOf(void* userData) { return *static_cast<WebHost*>(userData); }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* userData) {
+  // Shift+Tab leaves the screen for the page's controls, so that the keyboard
+  // alone can get out of it (the program has no use for a back tab).
+  if (e->shiftKey && std::strcmp(e->key, "Tab") == 0) return EM_FALSE;
   return HostOf(userData).Key(e->key, e->ctrlKey || e->altKey || e->metaKey);
 }
 
@@ -63,8 +105,7 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* userData) {
   WebHost& host = HostOf(userData);
   host.MoveMouse(e->targetX, e->targetY);
   host.SetButtons(e->buttons);
-  // A press and release between two status reads must still be seen.
-  if (e->button == 0) host.Click();
+  if (e->button == 0) host.MouseDown();
   return EM_TRUE;
 }
 
@@ -76,9 +117,14 @@ EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void* userData) {
 
 }  // namespace
 
+WebHost* WebHost::current_ = nullptr;
+
+// Keys come from the canvas only: while a control of the page has the focus,
+// Tab, Enter, Space and the arrows are that control's.
 WebHost::WebHost(platform::EmulatedPc& pc) : pc_(pc) {
   const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-  emscripten_set_keydown_callback(document, this, EM_FALSE, OnKeyDown);
+  current_ = this;
+  emscripten_set_keydown_callback(kCanvas, this, EM_FALSE, OnKeyDown);
   emscripten_set_mousemove_callback(kCanvas, this, EM_FALSE, OnMouseMove);
   emscripten_set_mousedown_callback(kCanvas, this, EM_FALSE, OnMouseDown);
   emscripten_set_mouseup_callback(document, this, EM_FALSE, OnMouseUp);
@@ -87,17 +133,25 @@ WebHost::WebHost(platform::EmulatedPc& pc) : pc_(pc) {
 
 WebHost::~WebHost() {
   const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-  emscripten_set_keydown_callback(document, nullptr, EM_FALSE, nullptr);
+  emscripten_set_keydown_callback(kCanvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_mousemove_callback(kCanvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, nullptr);
   emscripten_set_mouseup_callback(document, nullptr, EM_FALSE, nullptr);
   retroray_set_waiting(0);
+  current_ = nullptr;
 }
 
 bool WebHost::Key(const char* key, bool withModifier) {
   // Keys held with Ctrl, Alt or Meta belong to the browser (reload, copy,
   // switching tabs); the program has no use for them.
   if (withModifier) return false;
+  // Esc in the editor leaves the program: with changes not saved, the page
+  // asks first, and passes it on (LeaveConfirmed) only when told to.
+  if (std::strcmp(key, "Escape") == 0 && pc_.AtEditorCycleRead() && unsavedChanges &&
+      unsavedChanges()) {
+    retroray_ask_leave();
+    return true;
+  }
   if (const auto special = SpecialKeyFor(key)) {
     pc_.PushSpecialKey(*special);
     return true;
@@ -110,6 +164,48 @@ bool WebHost::Key(const char* key, bool withModifier) {
     return true;
   }
   return false;
+}
+
+void WebHost::MouseDown() {
+  // While a finished picture waits for a key, a click on it is that key.
+  if (state_ == State::kPicture) {
+    pc_.PushSpecialKey(platform::SpecialKey::kEnter);
+    return;
+  }
+  // A press and release between two status reads must still be seen.
+  pc_.Click();
+}
+
+void WebHost::Type(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '\r' && c[1] == '\n') continue;  // one Enter for a CR LF
+    if (*c == '\n' || *c == '\r') {
+      pc_.PushSpecialKey(platform::SpecialKey::kEnter);
+    } else if (*c >= 32 && *c <= 126) {
+      pc_.PushKey(static_cast<std::uint8_t>(*c));
+    }
+  }
+}
+
+void WebHost::LeaveConfirmed() { pc_.PushSpecialKey(platform::SpecialKey::kEsc); }
+
+void WebHost::WorkStarted() {
+  workSinceEditor_ = true;
+  pass_ = 0;
+  SetState(State::kBusy);
+}
+
+void WebHost::ShowPass(int pass, int passes) {
+  if (pass == pass_) return;
+  pass_ = pass;
+  retroray_show_pass(pass, passes);
+}
+
+void WebHost::SetState(State state) {
+  if (state == state_) return;
+  state_ = state;
+  static constexpr const char* kNames[] = {"", "editor", "busy", "picture"};
+  retroray_set_state(kNames[static_cast<int>(state)]);
 }
 
 void WebHost::MoveMouse(long x, long y) {
@@ -151,12 +247,29 @@ void WebHost::Present() {
 }
 
 void WebHost::Pump() {
-  if (Clock::now() - lastFrame_ < kFrame) return;
-  Present();
+  // The renderers poll after every block, a few hundred thousand times a
+  // render: reading the clock at each would cost more than the blocks.
+  if (beforeInput) beforeInput();
+  if (++pollsSinceClock_ < kPollsPerClock) return;
+  pollsSinceClock_ = 0;
+  const Clock::time_point now = Clock::now();
+  if (now - lastTurn_ < kFrame) return;
+  lastTurn_ = now;
+  // The browser gets its turn every frame, but while the program works the
+  // screen is shown less often: each showing costs the program's thread the
+  // time of a few hundred blocks, which the renderers' helpers would wait for.
+  if (now - lastFrame_ >= kBusyFrame) Present();
   retroray_yield();
 }
 
 void WebHost::Idle() {
+  if (beforeInput) beforeInput();
+  // Only here, where the program waits: a render is never cut off midway.
+  if (stopRequested_) throw platform::ProgramEnd{0};
+  // The editor's own waits (its cycle, a field, a question) are the editor;
+  // the first wait after a render or preview is the finished picture.
+  if (pc_.AtEditorCycleRead()) workSinceEditor_ = false;
+  SetState(workSinceEditor_ ? State::kPicture : State::kEditor);
   Present();
   // One frame per idle turn: the loop waiting for input leaves the core to
   // the browser until the next frame is due.

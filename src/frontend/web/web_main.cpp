@@ -1,34 +1,100 @@
 // Entry point of the web page, the browser's main.cpp: the browser build has no
 // headless front end (its PNG writer needs libpng) and no host options. The
 // page passes the words of the command tail (from its address: the scene and
-// "nogui"); the DOS current directory is the page's kept folder and the data
-// folder comes with the page.
+// "nogui"); the DOS current directory is the page's folder (the examples and
+// the files kept in the browser) and the data folder comes with the page. The
+// page may start the program again once it has ended.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string>
 
+#include "display/render.h"
 #include "frontend/web/saved_files.h"
 #include "frontend/web/web_host.h"
 #include "platform/host_dos_files.h"
 #include "program/program_run.h"
+#include "program/scene_argument.h"
+#include "program/scene_diagnostics.h"
+#include "scene/scene_save.h"
+#include "scene/scene_text.h"
 
 // The page's side (web_library.js).
 extern "C" void retroray_program_ended(int status);
 
 namespace {
 
-// Set up by the page before the program starts: its kept folder (the saves of
-// earlier visits and the example scenes) and the data folder.
+// Set up by the page before the program starts: its current folder and the
+// data folder.
 constexpr const char* kCurrentDir = "/dos";
 constexpr const char* kDataDir = "/data";
 
+// The pass a render is in, from the camera rays traced so far: after pass k
+// every block of its grid has been traced, this pass or an earlier one.
+int PassOf(std::int64_t traced, int width, int height) {
+  constexpr int kPasses = static_cast<int>(std::size(display::kPassBlockSizes));
+  for (int k = 0; k < kPasses; ++k) {
+    const int b = display::kPassBlockSizes[k];
+    const std::int64_t blocks = std::int64_t{(width + b - 1) / b} * ((height + b - 1) / b);
+    if (traced < blocks) return k + 1;
+  }
+  return kPasses;
+}
+
+// The text as SaveScene writes it (each line without its trailing blanks, CR
+// LF after each), without the blank lines at its end: loaded, the file gives
+// the same text.
+std::string FileBytes(const scene::SceneText& text) {
+  std::string bytes;
+  std::size_t used = 0;
+  for (int i = 0; i < scene::kSceneLines; ++i) {
+    const std::string_view line = scene::TrimmedLine(text.Line(i));
+    bytes += line;
+    bytes += "\r\n";
+    if (!line.empty()) used = bytes.size();
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
 int Run(const std::string& commandTail) {
+  // The scene warnings, as the native program prints them, go to standard
+  // error, which the page shows under the screen; the scene is named as
+  // typed, as the native program names it.
+  program::SceneDiagnostics diagnostics(stderr, kCurrentDir, kDataDir);
+  diagnostics.ReportStartScene(program::SceneWord(commandTail));
   platform::HostDosFiles hostFiles(kCurrentDir, kDataDir);
-  frontend::SavedFiles files(hostFiles);
+  frontend::SavedFiles files(hostFiles, kCurrentDir);
   program::ProgramRun run(files, commandTail, program::DefaultThreads());
+  program::ProgramState& state = run.state;
   frontend::WebHost host(run.pc);
+
+  state.sceneBuilt = [&](const scene::SceneText& text, std::string_view name) {
+    diagnostics.ReportText(text, name);
+    host.WorkStarted();
+  };
+  state.renderProgress = [&](std::int64_t traced, std::int64_t, bool finished) {
+    constexpr int kPasses = static_cast<int>(std::size(display::kPassBlockSizes));
+    host.ShowPass(
+        finished ? kPasses : PassOf(traced, state.screen.ScreenWidth, state.screen.ScreenHeight),
+        kPasses);
+  };
+  // The text as the scene file last read or saved left it. A load fills the
+  // text after the file is closed, so the copy is taken at the next poll.
+  scene::SceneText kept;
+  bool keepPending = false;
+  files.sceneFileDone = [&] { keepPending = true; };
+  host.beforeInput = [&] {
+    if (!keepPending) return;
+    keepPending = false;
+    kept = state.sceneText;
+  };
+  host.unsavedChanges = [&] { return !keepPending && kept.lines != state.sceneText.lines; };
+  host.sceneFileName = [&] { return state.sceneFileName; };
+  host.sceneText = [&] { return FileBytes(state.sceneText); };
   return run.Run(host);
 }
 
@@ -39,6 +105,9 @@ int main(int argc, char** argv) {
   // would leave every file the program saves without read permission; a
   // process on a PC's system starts with 022.
   umask(022);
+  // Relative to the current folder, the warnings name a scene as the program
+  // does ("glass.scn:3: warning: ...").
+  if (chdir(kCurrentDir) != 0) std::perror(kCurrentDir);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

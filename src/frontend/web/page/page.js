@@ -1,18 +1,25 @@
-// The page around the program: picks the build (web workers when the page is
-// cross-origin isolated, else one thread), passes the scene named in the
-// address, keeps the DOS current directory in IndexedDB, and offers the files
-// and the screen for download.
+// The page around the program: the front door (the example scenes to choose
+// from), the program on the screen with what it is doing and what it says,
+// the files of its current folder (the examples from the page, the user's own
+// kept in IndexedDB), a scene shared as a link, and the screen scaled sharply.
+// It picks the build: web workers when the page is cross-origin isolated
+// (through a service worker of its own where the server does not isolate it),
+// else one thread.
 'use strict';
 (function () {
-  const kDosDir = '/dos';          // the DOS current directory, kept across visits
+  const kDosDir = '/dos';          // the DOS current directory
+  const kKeptDir = '/kept';        // the user's files, kept across visits
   const kExamplesDir = '/scenes';  // the example scenes that come with the page
+  const kDefaultScene = 'showcase.scn';
+  const kSharedScene = 'shared.scn';
+  const kMaxSceneBytes = 64 * 1024;
 
-  const canvas = document.getElementById('screen');
-  const message = document.getElementById('message');
-  const output = document.getElementById('output');
-  const savedButton = document.getElementById('download-saved');
-  const screenshotButton = document.getElementById('download-screenshot');
-  const openInput = document.getElementById('open-file');
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const status = $('status');
+  const message = $('message');
+  const output = $('output');
+  const body = document.body;
 
   function show(text, isError) {
     message.textContent = text;
@@ -21,28 +28,144 @@
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    status.textContent = '';
     show('This browser has no WebAssembly, so retroray cannot run here.', true);
     return;
   }
 
-  // ?scene=NAME opens the scene in the editor, &nogui renders it. The scene is
-  // one word of the program's command line; anything after a blank is dropped.
-  const params = new URLSearchParams(location.search);
-  const args = [];
-  const scene = (params.get('scene') || '').trim().split(/\s+/)[0];
-  if (scene) args.push(scene);
-  if (params.has('nogui')) args.push('nogui');
+  // --- Names ---
 
-  const threads = self.crossOriginIsolated === true;
-  document.getElementById('threads').textContent = threads
-    ? `renders on ${navigator.hardwareConcurrency} threads`
-    : 'renders on one thread (the server does not isolate the page)';
+  // A name the program can open: a DOS name (at most 8 characters, a point
+  // and 3 more, no path) of a scene or an image.
+  const kDosName = /^[A-Za-z0-9_!#$%&'()@^`{}~-]{1,8}\.(scn|bsv)$/i;
+  function refusal(name, size) {
+    if (!/\.(scn|bsv)$/i.test(name)) return 'only .scn scenes and .bsv images can be opened';
+    if (!kDosName.test(name)) {
+      return 'longer than a DOS name (8 characters, a point and 3 more) or with characters ' +
+             'DOS names do not take, so the program cannot open it';
+    }
+    if (/\.scn$/i.test(name) && size > kMaxSceneBytes) {
+      return 'over 64 KB, more than a scene of 256 lines can hold';
+    }
+    return null;
+  }
+
+  // --- The address ---
+  // ?scene=NAME opens the scene in the editor, &nogui renders it; #s=DATA is a
+  // shared scene (its file's bytes, raw DEFLATE, base64url), &nogui likewise.
+  function readAddress() {
+    const params = new URLSearchParams(location.search);
+    const hash = new URLSearchParams(location.hash.slice(1));
+    if (hash.has('s')) return { shared: hash.get('s'), nogui: hash.has('nogui') };
+    // The scene is one word of the program's command line.
+    const scene = (params.get('scene') || '').trim().split(/\s+/)[0];
+    return { scene: scene || kDefaultScene, nogui: params.has('nogui') };
+  }
+
+  function base64url(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  async function pipe(bytes, stream, limit) {
+    const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      // A link that unpacks into more than a scene holds is no scene.
+      if (size > limit) {
+        reader.cancel();
+        throw new Error('too large');
+      }
+      parts.push(value);
+    }
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
+  }
+
+  async function encodeScene(bytes) {
+    return base64url(await pipe(bytes, new CompressionStream('deflate-raw'), Infinity));
+  }
+
+  async function decodeScene(data) {
+    if (!/^[A-Za-z0-9_-]*$/.test(data) || data.length % 4 === 1) throw new Error('not base64url');
+    const text = atob(data.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+    return pipe(bytes, new DecompressionStream('deflate-raw'), kMaxSceneBytes);
+  }
+
+  // --- The build, and isolation through the service worker ---
+
+  // Reloads once under the service worker (isolate.js) where the server sends
+  // no isolation headers; resolves to false when the page goes on as it is.
+  async function isolateThroughWorker() {
+    if (self.crossOriginIsolated || !window.isSecureContext || !navigator.serviceWorker) return false;
+    const tried = sessionStorage.getItem('retroray-isolating') === '1';
+    try {
+      await navigator.serviceWorker.register('isolate.js');
+      await navigator.serviceWorker.ready;
+    } catch (e) {
+      return false;
+    }
+    if (tried) return false;  // under the worker and still not isolated: one thread
+    sessionStorage.setItem('retroray-isolating', '1');
+    location.reload();
+    return true;
+  }
+
+  // --- The front door ---
+
+  const sceneList = $('scene-list');
+  function addSceneChoices(scenes) {
+    for (const { name, shows } of scenes) {
+      const item = document.createElement('li');
+      item.dataset.scene = name;
+      const open = document.createElement('button');
+      open.type = 'button';
+      open.className = 'scene-open';
+      open.title = `open ${name} in the editor`;
+      const picture = document.createElement('img');
+      picture.src = `thumbnails/${name.replace(/\.scn$/i, '')}.png`;
+      picture.alt = '';
+      picture.width = 160;
+      picture.height = 120;
+      const label = document.createElement('span');
+      label.className = 'scene-name';
+      label.textContent = name;
+      const about = document.createElement('span');
+      about.className = 'scene-shows';
+      about.textContent = shows;
+      open.append(picture, label, about);
+      open.addEventListener('click', () => choose(name, false));
+      const render = document.createElement('button');
+      render.type = 'button';
+      render.className = 'scene-render';
+      render.textContent = 'Render';
+      render.title = `render ${name}`;
+      render.addEventListener('click', () => choose(name, true));
+      item.append(open, render);
+      sceneList.append(item);
+    }
+    markChosen();
+  }
+  function markChosen() {
+    for (const item of sceneList.children) {
+      item.classList.toggle('chosen', item.dataset.scene.toLowerCase() === current.scene.toLowerCase());
+    }
+  }
 
   // --- The kept folder ---
-  // Every change the program makes is written to IndexedDB, one write at a
-  // time; `kept` is true when nothing is waiting to be written.
-  // Without IndexedDB (some private windows) the folder lives as long as the
-  // page: the program runs, and the page says that saves go at a reload.
+  // The current folder is made at each start: the examples, then the kept
+  // files over them (a kept file of an example's name is the user's own
+  // version of it, marked as changed). Only files the user saved or added
+  // are kept; every change to them is written to IndexedDB, one write at a
+  // time, and `Module.kept` is true when nothing is waiting to be written.
+  // Without IndexedDB (some private windows) they last as long as the page.
   const canKeep = typeof indexedDB === 'object' && indexedDB !== null;
   let syncing = false;
   let syncAgain = false;
@@ -66,39 +189,73 @@
     });
   }
 
-  // The name in the folder that a DOS name means (names match without regard
+  const listDir = (dir) => Module.FS.readdir(dir).filter((n) => n !== '.' && n !== '..');
+  // The name in a folder that a DOS name means (names match without regard
   // to case), or null.
-  function findInFolder(name) {
+  function findIn(dir, name) {
     const lower = name.toLowerCase();
-    return Module.FS.readdir(kDosDir).find((n) => n.toLowerCase() === lower) || null;
+    return listDir(dir).find((n) => n.toLowerCase() === lower) || null;
+  }
+  const isExample = (name) => findIn(kExamplesDir, name) !== null;
+  const isKept = (name) => findIn(kKeptDir, name) !== null;
+
+  // Puts data in a folder under `name`, replacing a file whose name differs
+  // only in case.
+  function place(dir, name, data) {
+    const old = findIn(dir, name);
+    if (old && old !== name) Module.FS.unlink(`${dir}/${old}`);
+    Module.FS.writeFile(`${dir}/${name}`, data);
+  }
+  function remove(dir, name) {
+    const old = findIn(dir, name);
+    if (old) Module.FS.unlink(`${dir}/${old}`);
   }
 
-  // Before the program starts: the kept folder from IndexedDB, and every
-  // example scene the folder does not hold (a kept file of the same name,
-  // the user's own save, wins).
+  let sharedBytes = null;  // a shared scene from the address, once decoded
   function openFolder() {
     const FS = Module.FS;
     FS.mkdir(kDosDir);
-    const addExamples = () => {
-      for (const name of FS.readdir(kExamplesDir)) {
-        if (name === '.' || name === '..' || findInFolder(name)) continue;
+    FS.mkdir(kKeptDir);
+    const fill = () => {
+      for (const name of listDir(kExamplesDir)) {
         FS.writeFile(`${kDosDir}/${name}`, FS.readFile(`${kExamplesDir}/${name}`));
       }
+      for (const name of listDir(kKeptDir)) place(kDosDir, name, FS.readFile(`${kKeptDir}/${name}`));
+      // Not kept until the user saves it.
+      if (sharedBytes) place(kDosDir, kSharedScene, sharedBytes);
+      Module.kept = true;
+      showFiles();
     };
     if (!canKeep) {
-      addExamples();
-      Module.kept = true;
+      fill();
       show('This browser keeps no files for the page: what you save is gone after a reload.', true);
       return;
     }
-    FS.mount(FS.filesystems.IDBFS, {}, kDosDir);
+    FS.mount(FS.filesystems.IDBFS, {}, kKeptDir);
     Module.addRunDependency('kept folder');
     FS.syncfs(true, (error) => {
       if (error) show(`The kept files could not be read (${error}).`, true);
-      addExamples();
-      Module.kept = true;
+      fill();
       Module.removeRunDependency('kept folder');
     });
+  }
+
+  // The program saved a file (savedPath), or changed the folder: the saved
+  // file is kept, and a kept file the program deleted goes.
+  function filesChanged(savedPath) {
+    if (savedPath && savedPath.startsWith(`${kDosDir}/`)) {
+      const name = savedPath.slice(kDosDir.length + 1);
+      place(kKeptDir, name, Module.FS.readFile(savedPath));
+      lastSaved = name;
+      $('download-screenshot').after(savedButton);
+      savedButton.hidden = false;
+      savedButton.textContent = `Download ${name}`;
+    }
+    for (const name of listDir(kKeptDir)) {
+      if (!findIn(kDosDir, name)) Module.FS.unlink(`${kKeptDir}/${name}`);
+    }
+    keepFiles();
+    showFiles();
   }
 
   function download(blob, name) {
@@ -110,52 +267,132 @@
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
+  function downloadFile(name) {
+    download(new Blob([Module.FS.readFile(`${kDosDir}/${name}`)],
+                      { type: /\.scn$/i.test(name) ? 'text/plain' : 'application/octet-stream' }),
+             name);
+  }
 
   let lastSaved = null;
+  const savedButton = document.createElement('button');
+  savedButton.type = 'button';
+  savedButton.id = 'download-saved';
+  savedButton.hidden = true;
   savedButton.addEventListener('click', () => {
-    savedButton.blur();
-    if (!lastSaved) return;
-    const data = Module.FS.readFile(lastSaved);
-    download(new Blob([data], { type: 'text/plain' }), lastSaved.split('/').pop());
-  });
-  screenshotButton.addEventListener('click', () => {
-    screenshotButton.blur();
-    canvas.toBlob((blob) => download(blob, 'retroray.png'), 'image/png');
+    if (lastSaved && findIn(kDosDir, lastSaved)) downloadFile(findIn(kDosDir, lastSaved));
   });
 
-  // --- The user's own files ---
-  // A picked or dropped file goes into the DOS current directory under its own
-  // name, replacing a file whose name differs only in case.
-  async function placeFiles(files) {
+  // The file panel: every file of the current folder, with what it is.
+  const fileRows = document.querySelector('#file-list tbody');
+  function showFiles() {
+    if (!Module.FS) return;
+    fileRows.replaceChildren();
+    for (const name of listDir(kDosDir).sort((a, b) => a.localeCompare(b))) {
+      const row = document.createElement('tr');
+      row.dataset.file = name;
+      const kept = isKept(name);
+      const example = isExample(name);
+      const nameCell = document.createElement('td');
+      nameCell.textContent = name;
+      const sizeCell = document.createElement('td');
+      sizeCell.textContent = `${Module.FS.stat(`${kDosDir}/${name}`).size} bytes`;
+      const kind = document.createElement('td');
+      kind.className = 'file-kind';
+      kind.textContent = kept && example ? 'example, changed (yours is kept)'
+        : kept ? 'kept in this browser' : example ? 'example' : 'not kept (save it to keep it)';
+      const actions = document.createElement('td');
+      const button = (text, title, action) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = text;
+        b.title = title;
+        b.dataset.action = text.toLowerCase();
+        b.addEventListener('click', action);
+        actions.append(b);
+        return b;
+      };
+      button('Download', `download ${name}`, () => downloadFile(name));
+      button('Rename', `give ${name} another name`, () => renameFile(name));
+      const del = button(kept && example ? 'Delete' : 'Delete',
+                         kept && example ? `delete your ${name}: the example comes back`
+                                         : `delete ${name}`, () => deleteFile(name));
+      if (example && !kept) {
+        del.disabled = true;
+        del.title = 'an example comes with the page';
+      }
+      row.append(nameCell, sizeCell, kind, actions);
+      fileRows.append(row);
+    }
+  }
+
+  function deleteFile(name) {
+    if (!confirm(`Delete ${name}?`)) return;
+    remove(kDosDir, name);
+    remove(kKeptDir, name);
+    // Your own version of an example gone, the example is back.
+    const example = findIn(kExamplesDir, name);
+    if (example) place(kDosDir, example, Module.FS.readFile(`${kExamplesDir}/${example}`));
+    keepFiles();
+    showFiles();
+    show(example ? `${name}: your version is deleted; the example is back.` : `${name} deleted.`);
+  }
+
+  function renameFile(name) {
+    const to = (prompt(`A new name for ${name}:`, name) || '').trim();
+    if (!to || to === name) return;
+    const data = Module.FS.readFile(`${kDosDir}/${name}`);
+    const why = refusal(to, data.length);
+    if (why) {
+      show(`${to}: not renamed, ${why}.`, true);
+      return;
+    }
+    if (findIn(kDosDir, to) && to.toLowerCase() !== name.toLowerCase() &&
+        !confirm(`${to} exists. Replace it?`)) {
+      return;
+    }
+    // An example stays where it is: the renamed copy is the user's.
+    if (!isExample(name) || isKept(name)) {
+      remove(kDosDir, name);
+      remove(kKeptDir, name);
+      const example = findIn(kExamplesDir, name);
+      if (example) place(kDosDir, example, Module.FS.readFile(`${kExamplesDir}/${example}`));
+    }
+    place(kDosDir, to, data);
+    place(kKeptDir, to, data);
+    keepFiles();
+    showFiles();
+    show(`${name} is now ${to}.`);
+  }
+
+  // A picked, dropped or pasted file goes into the current folder under its
+  // own name; one the program could not open is refused, with the reason.
+  async function addFiles(files) {
     const placed = [];
     const refused = [];
     for (const file of files) {
-      const name = file.name;
-      if (!/^[^/\\]+\.(scn|bsv)$/i.test(name)) {
-        refused.push(name);
+      const why = refusal(file.name, file.size);
+      if (why) {
+        refused.push(`${file.name}: ${why}`);
         continue;
       }
       const data = new Uint8Array(await file.arrayBuffer());
-      const old = findInFolder(name);
-      if (old && old !== name) Module.FS.unlink(`${kDosDir}/${old}`);
-      Module.FS.writeFile(`${kDosDir}/${name}`, data);
-      placed.push(name);
+      place(kDosDir, file.name, data);
+      place(kKeptDir, file.name, data);
+      placed.push(file.name);
     }
-    if (placed.length > 0) keepFiles();
-    const long = placed.filter((n) => n.length > 12);
+    if (placed.length > 0) {
+      keepFiles();
+      showFiles();
+    }
     const notes = [];
     if (placed.length) notes.push(`${placed.join(', ')} now in the current folder: Load a scene by its name.`);
-    if (long.length) {
-      notes.push(`${long.join(', ')}: longer than a DOS name (8 characters, a point and 3 more), ` +
-                 'so the program cannot open it; rename it first.');
-    }
-    if (refused.length) notes.push(`${refused.join(', ')}: only .scn scenes and .bsv images can be opened.`);
-    show(notes.join(' '), long.length > 0 || refused.length > 0);
+    if (refused.length) notes.push(`Not added: ${refused.join('; ')}.`);
+    show(notes.join(' '), refused.length > 0);
   }
+  const openInput = $('open-file');
   openInput.addEventListener('change', () => {
-    placeFiles(Array.from(openInput.files));
+    addFiles(Array.from(openInput.files));
     openInput.value = '';
-    openInput.blur();
   });
   const main = document.querySelector('main');
   document.addEventListener('dragover', (e) => {
@@ -166,13 +403,142 @@
   document.addEventListener('drop', (e) => {
     e.preventDefault();
     main.classList.remove('dropping');
-    placeFiles(Array.from(e.dataTransfer.files));
+    if (Module.FS) addFiles(Array.from(e.dataTransfer.files));
   });
-  // The right button belongs to the program.
-  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
-  // What the program prints (its messages in text mode, a fatal file error)
-  // shows under the screen.
+  // --- The screen, scaled ---
+  // The program's frame (320x200 or 640x480) is shown with the 4:3 shape of
+  // the monitor it was made for. Where the page has room, every pixel becomes
+  // a whole number of the display's pixels in each direction (5 x 6 for the
+  // editor, whose pixels are taller than wide); else the frame is first
+  // enlarged by whole numbers, pixel by pixel, and that picture fitted to the
+  // room smoothly, so that rows and columns stay even and edges sharp. The
+  // whole-number setting keeps every pixel whole, the shape as near 4:3 as
+  // whole numbers give.
+  const frame = document.createElement('canvas');
+  frame.width = 320;
+  frame.height = 200;
+  const screenBox = $('screen-box');
+  const wholeScaling = $('whole-scaling');
+  wholeScaling.checked = localStorage.getItem('retroray-whole-scaling') === '1';
+
+  function layOut() {
+    const ratio = window.devicePixelRatio || 1;
+    const w = frame.width;
+    const h = frame.height;
+    // Device pixels: the box's width, and the window's height less room for
+    // the status line.
+    const roomW = Math.max(1, Math.floor(screenBox.clientWidth * ratio));
+    const roomH = Math.max(1, Math.floor((window.innerHeight - 48) * ratio));
+    const tall = (3 / 4) * (w / h);  // a pixel's height for a width of 1
+    let sx = 0, sy = 0, fitW = 0, fitH = 0;
+    if (wholeScaling.checked) {
+      sx = Math.max(1, Math.floor(Math.min(roomW / w, roomH / (h * tall))));
+      sy = Math.max(1, Math.round(sx * tall));
+      while (sy > 1 && h * sy > roomH) --sy;
+      fitW = w * sx;
+      fitH = h * sy;
+    } else {
+      // The largest exact scale: sx whole and sx * tall whole.
+      for (let a = Math.floor(roomW / w); a >= 1; --a) {
+        const b = a * tall;
+        if (Number.isInteger(b) && h * b <= roomH) {
+          sx = a;
+          sy = b;
+          break;
+        }
+      }
+      if (sx) {
+        fitW = w * sx;
+        fitH = h * sy;
+      } else {
+        fitW = Math.min(roomW, Math.floor((roomH * 4) / 3));
+        fitH = Math.round((fitW * 3) / 4);
+        sx = Math.max(1, Math.floor(fitW / w));
+        sy = Math.max(1, Math.floor(fitH / h));
+      }
+    }
+    if (canvas.width !== w * sx || canvas.height !== h * sy) {
+      canvas.width = w * sx;
+      canvas.height = h * sy;
+    }
+    canvas.style.width = `${fitW / ratio}px`;
+    canvas.style.height = `${fitH / ratio}px`;
+    canvas.classList.toggle('exact', fitW === w * sx && fitH === h * sy);
+    present();
+  }
+  function present() {
+    const context = canvas.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+  }
+  let laidOutFor = '';
+  function presentFrame() {
+    const size = `${frame.width}x${frame.height}`;
+    if (size !== laidOutFor) {
+      laidOutFor = size;
+      layOut();
+    } else {
+      present();
+    }
+  }
+  window.addEventListener('resize', layOut);
+  wholeScaling.addEventListener('change', () => {
+    localStorage.setItem('retroray-whole-scaling', wholeScaling.checked ? '1' : '0');
+    layOut();
+  });
+
+  // The screenshot: the screen's picture in its 4:3 shape, every pixel whole
+  // (the editor's 320x200 as 1600x1200), or the frame's own pixels.
+  $('download-screenshot').addEventListener('click', () => {
+    let picture = frame;
+    if (!$('exact-screenshot').checked && frame.width === 320 && frame.height === 200) {
+      picture = document.createElement('canvas');
+      picture.width = 1600;
+      picture.height = 1200;
+      const context = picture.getContext('2d');
+      context.imageSmoothingEnabled = false;
+      context.drawImage(frame, 0, 0, 1600, 1200);
+    }
+    const base = (sceneName() || 'retroray').replace(/\.[^.]*$/, '').toLowerCase();
+    picture.toBlob((blob) => download(blob, `${base}.png`), 'image/png');
+  });
+
+  // --- The program: state, messages, keys ---
+
+  const kStates = {
+    editor: 'Editing: type on the screen, click its buttons; Render shows the full picture.',
+    busy: 'Working: a preview, or a render about to start…',
+  };
+  let current = readAddress();
+  let nextRun = null;     // the run to start when the program has ended
+  let mode = 'editor';    // how the running program was started: editor or nogui
+
+  // How long the last render or preview took, from its start to the picture.
+  let workStarted = 0;
+  function setState(state) {
+    const was = body.dataset.state;
+    body.dataset.state = state;
+    if (state === 'busy') workStarted = performance.now();
+    if (state === 'picture' && was === 'busy') Module.workTime = performance.now() - workStarted;
+    if (kStates[state]) status.textContent = kStates[state];
+    if (state === 'picture') {
+      status.textContent = `Done in ${(Module.workTime / 1000).toFixed(2)} s: press a key or ` +
+                           `click the picture to ${mode === 'nogui' ? 'end' : 'go back'}.`;
+    }
+    $('ended').hidden = state !== 'ended';
+    if (state !== 'editor') $('leave').hidden = true;
+  }
+  function sceneName() {
+    if (!Module.calledRun || body.dataset.state === 'ended') {
+      return current.shared !== undefined ? kSharedScene : current.scene;
+    }
+    const name = Module.ccall('retroray_scene_file_name', 'string', [], []);
+    return (name && findIn(kDosDir, name)) || name.toLowerCase();
+  }
+
+  // What the program prints (its messages in text mode, a fatal file error,
+  // the scene warnings) shows under the screen.
   const print = (text) => {
     output.textContent += `${text}\n`;
   };
@@ -183,35 +549,203 @@
     if (!text.startsWith('Blocking on the main thread')) print(text);
   };
 
-  window.Module = {
-    canvas,
-    arguments: args,
-    threads,
-    waiting: false,  // set by the program while it waits for input
-    kept: false,     // nothing left to write to IndexedDB
-    ended: null,     // the exit status once the program has ended
-    print,
-    printErr,
-    preRun: [openFolder],
-    onFilesChanged(savedPath) {
-      if (savedPath) {
-        lastSaved = savedPath;
-        savedButton.disabled = false;
-        savedButton.textContent = `Download ${savedPath.split('/').pop()}`;
+  // Paste: the clipboard's printable text typed into the editor.
+  function typeText(text) {
+    if (body.dataset.state !== 'editor') {
+      show('Paste works in the editor, while it waits for input.', true);
+      return;
+    }
+    Module.ccall('retroray_type_text', null, ['string'], [text]);
+    canvas.focus();
+  }
+  document.addEventListener('paste', (e) => {
+    if (document.activeElement !== canvas) return;
+    e.preventDefault();
+    typeText(e.clipboardData.getData('text/plain'));
+  });
+  $('paste').addEventListener('click', async () => {
+    try {
+      typeText(await navigator.clipboard.readText());
+    } catch (e) {
+      show('The browser gave no clipboard text: press Ctrl+V on the screen instead.', true);
+    }
+  });
+
+  // The mouse's buttons belong to the program; a press on the screen gives
+  // it the keys.
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  canvas.addEventListener('mousedown', () => canvas.focus());
+
+  // Esc with unsaved changes: asked here, passed on when meant.
+  $('leave-yes').addEventListener('click', () => {
+    $('leave').hidden = true;
+    canvas.focus();
+    Module.ccall('retroray_leave_confirmed', null, [], []);
+  });
+  $('leave-no').addEventListener('click', () => {
+    $('leave').hidden = true;
+    canvas.focus();
+  });
+
+  // Opens a scene: at once when the program has ended, else when it next
+  // waits (a render is never cut off), after asking when the text has changes
+  // not saved.
+  function choose(name, nogui) {
+    const running = window.Module && Module.calledRun && body.dataset.state !== 'ended';
+    if (running && Module.ccall('retroray_unsaved_changes', 'number', [], []) &&
+        !confirm('The scene has changes that are not saved. Open another anyway?')) {
+      return;
+    }
+    const query = `?scene=${encodeURIComponent(name)}${nogui ? '&nogui' : ''}`;
+    history.pushState(null, '', query);
+    run({ scene: name, nogui });
+  }
+  window.addEventListener('popstate', () => run(readAddress()));
+
+  const argumentsFor = (what) => [what.shared !== undefined ? kSharedScene : what.scene,
+                                  ...(what.nogui ? ['nogui'] : [])];
+  function run(what) {
+    current = what;
+    markChosen();
+    if (!window.Module || !Module.calledRun) {
+      // Still loading: the program starts on this scene.
+      if (window.Module) Module.arguments = argumentsFor(what);
+      mode = what.nogui ? 'nogui' : 'editor';
+      return;
+    }
+    if (body.dataset.state === 'ended') {
+      start();
+    } else {
+      nextRun = what;
+      Module.ccall('retroray_stop', null, [], []);
+    }
+  }
+  function start() {
+    nextRun = null;
+    Module.ended = null;
+    $('share-box').hidden = true;
+    output.textContent = '';
+    const args = argumentsFor(current);
+    mode = current.nogui ? 'nogui' : 'editor';
+    setState('busy');
+    status.textContent = 'Starting…';
+    Module.callMain(args);
+    canvas.focus();
+  }
+  $('restart').addEventListener('click', () => {
+    current = { ...current, nogui: false };
+    if (!current.shared) history.replaceState(null, '', `?scene=${encodeURIComponent(current.scene)}`);
+    start();
+  });
+
+  // --- Share ---
+  // The text in the editor, or the scene file itself while the editor holds
+  // it unchanged.
+  $('share').addEventListener('click', async () => {
+    if (body.dataset.state === 'ended' || !Module.calledRun) {
+      show('Start the program to share its scene.', true);
+      return;
+    }
+    let bytes;
+    const name = Module.ccall('retroray_scene_file_name', 'string', [], []);
+    const file = name && findIn(kDosDir, name);
+    if (file && !Module.ccall('retroray_unsaved_changes', 'number', [], [])) {
+      bytes = Module.FS.readFile(`${kDosDir}/${file}`);
+    } else {
+      bytes = new TextEncoder().encode(Module.ccall('retroray_scene_text', 'string', [], []));
+    }
+    const link = new URL('index.html', location.href);
+    link.search = '';
+    link.hash = `s=${await encodeScene(bytes)}`;
+    const anchor = $('share-link');
+    anchor.href = link.href;
+    anchor.textContent = link.href;
+    $('share-box').hidden = false;
+    $('share-length').textContent = `${link.href.length} characters; add &nogui to render at once`;
+  });
+  $('copy-link').addEventListener('click', async () => {
+    try {
+      await navigator.clipboard.writeText($('share-link').href);
+      show('The link is on the clipboard.');
+    } catch (e) {
+      show('The browser would not copy: select the link and copy it.', true);
+    }
+  });
+  window.addEventListener('hashchange', () => {
+    if (new URLSearchParams(location.hash.slice(1)).has('s')) location.reload();
+  });
+
+  // --- Start ---
+
+  async function begin() {
+    if (await isolateThroughWorker()) return;
+    const threads = self.crossOriginIsolated === true;
+    $('threads').textContent = threads
+      ? `renders on ${navigator.hardwareConcurrency} threads`
+      : 'renders on one thread (the page is not isolated)';
+    if (current.shared !== undefined) {
+      try {
+        sharedBytes = await decodeScene(current.shared);
+      } catch (e) {
+        show('The scene in this link could not be read: the link is cut short or damaged. ' +
+             `Here is ${kDefaultScene} instead.`, true);
+        current = { scene: kDefaultScene, nogui: false };
       }
-      keepFiles();
-    },
-    onProgramEnded(status) {
-      Module.ended = status;
-      show(status === 0 ? 'The program has ended. Reload the page to start it again.'
-                        : `The program has ended with status ${status}.`, status !== 0);
-    },
-    onAbort(what) {
-      show(`retroray stopped: ${what}`, true);
-    },
-  };
-  const script = document.createElement('script');
-  script.src = threads ? 'retroray-threads.js' : 'retroray.js';
-  script.onerror = () => show(`${script.src} could not be loaded.`, true);
-  document.body.appendChild(script);
+    }
+    fetch('scenes.json').then((r) => r.json()).then(addSceneChoices).catch(() => {});
+    mode = current.nogui ? 'nogui' : 'editor';
+    window.Module = {
+      frame,
+      present: presentFrame,
+      arguments: argumentsFor(current),
+      threads,
+      waiting: false,  // set by the program while it waits for input
+      kept: false,     // nothing left to write to IndexedDB
+      ended: null,     // the exit status once the program has ended
+      print,
+      printErr,
+      preRun: [openFolder],
+      onRuntimeInitialized() {
+        canvas.focus();
+      },
+      onState: setState,
+      onPass(pass, passes) {
+        if (body.dataset.state === 'busy') status.textContent = `Rendering: pass ${pass} of ${passes}…`;
+      },
+      onAskLeave() {
+        $('leave').hidden = false;
+        $('leave-yes').focus();
+      },
+      onFilesChanged: filesChanged,
+      onSaveRefused(name) {
+        show(`${name}: not saved. Only the current folder is kept: save under a plain name ` +
+             'such as MINE.SCN.', true);
+      },
+      onProgramEnded(code) {
+        Module.ended = code;
+        Module.waiting = false;
+        frame.getContext('2d').clearRect(0, 0, frame.width, frame.height);
+        present();
+        if (nextRun) {
+          start();
+          return;
+        }
+        setState('ended');
+        status.textContent = code === 0 ? 'The program has ended.'
+                                        : `The program has ended with status ${code}.`;
+        $('ended-text').textContent = code === 0
+          ? 'The program has ended.' : `The program has ended with status ${code}: see its messages below.`;
+        $('restart').focus();
+      },
+      onAbort(what) {
+        show(`retroray stopped: ${what}`, true);
+      },
+    };
+    layOut();
+    const script = document.createElement('script');
+    script.src = threads ? 'retroray-threads.js' : 'retroray.js';
+    script.onerror = () => show(`${script.src} could not be loaded.`, true);
+    document.body.appendChild(script);
+  }
+  begin();
 })();
