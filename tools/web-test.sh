@@ -5,7 +5,8 @@
 # from the npm registry at the version in tests/web/package-lock.json; it
 # downloads no browser. Like tools/run-suite.sh: on success one line, "all N
 # browser tests passed"; on a failure the test output (its log is in $WEB)
-# to stderr and status 1.
+# to stderr and status 1. The page's render times against the native
+# program's are printed after that line.
 set -u
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
@@ -19,6 +20,8 @@ fi
 if RETRORAY_EXECUTABLE="$PWD/$BUILD/retroray" RETRORAY_WEB="$PWD/$WEB/site" \
      node --test --test-reporter=tap tests/web/page.test.mjs >"$log" 2>&1; then
   echo "all $(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log") browser tests passed"
+  # The page's render time against the native program's.
+  sed -n 's/^ *# \(render time .*\)$/\1/p' "$log"
   exit 0
 fi
 cat "$log" >&2

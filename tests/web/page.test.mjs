@@ -2,17 +2,22 @@
 // through the DevTools protocol, renders example scenes and runs an editor
 // session, and every picture must equal the native headless program's, pixel
 // for pixel, with the renderers on web workers and on the page's one thread.
+// Then the page as a visitor meets it, one walk per feature: the front door
+// and its scenes, the program's messages, its end and Start again, keys on
+// the page's controls, paste, the file panel, share links, and the render
+// time against the native program's (printed).
 //
 // RETRORAY_EXECUTABLE (the native program), RETRORAY_WEB (the built page) and
 // RETRORAY_CHROMIUM may be given; the defaults are the repository's build
 // folders and /usr/bin/chromium.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { readPng } from './png.mjs';
 
@@ -28,7 +33,9 @@ const kTimeout = 120000;
 // --- The native program, for the pictures the page must show ---
 
 // Runs the native program headless in a fresh copy of a folder (the example
-// scenes) and returns the screenshot's pixels and that copy.
+// scenes) and returns the screenshot's pixels, that copy, and what it printed
+// on standard error (run in that folder, so scenes are named as the page
+// names them).
 function nativeRun(name, args, script, from = scenesDir) {
   const dir = fs.mkdtempSync(path.join(work, `${name}-`));
   fs.cpSync(from, dir, { recursive: true });
@@ -43,8 +50,9 @@ function nativeRun(name, args, script, from = scenesDir) {
   } else {
     options.push('--screenshot', shot);
   }
-  execFileSync(native, [...options, ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
-  return { image: readPng(fs.readFileSync(shot)), dir };
+  const run = spawnSync(native, [...options, ...args], { cwd: dir, encoding: 'latin1' });
+  assert.equal(run.status, 0, `native ${args.join(' ')}: ${run.stderr}`);
+  return { image: readPng(fs.readFileSync(shot)), dir, stderr: run.stderr };
 }
 
 // --- Servers and the browser ---
@@ -86,10 +94,18 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage(isolated, query) {
+// A page on the isolated server or the other one; on the other, the page's
+// service worker (which would isolate it) is not there, as in a browser
+// without service workers: the page runs on one thread.
+async function openPage(isolated, query, { serviceWorker = false } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
+  if (!isolated && !serviceWorker) {
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, 'serviceWorker', { value: undefined });
+    });
+  }
   await page.goto(`${servers[isolated].url}index.html${query}`);
   return { page, problems };
 }
@@ -98,14 +114,18 @@ async function openPage(isolated, query) {
 // (640: the high-colour render, 320: the editor).
 async function waitForInput(page, width) {
   await page.waitForFunction(
-    (w) => window.Module && Module.waiting && Module.canvas.width === w,
+    (w) => window.Module && Module.waiting && Module.frame.width === w,
     { timeout: kTimeout, polling: 50 }, width);
 }
 
-// The canvas's pixels as RGB.
+const waitForState = (page, state) => page.waitForFunction(
+  (s) => document.body.dataset.state === s, { timeout: kTimeout, polling: 50 }, state);
+
+// The screen's pixels as the program made them (the frame the page scales
+// onto the screen), as RGB.
 async function canvasPixels(page) {
   const { width, height, base64 } = await page.evaluate(() => {
-    const c = Module.canvas;
+    const c = Module.frame;
     const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     const rgb = new Uint8Array((rgba.length / 4) * 3);
     for (let i = 0, j = 0; i < rgba.length; i += 4) {
@@ -132,7 +152,7 @@ async function assertCanvasShows(page, expected, what) {
   } catch (e) {
     fs.mkdirSync(failures, { recursive: true });
     const file = path.join(failures, `${what.replace(/[^a-z0-9.]+/gi, '-')}.png`);
-    const url = await page.evaluate(() => Module.canvas.toDataURL('image/png'));
+    const url = await page.evaluate(() => Module.frame.toDataURL('image/png'));
     fs.writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
     e.message += ` (the page's picture: ${file})`;
     throw e;
@@ -175,6 +195,7 @@ function assertSamePicture(actual, expected, what) {
 // A left click on pixel (x, y) of the 320x200 editor screen, through the
 // browser's own mouse events.
 async function clickPixel(page, x, y) {
+  await page.$eval('#screen', (c) => c.scrollIntoView({ block: 'nearest' }));
   const box = await (await page.$('#screen')).boundingBox();
   await page.mouse.click(box.x + ((x + 0.5) * box.width) / 320,
                          box.y + ((y + 0.5) * box.height) / 200);
@@ -216,11 +237,16 @@ for (const isolated of [true, false]) {
       const state = await page.evaluate(() => ({ isolated: crossOriginIsolated,
                                                  threads: Module.threads }));
       assert.deepEqual(state, { isolated, threads: isolated });
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'picture');
       await page.keyboard.press('x');
-      await page.waitForFunction(() => Module.ended !== null, { timeout: kTimeout });
+      await waitForState(page, 'ended');
       assert.equal(await page.evaluate(() => Module.ended), 0);
-      assert.match(await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)),
-                   /has ended/);
+      assert.match(await page.$eval('#status', (m) => m.textContent), /has ended/);
+      // Not a dead end: Start again opens the editor on the same scene.
+      await page.click('#restart');
+      await waitForInput(page, 320);
+      await waitForState(page, 'editor');
+      await assertCanvasShows(page, nativeRun('again', ['glass.scn']).image, 'started again');
       assert.deepEqual(problems, []);
       await page.close();
     });
@@ -297,9 +323,22 @@ describe('editor session', () => {
     assert.equal(await page.$eval('#download-saved', (b) => b.textContent), 'Download KEPT.SCN');
     await page.click('#download-saved');
     assert.deepEqual(await downloaded('KEPT.SCN'), fs.readFileSync(path.join(saved.dir, 'KEPT.SCN')));
+    // The screenshot is named after the scene; in the editor's mode it has the
+    // screen's 4:3 shape, every pixel 5 x 6, or the exact pixels when asked.
     await page.click('#download-screenshot');
-    const shot = readPng(await downloaded('retroray.png'));
-    assertSamePicture(shot, saved.image, 'downloaded screenshot');
+    const shot = readPng(await downloaded('kept.png'));
+    assert.equal(`${shot.width}x${shot.height}`, '1600x1200');
+    const corner = { width: 320, height: 200, rgb: Buffer.alloc(320 * 200 * 3) };
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) {
+        shot.rgb.copy(corner.rgb, 3 * (320 * y + x), 3 * (1600 * 6 * y + 5 * x), 3 * (1600 * 6 * y + 5 * x) + 3);
+      }
+    }
+    assertSamePicture(corner, saved.image, 'downloaded screenshot, 4:3');
+    fs.rmSync(path.join(downloads, 'kept.png'));
+    await page.click('#exact-screenshot');
+    await page.click('#download-screenshot');
+    assertSamePicture(readPng(await downloaded('kept.png')), saved.image, 'downloaded screenshot, exact');
     assert.deepEqual(problems, []);
 
     // A reload starts the program again on the kept folder.
@@ -373,7 +412,7 @@ describe('the page\'s own files and messages', () => {
     await page.waitForFunction(() => window.Module && Module.ended !== null, { timeout: kTimeout });
     assert.equal(await page.evaluate(() => Module.ended), 1);
     assert.match(await page.$eval('#output', (o) => o.textContent), /File not found: nosuch\.bsv/);
-    assert.match(await page.$eval('#message', (m) => m.textContent), /status 1/);
+    assert.match(await page.$eval('#status', (m) => m.textContent), /status 1/);
     await page.close();
   });
 
@@ -413,5 +452,253 @@ describe('the page\'s own files and messages', () => {
     assert.match(await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)),
                  /no WebAssembly/);
     await page.close();
+  });
+});
+
+describe('the page as a visitor meets it', () => {
+  test('the front door: the editor on showcase.scn, a scene chosen, rendered, a click back',
+       { timeout: 2 * kTimeout }, async () => {
+    const { page, problems } = await openPage(true, '');
+    await waitForState(page, 'editor');
+    assert.equal(await page.$eval('h1', (h) => h.textContent), 'retroray');
+    const choices = await page.$$eval('[data-scene]', (all) => all.map((e) => e.dataset.scene));
+    assert.deepEqual(choices, fs.readdirSync(scenesDir).filter((n) => n.endsWith('.scn')).sort());
+    await assertCanvasShows(page, nativeRun('door', ['showcase.scn']).image, 'the front door');
+
+    // One click opens a scene in the editor, and the address says which.
+    await page.click('[data-scene="glass.scn"] .scene-open');
+    await page.waitForFunction(() => location.search === '?scene=glass.scn');
+    await waitForPicture(page, nativeRun('chosen', ['glass.scn']).image, 'glass.scn chosen');
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'editor');
+    // Its Render button renders it; a click on the picture goes back.
+    await page.click('[data-scene="glass.scn"] .scene-render');
+    await page.waitForFunction(() => location.search === '?scene=glass.scn&nogui');
+    await waitForState(page, 'picture');
+    await assertCanvasShows(page, nativeRun('door-render', ['glass.scn', 'nogui']).image,
+                            'glass.scn rendered from the front door');
+    assert.match(await page.$eval('#status', (s) => s.textContent), /^Done in [0-9.]+ s/);
+    await clickPixel(page, 160, 100);
+    await waitForState(page, 'ended');
+    assert.equal(await page.$eval('#restart', (b) => b.offsetParent !== null), true);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('the program\'s messages: a missing scene, and the warnings of a scene with a typo',
+       { timeout: kTimeout }, async () => {
+    const missing = nativeRun('missing', ['nosuch.scn', 'nogui']);
+    const { page } = await openPage(false, '?scene=nosuch.scn&nogui');
+    await waitForState(page, 'picture');
+    assert.equal(await page.$eval('#output', (o) => o.textContent), missing.stderr);
+    assert.match(missing.stderr, /NOSUCH\.SCN: warning: scene file not found/);
+
+    const typoDir = fs.mkdtempSync(path.join(work, 'typo-'));
+    fs.writeFileSync(path.join(typoDir, 'typo.scn'),
+                     'sphere\r\nposiiton 0 0 10\r\nradius 2\r\ncolor 1,5 0 0\r\nend\r\n');
+    const warned = nativeRun('typo', ['typo.scn'], null, typoDir);
+    assert.match(warned.stderr, /typo\.scn:2: warning: unknown property "posiiton"/);
+    await page.goto(`${servers[false].url}index.html?scene=typo.scn`);
+    await waitForState(page, 'editor');
+    await (await page.$('#open-file')).uploadFile(path.join(typoDir, 'typo.scn'));
+    await page.waitForFunction(() => Module.kept && Module.FS.readdir('/kept').includes('typo.scn'));
+    await page.reload();
+    await waitForState(page, 'editor');
+    assert.equal(await page.$eval('#output', (o) => o.textContent), warned.stderr);
+    await page.close();
+  });
+
+  test('Esc ends the program, Start again comes back, and Esc after an edit asks first',
+       { timeout: kTimeout }, async () => {
+    const { page, problems } = await openPage(true, '?scene=glass.scn');
+    await waitForState(page, 'editor');
+    await page.keyboard.press('Escape');
+    await waitForState(page, 'ended');
+    await page.click('#restart');
+    await waitForState(page, 'editor');
+    // The text changed: Esc asks, "Keep editing" stays, "Leave" leaves.
+    await page.keyboard.type('x');
+    await settle(page);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#leave:not([hidden])');
+    await page.click('#leave-no');
+    await settle(page);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'editor');
+    await assertCanvasShows(page, nativeRun('edited', ['glass.scn'], ['type x']).image,
+                            'still editing after "Keep editing"');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#leave:not([hidden])');
+    await page.click('#leave-yes');
+    await waitForState(page, 'ended');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a focused control takes its own keys; paste types into the editor',
+       { timeout: kTimeout }, async () => {
+    const { page, problems } = await openPage(true, '?scene=glass.scn');
+    await waitForState(page, 'editor');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await page.focus('#whole-scaling');
+    await page.keyboard.press('Space');
+    assert.equal(await page.$eval('#whole-scaling', (c) => c.checked), true);
+    await page.keyboard.press('Space');
+    await page.focus('#share');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#share-box:not([hidden])');
+    await page.keyboard.press('Tab');
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+    for (const key of ['ArrowDown', '/', "'", 'Backspace']) await page.keyboard.press(key);
+    // None of those keys reached the program.
+    await settle(page);
+    await assertCanvasShows(page, nativeRun('untouched', ['glass.scn']).image, 'keys on controls');
+
+    // A paste on the screen: its printable text typed, a line break as Enter.
+    await clickPixel(page, 4, 60);
+    await settle(page);
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'sphere\r\nend\u0007');
+      document.getElementById('screen').dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    });
+    await settle(page);
+    await assertCanvasShows(page, nativeRun('pasted', ['glass.scn'],
+                                            ['click 4 60', 'type sphere', 'key Enter', 'type end']).image,
+                            'pasted text');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('the file panel: added, refused, renamed, deleted, kept; examples from the page',
+       { timeout: 2 * kTimeout }, async () => {
+    // The folder as a first visit finds it: nothing kept by the tests before.
+    const blank = await browser.newPage();
+    await blank.goto(`${servers[false].url}favicon.svg`);
+    const cdp = await blank.createCDPSession();
+    await cdp.send('Storage.clearDataForOrigin', { origin: new URL(servers[false].url).origin,
+                                                   storageTypes: 'indexeddb' });
+    await blank.close();
+    const { page, problems } = await openPage(false, '?scene=glass.scn');
+    page.on('dialog', (d) => d.accept(d.type() === 'prompt' ? 'yours.scn' : undefined));
+    await waitForState(page, 'editor');
+    const files = fs.mkdtempSync(path.join(work, 'files-'));
+    const write = (name, data) => {
+      fs.writeFileSync(path.join(files, name), data);
+      return path.join(files, name);
+    };
+    await (await page.$('#open-file')).uploadFile(
+      write('mine.scn', 'sphere\r\nend\r\n'), write('longername.scn', 'sphere\r\n'),
+      write('big.scn', 'x'.repeat(70000)), write('glass.scn', 'plane\r\nend\r\n'));
+    const keptFiles = () => page.evaluate(() => Module.FS.readdir('/kept').filter((n) => n[0] !== '.'));
+    await page.waitForFunction(() => Module.kept && Module.FS.readdir('/kept').length === 4);
+    const note = await page.$eval('#message', (m) => m.textContent);
+    assert.match(note, /longername\.scn: longer than a DOS name/);
+    assert.match(note, /big\.scn: over 64 KB/);
+    const kinds = async () => Object.fromEntries(await page.$$eval('#file-list tr[data-file]',
+      (rows) => rows.map((r) => [r.dataset.file, r.querySelector('.file-kind').textContent])));
+    let listed = await kinds();
+    assert.match(listed['mine.scn'], /kept/);
+    assert.match(listed['glass.scn'], /changed/);
+    assert.equal(listed['shapes.scn'], 'example');
+    assert.equal(listed['longername.scn'], undefined);
+
+    // Renamed and deleted in the panel; only the user's files are kept, so
+    // the examples come from the page at every visit.
+    await page.click('tr[data-file="mine.scn"] button[data-action="rename"]');
+    await page.click('tr[data-file="glass.scn"] button[data-action="delete"]');
+    await page.waitForFunction(() => Module.kept);
+    await page.reload();
+    await waitForState(page, 'editor');
+    listed = await kinds();
+    assert.equal(listed['mine.scn'], undefined);
+    assert.match(listed['yours.scn'], /kept/);
+    assert.equal(listed['glass.scn'], 'example');
+    assert.deepEqual(await keptFiles(), ['yours.scn']);
+    const glass = await page.evaluate(() => Array.from(Module.FS.readFile('/dos/glass.scn')));
+    assert.deepEqual(Buffer.from(glass), fs.readFileSync(path.join(scenesDir, 'glass.scn')));
+    await page.click('tr[data-file="yours.scn"] button[data-action="delete"]');
+    await page.waitForFunction(() => Module.kept);
+    assert.deepEqual(await keptFiles(), []);
+
+    // A save outside the folder is refused, and the page says why.
+    await clickPixel(page, 240, 21);
+    await settle(page);
+    await page.keyboard.type('../up.scn');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.getElementById('message').hidden &&
+      /not saved/.test(document.getElementById('message').textContent));
+    assert.equal(await page.evaluate(() => Module.FS.readdir('/').includes('up.scn')), false);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a shared link holds the scene and renders the native picture; a damaged one says so',
+       { timeout: 2 * kTimeout }, async () => {
+    const { page, problems } = await openPage(true, '?scene=glass.scn');
+    await waitForState(page, 'editor');
+    await page.click('#share');
+    await page.waitForSelector('#share-box:not([hidden])');
+    const link = await page.$eval('#share-link', (a) => a.href);
+    const match = /\/index\.html#s=([A-Za-z0-9_-]+)$/.exec(link);
+    assert.ok(match, link);
+    const bytes = zlib.inflateRawSync(Buffer.from(match[1], 'base64url'));
+    assert.deepEqual(bytes, fs.readFileSync(path.join(scenesDir, 'glass.scn')));
+    await page.close();
+
+    const shared = await browser.newPage();
+    shared.on('pageerror', (e) => problems.push(e.message));
+    await shared.goto(`${link}&nogui`);
+    await waitForState(shared, 'picture');
+    await assertCanvasShows(shared, nativeRun('shared', ['glass.scn', 'nogui']).image, 'shared link');
+    assert.equal(await shared.evaluate(() => Module.FS.readdir('/kept').includes('shared.scn')), false);
+    await shared.close();
+
+    // The link cut short: the page says so and opens the front door.
+    const damaged = await browser.newPage();
+    damaged.on('pageerror', (e) => problems.push(e.message));
+    await damaged.goto(`${link.slice(0, link.indexOf('#s=') + 15)}`);
+    await waitForState(damaged, 'editor');
+    assert.match(await damaged.$eval('#message', (m) => m.textContent), /could not be read/);
+    await assertCanvasShows(damaged, nativeRun('damaged', ['showcase.scn']).image, 'damaged link');
+    assert.deepEqual(problems, []);
+    await damaged.close();
+  });
+
+  test('the service worker isolates a page its server does not', { timeout: kTimeout }, async () => {
+    const { page } = await openPage(false, '?scene=glass.scn', { serviceWorker: true });
+    await page.waitForFunction(() => window.Module && document.body.dataset.state === 'editor',
+                               { timeout: kTimeout, polling: 100 });
+    assert.deepEqual(await page.evaluate(() => ({ isolated: crossOriginIsolated,
+                                                  threads: Module.threads })),
+                     { isolated: true, threads: true });
+    await page.close();
+  });
+
+  test('the render time against the native program\'s, printed', { timeout: kTimeout },
+       async (t) => {
+    for (const scene of ['showcase.scn', 'glass.scn']) {
+      const expected = nativeRun('timed', [scene, 'nogui']);
+      const times = [];
+      for (let i = 0; i < 3; ++i) {
+        const { page } = await openPage(true, `?scene=${scene}&nogui`);
+        await waitForState(page, 'picture');
+        times.push(await page.evaluate(() => Module.workTime));
+        if (i === 0) await assertCanvasShows(page, expected.image, `${scene}, timed`);
+        await page.close();
+      }
+      // The whole native process, as a user runs it.
+      const natives = [];
+      const args = ['--headless', '--dir', expected.dir, '--screenshot',
+                    path.join(expected.dir, 'timed.png'), scene, 'nogui'];
+      for (let i = 0; i < 3; ++i) {
+        const start = process.hrtime.bigint();
+        execFileSync(native, args, { stdio: 'ignore' });
+        natives.push(Number(process.hrtime.bigint() - start) / 1e6);
+      }
+      const median = (v) => v.sort((a, b) => a - b)[1];
+      const page = median(times), whole = median(natives);
+      t.diagnostic(`render time ${scene}: page ${page.toFixed(0)} ms, native whole process ` +
+                   `${whole.toFixed(0)} ms (${(page / whole).toFixed(1)}x)`);
+    }
   });
 });

@@ -17,7 +17,7 @@ namespace frontend {
   X(GetWindowSize) X(SetWindowMinimumSize) X(CreateRenderer) X(DestroyRenderer)     \
   X(GetRendererOutputSize) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)       \
   X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(UpdateTexture) X(PollEvent) \
-  X(GetMouseState) X(ShowCursor) X(StartTextInput)
+  X(GetMouseState) X(ShowCursor) X(StartTextInput) X(SetRenderTarget)
 // clang-format on
 
 struct SdlLibrary {

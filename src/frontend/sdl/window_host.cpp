@@ -1,5 +1,7 @@
-// The SDL window: a 4:3 picture scaled with nearest-neighbour sampling into a
-// resizable window, black bars where the window's shape differs.
+// The SDL window: a 4:3 picture scaled sharply into a resizable window (see
+// screen_scaling.h: whole pixels where the window allows, else a whole-number
+// enlargement smoothed to fit; F10 switches to whole numbers only), black
+// bars where the window's shape differs.
 #include "frontend/sdl/window_host.h"
 
 #include <SDL.h>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "frontend/common/png_writer.h"
+#include "frontend/common/screen_scaling.h"
 #include "frontend/sdl/sdl_library.h"
 #include "platform/escaped_text.h"
 #include "platform/program_end.h"
@@ -31,14 +34,9 @@ struct Rect {
   int x = 0, y = 0, w = 1, h = 1;
 };
 
-// The largest 4:3 rectangle centred in a w x h area.
-Rect FourByThree(int w, int h) {
-  Rect r;
-  r.w = std::max(1, std::min(w, h * 4 / 3));
-  r.h = std::max(1, std::min(h, r.w * 3 / 4));
-  r.x = (w - r.w) / 2;
-  r.y = (h - r.h) / 2;
-  return r;
+// Where the screen is shown in a w x h area, centred.
+Rect Centred(const ScreenScaling& s, int w, int h) {
+  return Rect{(w - s.shownWidth) / 2, (h - s.shownHeight) / 2, s.shownWidth, s.shownHeight};
 }
 
 // Keys that give no text, by the window's key symbols.
@@ -80,8 +78,14 @@ struct WindowHost::Impl {
   bool screenshotSaved = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* texture = nullptr;  // the screen, pixel for pixel
   int textureWidth = 0, textureHeight = 0;
+  // The screen enlarged by whole numbers, smoothed when it is drawn into the
+  // window (made when the scaling asks for one).
+  SDL_Texture* enlarged = nullptr;
+  int enlargedWidth = 0, enlargedHeight = 0;
+  bool wholeOnly = false;  // F10: whole-number scaling only
+  Rect shownAt;            // where the screen is in the window, in window coordinates
   platform::ScreenImage image;
   platform::ScreenImage shown;  // what the window shows now
   bool redraw = true;           // the window needs drawing whatever the screen holds
@@ -97,6 +101,7 @@ struct WindowHost::Impl {
   ~Impl() {
     ticker.request_stop();
     if (ticker.joinable()) ticker.join();
+    if (enlarged) sdl.DestroyTexture(enlarged);
     if (texture) sdl.DestroyTexture(texture);
     if (renderer) sdl.DestroyRenderer(renderer);
     if (window) sdl.DestroyWindow(window);
@@ -120,6 +125,7 @@ struct WindowHost::Impl {
     if (shown.width > 0) {
       if (!texture || textureWidth != shown.width || textureHeight != shown.height) {
         if (texture) sdl.DestroyTexture(texture);
+        sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                     shown.width, shown.height);
         textureWidth = shown.width;
@@ -127,21 +133,53 @@ struct WindowHost::Impl {
       }
       if (texture) {
         sdl.UpdateTexture(texture, nullptr, shown.rgb.data(), shown.width * 3);
-        int w = 0, h = 0;
-        sdl.GetRendererOutputSize(renderer, &w, &h);
-        const Rect r = FourByThree(w, h);
-        const SDL_Rect dest{r.x, r.y, r.w, r.h};
-        sdl.RenderCopy(renderer, texture, nullptr, &dest);
+        Draw();
       }
     }
     sdl.RenderPresent(renderer);
   }
 
+  // The screen texture into the window: straight where it is shown exactly,
+  // else enlarged pixel by pixel into `enlarged` and that fitted smoothly.
+  void Draw() {
+    int w = 0, h = 0;
+    sdl.GetRendererOutputSize(renderer, &w, &h);
+    const ScreenScaling scaling = ScaleScreen(w, h, shown.width, shown.height, wholeOnly);
+    const Rect r = Centred(scaling, w, h);
+    const SDL_Rect dest{r.x, r.y, r.w, r.h};
+    int windowW = 0, windowH = 0;
+    sdl.GetWindowSize(window, &windowW, &windowH);
+    // The output may have more pixels than the window has coordinates.
+    shownAt = Rect{r.x * windowW / std::max(1, w), r.y * windowH / std::max(1, h),
+                   std::max(1, r.w * windowW / std::max(1, w)),
+                   std::max(1, r.h * windowH / std::max(1, h))};
+    if (scaling.Exact(shown.width, shown.height) || !EnlargedTexture(scaling)) {
+      sdl.RenderCopy(renderer, texture, nullptr, &dest);
+      return;
+    }
+    sdl.SetRenderTarget(renderer, enlarged);
+    sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+    sdl.SetRenderTarget(renderer, nullptr);
+    sdl.RenderCopy(renderer, enlarged, nullptr, &dest);
+  }
+
+  // The texture for the whole-number enlargement, smoothed when drawn; false
+  // where the renderer cannot draw into a texture (the picture is then scaled
+  // in one step, pixel by pixel).
+  bool EnlargedTexture(const ScreenScaling& scaling) {
+    const int w = shown.width * scaling.preX, h = shown.height * scaling.preY;
+    if (enlarged && enlargedWidth == w && enlargedHeight == h) return true;
+    if (enlarged) sdl.DestroyTexture(enlarged);
+    sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    enlarged = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    enlargedWidth = w;
+    enlargedHeight = h;
+    return enlarged != nullptr;
+  }
+
   // A window position to the driver's 0..639 x 0..199 over the picture.
   void MoveMouse(int x, int y) {
-    int w = 0, h = 0;
-    sdl.GetWindowSize(window, &w, &h);
-    const Rect r = FourByThree(w, h);
+    const Rect r = shownAt;
     pc.SetMouseDriverPosition((x - r.x) * 640 / r.w, (y - r.y) * 200 / r.h);
   }
 
@@ -169,6 +207,11 @@ struct WindowHost::Impl {
         case SDL_KEYDOWN:
           if (e.key.keysym.sym == SDLK_F12) {
             if (!e.key.repeat) SaveF12Screenshot();
+          } else if (e.key.keysym.sym == SDLK_F10) {
+            if (!e.key.repeat) {
+              wholeOnly = !wholeOnly;
+              redraw = true;
+            }
           } else if (const auto key = SpecialKeyFor(e.key.keysym.sym)) {
             pc.PushSpecialKey(*key);
           }
@@ -227,7 +270,6 @@ std::unique_ptr<FrontEnd> WindowHost::Open(platform::EmulatedPc& pc, std::option
   auto impl = std::make_unique<Impl>(sdl, pc);
   if (script) impl->runner.emplace(std::move(*script));
   impl->screenshot = std::move(screenshot);
-  sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   impl->window =
       sdl.CreateWindow("retroray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
                        kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "frontend/common/screen_scaling.h"
 #include "platform/program_end.h"
 #include "platform/special_keys.h"
 
@@ -49,6 +50,19 @@ EMSCRIPTEN_KEEPALIVE const char* retroray_scene_file_name() {
   frontend::WebHost* host = frontend::WebHost::Current();
   name = host && host->sceneFileName ? host->sceneFileName() : std::string();
   return name.c_str();
+}
+// The screen's scaling into the page's room (screen_scaling.h): enlargement
+// and shown size, four numbers; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const int* retroray_scale_screen(int roomWidth, int roomHeight, int width,
+                                                      int height, int wholeOnly) {
+  static int out[4];
+  const frontend::ScreenScaling s =
+      frontend::ScaleScreen(roomWidth, roomHeight, width, height, wholeOnly != 0);
+  out[0] = s.preX;
+  out[1] = s.preY;
+  out[2] = s.shownWidth;
+  out[3] = s.shownHeight;
+  return out;
 }
 EMSCRIPTEN_KEEPALIVE void retroray_stop() {
   if (frontend::WebHost* host = frontend::WebHost::Current()) host->Stop();

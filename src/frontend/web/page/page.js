@@ -408,13 +408,10 @@
 
   // --- The screen, scaled ---
   // The program's frame (320x200 or 640x480) is shown with the 4:3 shape of
-  // the monitor it was made for. Where the page has room, every pixel becomes
-  // a whole number of the display's pixels in each direction (5 x 6 for the
-  // editor, whose pixels are taller than wide); else the frame is first
-  // enlarged by whole numbers, pixel by pixel, and that picture fitted to the
-  // room smoothly, so that rows and columns stay even and edges sharp. The
-  // whole-number setting keeps every pixel whole, the shape as near 4:3 as
-  // whole numbers give.
+  // the monitor it was made for, exactly where the page has room, else
+  // enlarged by whole numbers and fitted smoothly (the program's own
+  // ScaleScreen decides): the canvas holds the enlarged frame, drawn pixel by
+  // pixel, and the browser fits it to its size on the page.
   const frame = document.createElement('canvas');
   frame.width = 320;
   frame.height = 200;
@@ -423,6 +420,7 @@
   wholeScaling.checked = localStorage.getItem('retroray-whole-scaling') === '1';
 
   function layOut() {
+    if (!Module.calledRun) return;
     const ratio = window.devicePixelRatio || 1;
     const w = frame.width;
     const h = frame.height;
@@ -430,41 +428,15 @@
     // the status line.
     const roomW = Math.max(1, Math.floor(screenBox.clientWidth * ratio));
     const roomH = Math.max(1, Math.floor((window.innerHeight - 48) * ratio));
-    const tall = (3 / 4) * (w / h);  // a pixel's height for a width of 1
-    let sx = 0, sy = 0, fitW = 0, fitH = 0;
-    if (wholeScaling.checked) {
-      sx = Math.max(1, Math.floor(Math.min(roomW / w, roomH / (h * tall))));
-      sy = Math.max(1, Math.round(sx * tall));
-      while (sy > 1 && h * sy > roomH) --sy;
-      fitW = w * sx;
-      fitH = h * sy;
-    } else {
-      // The largest exact scale: sx whole and sx * tall whole.
-      for (let a = Math.floor(roomW / w); a >= 1; --a) {
-        const b = a * tall;
-        if (Number.isInteger(b) && h * b <= roomH) {
-          sx = a;
-          sy = b;
-          break;
-        }
-      }
-      if (sx) {
-        fitW = w * sx;
-        fitH = h * sy;
-      } else {
-        fitW = Math.min(roomW, Math.floor((roomH * 4) / 3));
-        fitH = Math.round((fitW * 3) / 4);
-        sx = Math.max(1, Math.floor(fitW / w));
-        sy = Math.max(1, Math.floor(fitH / h));
-      }
+    const out = Module._retroray_scale_screen(roomW, roomH, w, h, wholeScaling.checked ? 1 : 0);
+    const [preX, preY, shownW, shownH] = [0, 1, 2, 3].map((i) => Module.getValue(out + 4 * i, 'i32'));
+    if (canvas.width !== w * preX || canvas.height !== h * preY) {
+      canvas.width = w * preX;
+      canvas.height = h * preY;
     }
-    if (canvas.width !== w * sx || canvas.height !== h * sy) {
-      canvas.width = w * sx;
-      canvas.height = h * sy;
-    }
-    canvas.style.width = `${fitW / ratio}px`;
-    canvas.style.height = `${fitH / ratio}px`;
-    canvas.classList.toggle('exact', fitW === w * sx && fitH === h * sy);
+    canvas.style.width = `${shownW / ratio}px`;
+    canvas.style.height = `${shownH / ratio}px`;
+    canvas.classList.toggle('exact', shownW === canvas.width && shownH === canvas.height);
     present();
   }
   function present() {
@@ -506,6 +478,25 @@
 
   // --- The program: state, messages, keys ---
 
+  // The program's own calls for the page (web_host.cpp), made while it waits:
+  // straight into the module, never through ccall, which would take a call
+  // during the program's wait for the start of an asynchronous one.
+  const program = {
+    text: (name) => Module.UTF8ToString(Module[`_${name}`]()),
+    number: (name) => Module[`_${name}`](),
+    call: (name) => Module[`_${name}`](),
+    callWithText(name, text) {
+      const size = Module.lengthBytesUTF8(text) + 1;
+      const pointer = Module._malloc(size);
+      Module.stringToUTF8(text, pointer, size);
+      try {
+        Module[`_${name}`](pointer);
+      } finally {
+        Module._free(pointer);
+      }
+    },
+  };
+
   const kStates = {
     editor: 'Editing: type on the screen, click its buttons; Render shows the full picture.',
     busy: 'Working: a preview, or a render about to start…',
@@ -533,7 +524,7 @@
     if (!Module.calledRun || body.dataset.state === 'ended') {
       return current.shared !== undefined ? kSharedScene : current.scene;
     }
-    const name = Module.ccall('retroray_scene_file_name', 'string', [], []);
+    const name = program.text('retroray_scene_file_name');
     return (name && findIn(kDosDir, name)) || name.toLowerCase();
   }
 
@@ -555,7 +546,7 @@
       show('Paste works in the editor, while it waits for input.', true);
       return;
     }
-    Module.ccall('retroray_type_text', null, ['string'], [text]);
+    program.callWithText('retroray_type_text', text);
     canvas.focus();
   }
   document.addEventListener('paste', (e) => {
@@ -580,7 +571,7 @@
   $('leave-yes').addEventListener('click', () => {
     $('leave').hidden = true;
     canvas.focus();
-    Module.ccall('retroray_leave_confirmed', null, [], []);
+    program.call('retroray_leave_confirmed');
   });
   $('leave-no').addEventListener('click', () => {
     $('leave').hidden = true;
@@ -592,7 +583,7 @@
   // not saved.
   function choose(name, nogui) {
     const running = window.Module && Module.calledRun && body.dataset.state !== 'ended';
-    if (running && Module.ccall('retroray_unsaved_changes', 'number', [], []) &&
+    if (running && program.number('retroray_unsaved_changes') &&
         !confirm('The scene has changes that are not saved. Open another anyway?')) {
       return;
     }
@@ -617,7 +608,7 @@
       start();
     } else {
       nextRun = what;
-      Module.ccall('retroray_stop', null, [], []);
+      program.call('retroray_stop');
     }
   }
   function start() {
@@ -647,12 +638,12 @@
       return;
     }
     let bytes;
-    const name = Module.ccall('retroray_scene_file_name', 'string', [], []);
+    const name = program.text('retroray_scene_file_name');
     const file = name && findIn(kDosDir, name);
-    if (file && !Module.ccall('retroray_unsaved_changes', 'number', [], [])) {
+    if (file && !program.number('retroray_unsaved_changes')) {
       bytes = Module.FS.readFile(`${kDosDir}/${file}`);
     } else {
-      bytes = new TextEncoder().encode(Module.ccall('retroray_scene_text', 'string', [], []));
+      bytes = new TextEncoder().encode(program.text('retroray_scene_text'));
     }
     const link = new URL('index.html', location.href);
     link.search = '';
@@ -726,8 +717,9 @@
         Module.waiting = false;
         frame.getContext('2d').clearRect(0, 0, frame.width, frame.height);
         present();
+        // The next run starts once this one has returned from its main.
         if (nextRun) {
-          start();
+          setTimeout(start, 0);
           return;
         }
         setState('ended');
