@@ -203,11 +203,13 @@ async function clickPixel(page, x, y) {
 
 // Sends input with act() and waits until the program has taken it (a field
 // opened, typed keys read) and drawn itself: its third wait for input after
-// the send. Input that comes while the program works is read by the next
-// cycle, and after a field closes the editor draws itself one wait later.
-// The waits are counted on the page: each time Module.waiting turns true.
+// the last of it was sent (the program waits many times while a long input
+// is being typed). Input that comes while the program works is read by the
+// next cycle, and after a field closes the editor draws itself one wait
+// later. The waits are counted on the page: each time Module.waiting turns
+// true.
 async function step(page, act) {
-  const mark = await page.evaluate(() => {
+  await page.evaluate(() => {
     if (!('waits' in Module)) {
       let waiting = Module.waiting;
       Module.waits = 0;
@@ -217,9 +219,9 @@ async function step(page, act) {
         configurable: true,
       });
     }
-    return Module.waits;
   });
   await act();
+  const mark = await page.evaluate(() => Module.waits);
   await page.waitForFunction((m) => Module.waiting && Module.waits >= m + 3,
                              { timeout: kTimeout, polling: 20 }, mark);
 }
@@ -490,7 +492,7 @@ describe('the page as a visitor meets it', () => {
     const { page } = await openPage(false, '?scene=nosuch.scn&nogui');
     await waitForState(page, 'picture');
     assert.equal(await page.$eval('#output', (o) => o.textContent), missing.stderr);
-    assert.match(missing.stderr, /NOSUCH\.SCN: warning: scene file not found/);
+    assert.match(missing.stderr, /nosuch\.scn: warning: scene file not found/);
 
     const typoDir = fs.mkdtempSync(path.join(work, 'typo-'));
     fs.writeFileSync(path.join(typoDir, 'typo.scn'),
@@ -516,12 +518,10 @@ describe('the page as a visitor meets it', () => {
     await page.click('#restart');
     await waitForState(page, 'editor');
     // The text changed: Esc asks, "Keep editing" stays, "Leave" leaves.
-    await page.keyboard.type('x');
-    await settle(page);
+    await step(page, () => page.keyboard.type('x'));
     await page.keyboard.press('Escape');
     await page.waitForSelector('#leave:not([hidden])');
-    await page.click('#leave-no');
-    await settle(page);
+    await step(page, () => page.click('#leave-no'));
     assert.equal(await page.evaluate(() => document.body.dataset.state), 'editor');
     await assertCanvasShows(page, nativeRun('edited', ['glass.scn'], ['type x']).image,
                             'still editing after "Keep editing"');
@@ -547,21 +547,20 @@ describe('the page as a visitor meets it', () => {
     await page.waitForSelector('#share-box:not([hidden])');
     await page.keyboard.press('Tab');
     assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
-    for (const key of ['ArrowDown', '/', "'", 'Backspace']) await page.keyboard.press(key);
-    // None of those keys reached the program.
-    await settle(page);
+    // None of these keys reach the program.
+    await step(page, async () => {
+      for (const key of ['ArrowDown', '/', "'", 'Backspace']) await page.keyboard.press(key);
+    });
     await assertCanvasShows(page, nativeRun('untouched', ['glass.scn']).image, 'keys on controls');
 
     // A paste on the screen: its printable text typed, a line break as Enter.
-    await clickPixel(page, 4, 60);
-    await settle(page);
-    await page.evaluate(() => {
+    await step(page, () => clickPixel(page, 4, 60));
+    await step(page, () => page.evaluate(() => {
       const data = new DataTransfer();
       data.setData('text/plain', 'sphere\r\nend\u0007');
       document.getElementById('screen').dispatchEvent(
         new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
-    });
-    await settle(page);
+    }));
     await assertCanvasShows(page, nativeRun('pasted', ['glass.scn'],
                                             ['click 4 60', 'type sphere', 'key Enter', 'type end']).image,
                             'pasted text');
@@ -621,8 +620,7 @@ describe('the page as a visitor meets it', () => {
     assert.deepEqual(await keptFiles(), []);
 
     // A save outside the folder is refused, and the page says why.
-    await clickPixel(page, 240, 21);
-    await settle(page);
+    await step(page, () => clickPixel(page, 240, 21));
     await page.keyboard.type('../up.scn');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => !document.getElementById('message').hidden &&
