@@ -75,7 +75,9 @@ const servers = {};
 before(async () => {
   for (const isolated of [true, false]) servers[isolated] = await startServer(isolated);
   // puppeteer adds --headless itself.
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+  // Without smooth scrolling: an arrow key on a page control scrolls the page,
+  // and a scroll still running would move the screen under a click.
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-smooth-scrolling',
                 '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', `--user-data-dir=${path.join(work, 'profile')}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
