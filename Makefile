@@ -6,7 +6,8 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 # To build and run the program.
-PACKAGES := cmake g++ make libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
+PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libwebp-dev libgtest-dev \
+            libbenchmark-dev
 # For the Debian package: dpkg-shlibdeps (in dpkg-dev) reads the libraries'
 # dependencies, and it needs `file`.
 DEB_PACKAGES := dpkg-dev file

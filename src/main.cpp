@@ -15,12 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "display/camera_path.h"
 #include "display/display_state.h"
+#include "display/turntable.h"
+#include "frontend/common/frame_output.h"
 #include "frontend/common/front_end.h"
 #include "frontend/common/host_options.h"
 #include "frontend/common/input_script.h"
 #include "frontend/common/png_writer.h"
 #include "frontend/common/progress_line.h"
+#include "frontend/common/text_file.h"
 #include "frontend/headless/headless_host.h"
 #include "platform/emulated_pc.h"
 #include "platform/end_signals.h"
@@ -28,6 +32,7 @@
 #include "platform/host_dos_files.h"
 #include "platform/host_ordinary_file.h"
 #include "platform/worker_threads.h"
+#include "program/animation_run.h"
 #include "program/program_run.h"
 #include "program/program_state.h"
 #include "program/scene_argument.h"
@@ -43,7 +48,8 @@ namespace {
 // The host's command line takes the pictures the export makes.
 static_assert(frontend::kMinPictureSide == display::kMinPictureSide &&
               frontend::kMaxPictureSide == display::kMaxPictureSide &&
-              frontend::kMaxSamples == display::kMaxSamples);
+              frontend::kMaxSamples == display::kMaxSamples &&
+              frontend::kMaxFrameNumber == display::kMaxAnimationFrame);
 static_assert(std::ranges::equal(frontend::kPictureDepths, display::kPictureDepths));
 
 constexpr int kUsageError = 2;
@@ -82,9 +88,17 @@ bool StderrIsTerminal() { return isatty(fileno(stderr)) == 1; }
 
 // The camera a picture starts from: --camera's, else the origin looking along +z.
 scene::Camera StartCamera(const frontend::HostOptions& options) {
-  if (!options.camera) return {};
-  const frontend::HostCamera& c = *options.camera;
-  return scene::Camera{c.Xcam, c.Ycam, c.Zcam, c.Xang, c.Yang};
+  scene::Camera camera;
+  if (options.camera) {
+    const frontend::HostCamera& c = *options.camera;
+    camera = scene::Camera{c.Xcam, c.Ycam, c.Zcam, c.Xang, c.Yang};
+  }
+  // A still looks at the point; a turntable turns about it.
+  if (options.lookAt && !options.turntable) {
+    const std::array<double, 3>& p = *options.lookAt;
+    camera = display::LookingAt(camera, {p[0], p[1], p[2]});
+  }
+  return camera;
 }
 
 // --check: every file, the worst status of them.
@@ -194,7 +208,7 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
 }
 
 // An output file that is one of the run's inputs (the scene named on the
-// command line, the script), links followed and however the names are spelt:
+// command line, the script, the camera path), links followed and however the names are spelt:
 // the reason to refuse the run before anything is opened, or nothing.
 std::optional<std::string> OutputOverInput(const frontend::HostOptions& options,
                                            const std::filesystem::path& dir,
@@ -211,8 +225,98 @@ std::optional<std::string> OutputOverInput(const frontend::HostOptions& options,
     if (options.script && platform::IsSameFile(*output, *options.script)) {
       return output->string() + ": is the script; nothing written";
     }
+    if (options.path && platform::IsSameFile(*output, *options.path)) {
+      return output->string() + ": is the camera path; nothing written";
+    }
   }
   return std::nullopt;
+}
+
+// The animation of --path or --turntable, or the frames of it that --frames
+// names, checked against the path before the scene is loaded.
+std::optional<program::AnimationRequest> AnimationOf(const frontend::HostOptions& options,
+                                                     std::string& error) {
+  program::AnimationRequest request;
+  request.picture = {options.exportWidth, options.exportHeight, options.samples, options.depth};
+  if (options.path) {
+    // A path of a million frames takes about 40 MB.
+    const std::optional<std::string> text =
+        frontend::ReadTextFile(*options.path, std::size_t{64} << 20, error);
+    if (!text) return std::nullopt;
+    display::CameraPathRead read = display::ReadCameraPath(*text, options.path->string());
+    if (!read.path) {
+      error = read.error;
+      return std::nullopt;
+    }
+    request.path = std::move(*read.path);
+  } else {
+    request.turntableFrames = *options.turntable;
+  }
+  if (options.lookAt) {
+    const std::array<double, 3>& p = *options.lookAt;
+    request.centre = display::Point{p[0], p[1], p[2]};
+  }
+  const int last = request.LastFrame();
+  // A range that runs past the end stops there, so that one range can be
+  // given to every piece of a split run; one that starts past it is a slip.
+  request.firstFrame = options.frames ? (*options.frames)[0] : 0;
+  request.lastFrame = options.frames ? std::min((*options.frames)[1], last) : last;
+  if (request.firstFrame > last) {
+    error = "--frames " + std::to_string(request.firstFrame) +
+            "-...: the animation has frames 0 to " + std::to_string(last);
+    return std::nullopt;
+  }
+  return request;
+}
+
+// --export of an animation: every frame into the frame output, and on a
+// terminal the rate it was made at.
+int RunAnimationExport(const frontend::HostOptions& options, const std::filesystem::path& dir,
+                       const std::filesystem::path& dataDir) {
+  const std::string_view scene = program::SceneWord(options.commandTail);
+  if (scene.empty()) return Fail("--export needs a scene file");
+  if (!program::SceneFileExists(dir, scene)) {
+    return Fail(std::string(scene) + ": no such scene file (looked in " + dir.string() + ")");
+  }
+  std::string error;
+  const std::optional<program::AnimationRequest> request = AnimationOf(options, error);
+  if (!request) return Fail(error);
+  RunMachine machine(options, dir, dataDir);
+  std::unique_ptr<frontend::FrameOutput> output =
+      frontend::OpenFrameOutput(*options.exportFile, options.exportWidth, options.exportHeight,
+                                options.depth == 48 ? 16 : 8, options.fps.value_or(24), error);
+  if (!output) return Fail(error);
+
+  const int count = request->lastFrame - request->firstFrame + 1;
+  frontend::ProgressLine progress(stderr, !options.quiet && StderrIsTerminal(), "frame");
+  const double start = frontend::ProgressLine::SteadyClock()();
+  int done = 0;  // frames finished
+  const double height = options.exportHeight;
+  const int status = program::RunAnimation(
+      machine.state, *request, [&](int frame, const program::PictureRowSource& rows) {
+        progress.SetWhat("frame " + std::to_string(done + 1) + " of " + std::to_string(count));
+        if (!output->WriteFrame(frame, rows,
+                                [&](int r) { progress.Update((done + r / height) / count); })) {
+          return false;
+        }
+        ++done;
+        return true;
+      });
+  progress.Finish();
+  if (status == 0 && output->Finish()) {
+    const double seconds = frontend::ProgressLine::SteadyClock()() - start;
+    // Where the progress line was, the rate it ended at; a log or a
+    // scheduler's output stays as quiet as an export's.
+    if (!options.quiet && StderrIsTerminal()) {
+      std::fprintf(stderr, "retroray: %d frame%s in %.1f s, %.1f frames a second\n", count,
+                   count == 1 ? "" : "s", seconds, seconds > 0 ? count / seconds : 0.0);
+    }
+    return 0;
+  }
+  error = output->Error();
+  output.reset();                  // an unfinished file goes
+  if (status == 1) return status;  // the file layer has said why
+  return Fail(error.empty() ? options.exportFile->string() + ": cannot write the file" : error);
 }
 
 // Runs the program; a screenshot that was asked for and never taken (the
@@ -309,6 +413,9 @@ int main(int argc, char** argv) {
 
   if (const auto clash = OutputOverInput(options, dir, DataFolder(argv[0]))) return Fail(*clash);
   try {
+    if (options.path || options.turntable) {
+      return RunAnimationExport(options, dir, DataFolder(argv[0]));
+    }
     if (options.exportFile) return RunExport(options, dir, DataFolder(argv[0]));
     return Run(options, std::move(script), dir, DataFolder(argv[0]));
   } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 # it, into OUT/NAME.png (640x480) and OUT/NAME-small.png (160x120), and
 # writes OUT/README.md: a table of each scene's name, its thumbnail (linking
 # the full picture) and the first line of its text, which says what it shows.
+# Then one turn of the camera about the showcase, OUT/showcase-turntable.webp
+# (256x192, 32 frames at 12 a second).
 #   gallery.sh [BUILD_DIR [OUT]]     (defaults: build, docs/gallery)
 set -eu
 cd "$(dirname "$0")/.."
@@ -11,7 +13,7 @@ out=${2:-docs/gallery}
 
 mkdir -p "$out"
 # Pictures of scenes that are gone would stay behind otherwise.
-rm -f "$out"/*.png
+rm -f "$out"/*.png "$out"/*.webp
 readme="$out/README.md.new"
 {
   echo "# Gallery"
@@ -33,4 +35,13 @@ for scene in scenes/*.scn; do
   shows=$(head -n 1 "$scene" | tr -d '\r' | sed 's/^[^:]*: *//; s/|/\\|/g')
   echo "| [\`$name.scn\`](../../scenes/$name.scn) | [![$name.scn]($name-small.png)]($name.png) | $shows |" >>"$readme"
 done
+{
+  echo
+  echo "One turn about the showcase, from a little above and in front of it"
+  echo "(\`--turntable 32\`, an animated WebP):"
+  echo
+  echo "![the showcase on a turntable](showcase-turntable.webp)"
+} >>"$readme"
+"$build/retroray" --quiet --dir scenes --size 256x192 --camera 0 6 -4 0 0 --turntable 32 --fps 12 \
+  --export "$out/showcase-turntable.webp" showcase.scn
 mv "$readme" "$out/README.md"

@@ -1,6 +1,10 @@
 // Camera rays: the rotation of the camera-space vector (u, v, 1).
 #include "display/camera.h"
 
+#include <cmath>
+
+#include "exact_math/exact_math.h"
+
 namespace display {
 namespace {
 
@@ -10,6 +14,37 @@ namespace {
 // the tables.
 int AngleIndex(std::int16_t angle) { return angle & 0xFF; }
 
+// The program's pi, the float 3.141593, as the angle tables take it.
+constexpr double kPi = static_cast<double>(3.141593f);
+
+// The sine and cosine of binary angle `a`, taken modulo 256 as whole angles
+// are. The reduction is exact (a and the multiple of 256 share their last
+// bit's place), so a whole angle finds its table entry and any other angle
+// the entry's formula with a fraction in place of the index.
+void SineAndCosine(const tables::LookupTables& tables, double a, float& sine, float& cosine) {
+  if (!std::isfinite(a)) a = 0;  // the readers give finite angles; never a NaN index
+  double turn = a - 256.0 * std::floor(a / 256.0);
+  if (turn >= 256.0) turn = 0;  // a tiny negative angle, rounded up to a whole turn
+  if (turn == std::floor(turn)) {
+    const int i = static_cast<int>(turn);
+    sine = tables.sinTable[static_cast<std::size_t>(i)];
+    cosine = tables.cosTable[static_cast<std::size_t>(i)];
+    return;
+  }
+  const double radians = (2.0 * turn) * kPi / 256.0;
+  sine = static_cast<float>(exact_math::Sin(radians));
+  cosine = static_cast<float>(exact_math::Cos(radians));
+}
+
+// The binary angle of the vector (x, y) from the first axis towards the
+// second, from -128 to 128, through the program's own arc tangent.
+double BinaryAngle2(double y, double x) {
+  if (x == 0) return y > 0 ? 64 : y < 0 ? -64 : 0;
+  const double a = exact_math::Atan(y / x) * 128.0 / kPi;
+  if (x > 0) return a;
+  return y >= 0 ? a + 128 : a - 128;
+}
+
 }  // namespace
 
 CameraBasis LookUpCameraBasis(const tables::LookupTables& tables, const scene::Camera& camera) {
@@ -17,6 +52,24 @@ CameraBasis LookUpCameraBasis(const tables::LookupTables& tables, const scene::C
   const int y = AngleIndex(camera.Yang);
   return CameraBasis{tables.cosTable[x], tables.sinTable[x], tables.cosTable[y],
                      tables.sinTable[y]};
+}
+
+CameraBasis CameraBasisOf(const tables::LookupTables& tables, const CameraPose& pose) {
+  CameraBasis b;
+  SineAndCosine(tables, pose.Xang, b.sX, b.cX);
+  SineAndCosine(tables, pose.Yang, b.sY, b.cY);
+  return b;
+}
+
+CameraAngles AnglesTowards(double dx, double dy, double dz, CameraAngles keep) {
+  // The centre ray is (-cX sY, -sX, cX cY): Yang turns it from +z towards -x
+  // and Xang tilts it down from the horizontal.
+  const double horizontal = std::sqrt(dx * dx + dz * dz);
+  if (horizontal == 0 && dy == 0) return keep;
+  CameraAngles angles;
+  angles.Yang = horizontal == 0 ? keep.Yang : BinaryAngle2(-dx, dz);
+  angles.Xang = BinaryAngle2(-dy, horizontal);
+  return angles;
 }
 
 tracer::Vec3 CameraRayDirection(const CameraBasis& b, float u, float v) {

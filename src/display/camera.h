@@ -17,6 +17,33 @@ struct CameraBasis {
 
 CameraBasis LookUpCameraBasis(const tables::LookupTables& tables, const scene::Camera& camera);
 
+// A camera whose angles may lie between the tables' steps: a frame of an
+// animation. The angles are binary angles of any finite value.
+struct CameraPose {
+  float Xcam = 0, Ycam = 0, Zcam = 0;
+  double Xang = 0, Yang = 0;
+};
+
+// The basis of a pose. At a whole angle it is the tables' entry, so a pose
+// with whole angles gives the pictures of the camera with those angles bit
+// for bit; between the steps it is the tables' own formula, the program's
+// correctly rounded sine and cosine of (2 a) pi / 256 rounded to float.
+CameraBasis CameraBasisOf(const tables::LookupTables& tables, const CameraPose& pose);
+
+// The position of a pose with its angles dropped (the camera rays' origin).
+inline scene::Camera CameraAt(const CameraPose& pose) {
+  return scene::Camera{pose.Xcam, pose.Ycam, pose.Zcam, 0, 0};
+}
+
+// The angles (Xang, Yang) that turn the centre ray towards the direction
+// (dx, dy, dz), in binary angles: Yang from -128 to 128, Xang from -64 to 64.
+// A direction without length keeps `xang` and `yang`; a vertical one keeps
+// `yang`.
+struct CameraAngles {
+  double Xang = 0, Yang = 0;
+};
+CameraAngles AnglesTowards(double dx, double dy, double dz, CameraAngles keep);
+
 // The direction of the ray through (u, v): (u, v, 1) turned about the x axis by
 // Xang, then about the y axis by Yang. Not normalised (the tracer does that).
 tracer::Vec3 CameraRayDirection(const CameraBasis& basis, float u, float v);

@@ -36,6 +36,8 @@ constexpr int kMaxSamples = 16;
 // (5:6:5 widened to 8 bits a channel), or the tracer's colour before its
 // rounding to 5:6:5 at 8 or 16 bits a channel.
 constexpr int kPictureDepths[] = {16, 24, 48};
+// An animation's frames are numbered from 0 up to at most this.
+constexpr int kMaxAnimationFrame = 999999;
 
 struct VesaState {
   std::int16_t CurrentBank = 0;  // the 64 KB piece of video memory the window shows

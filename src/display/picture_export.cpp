@@ -71,6 +71,12 @@ PictureRows::PictureRows(const tracer::TraceInputs& in, const tables::LookupTabl
   }
 }
 
+void PictureRows::MoveCamera(const CameraPose& pose) {
+  camera_ = CameraAt(pose);
+  basis_ = CameraBasisOf(in_.tables, pose);
+  cameraBuffer_ = tracer::CameraBuffer(in_.scene, {pose.Xcam, pose.Ycam, pose.Zcam});
+}
+
 float PictureRows::U(int x, int y) const {
   const int p = PassOf(x, y);
   return columnU_[static_cast<std::size_t>(p)][static_cast<std::size_t>(x / kPassBlockSizes[p])];

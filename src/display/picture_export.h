@@ -29,6 +29,11 @@ class PictureRows {
   PictureRows(const PictureRows&) = delete;
   PictureRows& operator=(const PictureRows&) = delete;
 
+  // Another camera for the same scene and picture (an animation's next
+  // frame): the light buffer and the rays' screen coordinates stay, the
+  // camera buffer is built for the new position. Not while rows are traced.
+  void MoveCamera(const CameraPose& pose);
+
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Bytes of one row: width * 3, or width * 6 at 48 bits a pixel.
@@ -49,8 +54,8 @@ class PictureRows {
   float U(int x, int y) const;
   float V(int x, int y) const;
 
-  const tracer::LightBuffer lightBuffer_;    // of in's scene, for in_
-  const tracer::CameraBuffer cameraBuffer_;  // of in's scene and the camera
+  const tracer::LightBuffer lightBuffer_;  // of in's scene, for in_
+  tracer::CameraBuffer cameraBuffer_;      // of in's scene and the camera
   const tracer::TraceInputs in_;
   scene::Camera camera_;
   CameraBasis basis_;

@@ -12,27 +12,34 @@
 
 namespace program {
 
+void BuildPictureScene(program::ProgramState& state) {
+  state.camera = state.startCamera;
+  tables::BuildAngleTables(state.tables);
+  scene::LoadImageFile(state.machine.files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
+  scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName,
+                   ReadCommandTail(state.commandTail).sceneFileName);
+  display::BuildSceneFromText(state);
+}
+
+PictureRowSource RowsOf(const display::PictureRows& picture) {
+  return [&picture](int first, int count, std::uint8_t* out) {
+    const std::size_t rowBytes = picture.RowBytes();
+    for (int r = 0; r < count; ++r) {
+      picture.Row(first + r, std::span(out + rowBytes * static_cast<std::size_t>(r), rowBytes));
+    }
+  };
+}
+
 int RunExport(program::ProgramState& state, const PictureRequest& request,
               const PictureTaker& take) {
   try {
-    state.camera = state.startCamera;
-    tables::BuildAngleTables(state.tables);
-    scene::LoadImageFile(state.machine.files, "raybump.bsv", scene::ImageBytes(state.bumpMap));
-    scene::LoadScene(state.machine.files, state.sceneText, state.sceneFileName,
-                     ReadCommandTail(state.commandTail).sceneFileName);
-    display::BuildSceneFromText(state);
+    BuildPictureScene(state);
     const display::PictureRows picture(
         tracer::TraceInputs{state.scene, state.tables, state.bumpMap}, state.tables, state.camera,
         request.width, request.height, request.samples, request.depth);
     const std::vector<double> workDone =
         request.measureWork ? picture.WorkShares() : std::vector<double>{};
-    const std::size_t rowBytes = picture.RowBytes();
-    const PictureRowSource rows = [&](int first, int count, std::uint8_t* out) {
-      for (int r = 0; r < count; ++r) {
-        picture.Row(first + r, std::span(out + rowBytes * static_cast<std::size_t>(r), rowBytes));
-      }
-    };
-    return take(rows, workDone) ? 0 : 2;
+    return take(RowsOf(picture), workDone) ? 0 : 2;
   } catch (const platform::ProgramEnd& end) {
     return end.status;
   }

@@ -10,6 +10,10 @@
 
 #include "program/program_state.h"
 
+namespace display {
+class PictureRows;
+}
+
 namespace program {
 
 // What the command tail asks for.
@@ -49,6 +53,15 @@ using PictureRowSource = std::function<void(int first, int count, std::uint8_t* 
 // are; otherwise it is empty.
 using PictureTaker =
     std::function<bool(const PictureRowSource& rows, std::span<const double> workDone)>;
+
+// The rows of `picture`, traced as they are fetched; the source refers to
+// the picture, which outlives it.
+PictureRowSource RowsOf(const display::PictureRows& picture);
+
+// What a picture without the screen needs of start-up: the start camera,
+// the angle tables, the bump map, and the scene named by state.commandTail
+// loaded and built. A missing file ends the program (ProgramEnd).
+void BuildPictureScene(program::ProgramState& state);
 
 // Loads the scene named by state.commandTail and hands its picture to `take`,
 // with no screen mode set; the rows are traced as they are fetched. Returns 0

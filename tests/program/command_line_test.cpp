@@ -506,4 +506,33 @@ TEST(ProgressLine, OnATerminalOneLineThatIsClearedAtTheEnd) {
   }
 }
 
+// An animation's line covers the whole run: which frame of how many, and the
+// time left of all of them; at the end, on the terminal alone, the rate.
+TEST(ProgressLine, AnAnimationCountsItsFrames) {
+  test_support::TestMachine m;
+  // One band a frame, so the first redraw comes with the first frame done.
+  const std::vector<std::string> args = {"--dir",    kScenes.string(), "--size",
+                                         "160x120",  "--turntable",    "4",
+                                         "--export", "f%d.png",        "glass.scn"};
+  int status = -1;
+  const std::string output = RunOnATerminal(args, m.Dir(), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(output.find("\rframe 1 of 4  25%  0:00 elapsed, 0:00 left"), std::string::npos)
+      << output;
+  const std::size_t rate = output.find("retroray: 4 frames in ");
+  ASSERT_NE(rate, std::string::npos) << output;
+  EXPECT_EQ(output.substr(output.size() - 2), "\r\n");
+  EXPECT_NE(output.find(" frames a second\r\n", rate), std::string::npos) << output;
+  EXPECT_EQ(output.find_first_not_of(" \r", output.rfind('\r', rate - 2) + 1), rate)
+      << "the line cleared before the rate";
+  for (int f = 0; f < 4; ++f) EXPECT_TRUE(m.FileExists("f" + std::to_string(f) + ".png")) << f;
+
+  test_support::ProcessOptions options;
+  options.mergeErrors = false;
+  options.environment = {kLineAtOnce};
+  const ProcessResult quiet = test_support::RunProcess(RETRORAY_EXECUTABLE, args, m.Dir(), options);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.errors, "") << "nothing when standard error is no terminal";
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // Every file the program and the tool write, against every kind of thing a
 // name can reach, run as a user runs them: the old file's bytes before and
 // after, the message and the status. Then what a run must survive: a signal
-// mid-export, two exports to one name at once, a working folder deleted under
+// mid-export or mid-animation, two exports to one name at once, a working folder deleted under
 // it, input made to grow without end, and scene bytes that would drive the
 // terminal.
 #include <fcntl.h>
@@ -405,6 +405,59 @@ TEST(FileWriters, ASignalMidExportEndsTheRunByItAndKeepsTheOldPicture) {
     EXPECT_EQ(ReadHostFile(m.Dir() / "big.png"), kOld) << sig;
     EXPECT_EQ(Leftovers(m.Dir()), "") << sig;
   }
+}
+
+// An animation stopped by a signal ends by it: every frame it finished is
+// whole in its place, the frame under way leaves nothing, and a WebP, written
+// only at the end, leaves no file at all.
+TEST(FileWriters, ASignalMidAnimationKeepsTheFinishedFramesWhole) {
+  test_support::TestMachine m;
+  WriteHostFile(m.Dir() / "s.scn", kScene);
+  // A thousand frames take far longer than the test waits.
+  const std::vector<std::string> common = {"--size", "400x300", "--turntable", "1000", "--camera",
+                                           "0",      "0",       "5",           "0",    "0"};
+  std::vector<std::string> args = common;
+  args.insert(args.end(), {"--export", "f%d.png", "s.scn"});
+  {
+    Child run(RETRORAY_EXECUTABLE, args, m.Dir());
+    // Two frames done, and the next one's temporary file there.
+    for (int i = 0; i < 2000 && !fs::exists(m.Dir() / "f1.png"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(AwaitTemporary(m.Dir())) << "no frame was under way";
+    kill(run.Pid(), SIGINT);
+    EXPECT_EQ(run.Wait(), "signal " + std::to_string(SIGINT));
+  }
+  EXPECT_EQ(Leftovers(m.Dir()), "");
+  int frames = 0;
+  while (fs::exists(m.Dir() / ("f" + std::to_string(frames) + ".png"))) ++frames;
+  ASSERT_GE(frames, 2);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(m.Dir())) files += e.path().extension() == ".png";
+  EXPECT_EQ(files, frames) << "the frames finished are 0 to " << frames - 1 << ", with no gap";
+  // The first and the last finished frame, against the same frames made apart.
+  for (const int f : {0, frames - 1}) {
+    const std::string frame = std::to_string(f);
+    args = common;
+    args.insert(args.end(), {"--frames", frame, "--export", "again%d.png", "s.scn"});
+    Child again(RETRORAY_EXECUTABLE, args, m.Dir());
+    ASSERT_EQ(again.Wait(), "status 0") << again.Errors();
+    const auto kept = test_support::ReadPng(m.Dir() / ("f" + frame + ".png"));
+    const auto fresh = test_support::ReadPng(m.Dir() / ("again" + frame + ".png"));
+    ASSERT_TRUE(kept) << "frame " << f << " is no whole PNG";
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(kept->rgb, fresh->rgb) << "frame " << f;
+  }
+
+  args = common;
+  args.insert(args.end(), {"--export", "turn.webp", "s.scn"});
+  Child webp(RETRORAY_EXECUTABLE, args, m.Dir());
+  ASSERT_TRUE(AwaitTemporary(m.Dir()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few frames in
+  kill(webp.Pid(), SIGTERM);
+  EXPECT_EQ(webp.Wait(), "signal " + std::to_string(SIGTERM));
+  EXPECT_FALSE(fs::exists(m.Dir() / "turn.webp"));
+  EXPECT_EQ(Leftovers(m.Dir()), "");
 }
 
 // The helper threads take no signal of their own: a save that an end signal

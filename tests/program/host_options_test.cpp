@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/common/frame_output.h"
 #include "scene/scene_check.h"
 
 namespace frontend {
@@ -82,6 +83,60 @@ TEST(HostOptions, CameraExportAndCheck) {
   EXPECT_EQ(defaults.options->samples, 1);
 }
 
+TEST(HostOptions, AnimationOptions) {
+  const auto parse =
+      ParseHostOptions({"--turntable", "360", "--look-at", "1", "-2.5", "3e1", "--fps", "30",
+                        "--frames", "10-19", "--export", "t.WebP", "s.scn"});
+  ASSERT_TRUE(parse.options) << parse.error;
+  const HostOptions& o = *parse.options;
+  EXPECT_EQ(o.turntable, 360);
+  EXPECT_EQ(o.lookAt, (std::array<double, 3>{1, -2.5, 30}));
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_EQ(o.frames, (std::array<int, 2>{10, 19}));
+  const auto path = ParseHostOptions(
+      {"--path", "p.txt", "--frames", "7", "--export", "out/f-%%-%-05d.png", "s.scn"});
+  ASSERT_TRUE(path.options) << path.error;
+  EXPECT_EQ(path.options->path, "p.txt");
+  EXPECT_EQ(path.options->frames, (std::array<int, 2>{7, 7}));
+  EXPECT_FALSE(path.options->fps);  // 24 frames a second where it matters
+  // A still may look at a point too.
+  EXPECT_TRUE(ParseHostOptions({"--look-at", "0", "0", "9", "s.scn", "nogui"}).options);
+}
+
+TEST(HostOptions, FramePatterns) {
+  struct Case {
+    const char* pattern;
+    int frame;
+    const char* name;  // empty: refused
+  };
+  const Case cases[] = {
+      {"f-%04d.png", 7, "f-0007.png"},
+      {"a/%d.PNG", 12, "a/12.PNG"},
+      {"%%%3d.png", 5, "%  5.png"},
+      {"x%-4dy.png", 3, "x3   y.png"},
+      {"%.3d.png", 42, "042.png"},
+      {"f.png", 0, ""},
+      {"f-%s.png", 0, ""},
+      {"f-%d-%d.png", 0, ""},
+      {"f-%04d.jpg", 0, ""},
+      {"f-%123d.png", 0, ""},
+      {"f-%ld.png", 0, ""},
+      {"f-%n.png", 0, ""},
+      {"f-%", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto pattern = FramePattern::Read(c.pattern, error);
+    if (*c.name == '\0') {
+      EXPECT_FALSE(pattern) << c.pattern;
+      EXPECT_FALSE(error.empty()) << c.pattern;
+    } else {
+      ASSERT_TRUE(pattern) << c.pattern << ": " << error;
+      EXPECT_EQ(pattern->NameOf(c.frame), c.name);
+    }
+  }
+}
+
 TEST(HostOptions, HelpAndVersion) {
   EXPECT_TRUE(ParseHostOptions({"--help"}).options->help);
   EXPECT_TRUE(ParseHostOptions({"-h"}).options->help);
@@ -149,6 +204,40 @@ TEST(HostOptions, BadOptionsSayWhat) {
       {{"--check", "--export", "a.png", "s.scn"}, "--check and --export do not go together"},
       {{"--export", "a.png", "--screenshot", "b.png", "s.scn"},
        "--export renders without the emulated screen: no --script or --screenshot"},
+      {{"--turntable", "0"}, "--turntable needs a number of frames from 1 to 1000000, not \"0\""},
+      {{"--fps", "0"}, "--fps needs a number of frames a second from 1 to 1000, not \"0\""},
+      {{"--frames", "9-3"},
+       "--frames needs FIRST-LAST, frame numbers from 0 to 999999 with FIRST no later than LAST "
+       "(e.g. 0-99), not \"9-3\""},
+      {{"--frames", "-3"},
+       "--frames needs FIRST-LAST, frame numbers from 0 to 999999 with FIRST no later than LAST "
+       "(e.g. 0-99), not \"-3\""},
+      {{"--look-at", "1", "2"}, "--look-at needs three values: X Y Z"},
+      {{"--look-at", "1", "y", "3", "s.scn"},
+       "--look-at: Y needs a number from -32768 to 32767, not \"y\""},
+      {{"--path", "p", "--turntable", "3", "--export", "a.webp", "s.scn"},
+       "--path and --turntable do not go together"},
+      {{"--path", "p", "--look-at", "0", "0", "0", "--export", "a.webp", "s.scn"},
+       "--look-at does not go with --path: its keys give the angles"},
+      {{"--frames", "1-2", "s.scn"}, "--frames needs --path or --turntable"},
+      {{"--fps", "30", "--export", "a.webp", "s.scn"}, "--fps needs --path or --turntable"},
+      {{"--export", "a.webp", "s.scn"},
+       "--export a.webp is an animation: it needs --path or --turntable"},
+      {{"--turntable", "9", "s.scn"},
+       "--turntable needs --export: a %d pattern for PNG frames (frames/f-%04d.png), NAME.webp, "
+       "NAME.mp4 or NAME.webm"},
+      {{"--turntable", "9", "--export", "a.png", "s.scn"},
+       "--export a.png is one picture: an animation needs a %d pattern for PNG frames "
+       "(frames/f-%04d.png), NAME.webp, NAME.mp4 or NAME.webm"},
+      {{"--turntable", "9", "--fps", "5", "--export", "f%d.png", "s.scn"},
+       "--fps is for NAME.webp, NAME.mp4 and NAME.webm, not for PNG frames"},
+      {{"--turntable", "9", "--export", "f%x.png", "s.scn"},
+       "--export: \"f%x.png\" needs one frame number as %d, %04d or the like, and %% for a "
+       "percent sign (e.g. frames/f-%04d.png)"},
+      {{"--turntable", "9", "--depth", "48", "--export", "a.mp4", "s.scn"},
+       "--depth 48 is for PNG frames: a WebP or a video has 8 bits a channel (16 or 24)"},
+      {{"--turntable", "9", "--size", "16384x100", "--export", "a.webp", "s.scn"},
+       "--size: a WebP picture is at most 16383 pixels on a side"},
   };
   for (const Case& c : cases) {
     const auto parse = ParseHostOptions(c.args, scene::ClosestWord);

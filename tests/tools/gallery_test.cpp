@@ -1,6 +1,7 @@
 // The committed gallery (docs/gallery) is what the built program renders
-// now: the gallery script run afresh gives the same pictures, thumbnails and
-// page, so a change to a picture cannot leave the gallery stale unnoticed.
+// now: the gallery script run afresh gives the same pictures, thumbnails,
+// page and turntable, so a change to a picture cannot leave the gallery
+// stale unnoticed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "common/png_image.h"
 #include "common/run_process.h"
 #include "common/test_machine.h"
+#include "common/webp_frames.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ TEST(Gallery, CommittedPicturesAreWhatTheProgramRendersNow) {
   const char* const remedy = " differs from what the program renders now: run make gallery";
 
   // A picture and a thumbnail for every example scene, and nothing else.
-  std::set<std::string> expected = {"README.md"};
+  std::set<std::string> expected = {"README.md", "showcase-turntable.webp"};
   for (const auto& entry : fs::directory_iterator(fs::path(RETRORAY_SOURCE_DIR) / "scenes")) {
     if (entry.path().extension() != ".scn") continue;
     expected.insert(entry.path().stem().string() + ".png");
@@ -57,7 +59,7 @@ TEST(Gallery, CommittedPicturesAreWhatTheProgramRendersNow) {
   // Compared as pictures, so that another build of the PNG library, which may
   // pack the same pixels into other bytes, does not count as a change.
   for (const std::string& name : expected) {
-    if (name == "README.md") continue;
+    if (name == "README.md" || name.ends_with(".webp")) continue;
     const auto now = test_support::ReadPng(fresh / name),
                kept = test_support::ReadPng(committed / name);
     ASSERT_TRUE(now) << name;
@@ -68,6 +70,17 @@ TEST(Gallery, CommittedPicturesAreWhatTheProgramRendersNow) {
     EXPECT_TRUE(kept->width == now->width && kept->height == now->height && kept->rgb == now->rgb)
         << name << remedy;
   }
+  // The turntable frame by frame, decoded for the same reason.
+  const auto now = test_support::ReadWebpAnimation(fresh / "showcase-turntable.webp"),
+             kept = test_support::ReadWebpAnimation(committed / "showcase-turntable.webp");
+  ASSERT_TRUE(now);
+  ASSERT_TRUE(kept) << "showcase-turntable.webp" << remedy;
+  EXPECT_EQ(now->width, 256);
+  EXPECT_EQ(now->height, 192);
+  EXPECT_EQ(now->frames.size(), 32u);
+  EXPECT_TRUE(kept->width == now->width && kept->height == now->height &&
+              kept->frames == now->frames && kept->endTimes == now->endTimes)
+      << "showcase-turntable.webp" << remedy;
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include <span>
 #include <string_view>
 
+#include "frontend/common/frame_output.h"
+
 namespace frontend {
 namespace {
 
 constexpr int kMaxThreads = 1024;
+constexpr int kMaxFps = 1000;
 
 // A whole decimal number from `low` to `high`, the whole text and nothing else.
 std::optional<int> WholeNumber(std::string_view text, int low, int high) {
@@ -53,6 +56,18 @@ bool ReadSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+// "A-B" or "A": frames A to B of the animation, A no later than B.
+bool ReadFrames(std::string_view text, std::array<int, 2>& frames) {
+  const std::size_t dash = text.find('-');
+  const auto first = WholeNumber(text.substr(0, dash), 0, kMaxFrameNumber);
+  const auto last = dash == std::string_view::npos
+                        ? first
+                        : WholeNumber(text.substr(dash + 1), 0, kMaxFrameNumber);
+  if (!first || !last || *first > *last) return false;
+  frames = {*first, *last};
+  return true;
+}
+
 std::string Range(int low, int high) {
   return "from " + std::to_string(low) + " to " + std::to_string(high);
 }
@@ -84,6 +99,21 @@ std::string SetPath(std::optional<std::filesystem::path>& field, std::string_vie
                     const std::string& value) {
   if (value.empty()) return std::string(name) + " needs a value";
   field = value;
+  return {};
+}
+
+std::string SetLookAt(HostOptions& o, Values v) {
+  std::array<double, 3> point{};
+  constexpr const char* kNames[] = {"X", "Y", "Z"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto c = Coordinate(v[k]);
+    if (!c) {
+      return std::string("--look-at: ") + kNames[k] + " needs a number from -32768 to 32767, not " +
+             Quoted(v[k]);
+    }
+    point[k] = *c;
+  }
+  o.lookAt = point;
   return {};
 }
 
@@ -174,6 +204,50 @@ constexpr Option kOptions[] = {
        }
        return "--depth needs 16, 24 or 48 bits a pixel, not " + Quoted(v[0]);
      }},
+    {"--path", "", "FILE", "",
+     "animate the camera along the keyframes in FILE, one a\n"
+     "line: FRAME X Y Z XANG YANG (# starts a comment)",
+     [](HostOptions& o, Values v) { return SetPath(o.path, "--path", v[0]); }},
+    {"--turntable", "", "N", "",
+     "animate N frames of one full turn about the scene's\n"
+     "middle, at the start camera's height and distance",
+     [](HostOptions& o, Values v) {
+       const auto n = WholeNumber(v[0], 1, kMaxFrameNumber + 1);
+       if (!n) {
+         return "--turntable needs a number of frames " + Range(1, kMaxFrameNumber + 1) + ", not " +
+                Quoted(v[0]);
+       }
+       o.turntable = *n;
+       return std::string();
+     }},
+    {"--look-at", "", "X Y Z", "",
+     "look at this point: the turntable's centre, or the\n"
+     "still camera's angles worked out towards it",
+     SetLookAt},
+    {"--frames", "", "A-B", "", "only frames A to B of the animation (numbered from 0)",
+     [](HostOptions& o, Values v) {
+       std::array<int, 2> frames{};
+       if (!ReadFrames(v[0], frames)) {
+         return "--frames needs FIRST-LAST, frame numbers " + Range(0, kMaxFrameNumber) +
+                " with FIRST no later than LAST (e.g. 0-99), not " + Quoted(v[0]);
+       }
+       o.frames = frames;
+       return std::string();
+     }},
+    {"--fps", "", "N", "",
+     "frames a second of a .webp or video (default 24); an\n"
+     "animation exports to a %d pattern of PNG frames\n"
+     "(frames/f-%04d.png), NAME.webp (lossless, animated),\n"
+     "or NAME.mp4 / NAME.webm (made by ffmpeg)",
+     [](HostOptions& o, Values v) {
+       const auto n = WholeNumber(v[0], 1, kMaxFps);
+       if (!n) {
+         return "--fps needs a number of frames a second " + Range(1, kMaxFps) + ", not " +
+                Quoted(v[0]);
+       }
+       o.fps = *n;
+       return std::string();
+     }},
     {"--check", "", "", "",
      "report what the scene reader would ignore or misread in\n"
      "each FILE and end (status 0 clean, 1 warnings, 2 a file\n"
@@ -238,6 +312,52 @@ std::string NeedsValues(const Option& option) {
          (n > 1 ? ": " + std::string(option.values) : "");
 }
 
+// The animation's options against each other and the export's name; an
+// error message, or empty.
+std::string CheckAnimation(const HostOptions& o) {
+  const bool animation = o.path || o.turntable;
+  if (o.path && o.turntable) return "--path and --turntable do not go together";
+  if (o.path && o.lookAt) return "--look-at does not go with --path: its keys give the angles";
+  if (!animation) {
+    if (o.frames) return "--frames needs --path or --turntable";
+    if (o.fps) return "--fps needs --path or --turntable";
+    if (o.exportFile && KindOfExport(*o.exportFile) != ExportKind::kPicture) {
+      return "--export " + o.exportFile->string() +
+             " is an animation: it needs --path or --turntable";
+    }
+    return {};
+  }
+  const std::string option = o.path ? "--path" : "--turntable";
+  if (!o.exportFile) {
+    return option +
+           " needs --export: a %d pattern for PNG frames (frames/f-%04d.png), "
+           "NAME.webp, NAME.mp4 or NAME.webm";
+  }
+  std::string error;
+  switch (KindOfExport(*o.exportFile)) {
+    case ExportKind::kPicture:
+      return "--export " + o.exportFile->string() +
+             " is one picture: an animation needs a %d pattern for PNG frames "
+             "(frames/f-%04d.png), NAME.webp, NAME.mp4 or NAME.webm";
+    case ExportKind::kFrames:
+      if (!FramePattern::Read(o.exportFile->string(), error)) return error;
+      if (o.fps) return "--fps is for NAME.webp, NAME.mp4 and NAME.webm, not for PNG frames";
+      return {};
+    case ExportKind::kWebp:
+      if (o.exportWidth > kMaxWebpSide || o.exportHeight > kMaxWebpSide) {
+        return "--size: a WebP picture is at most " + std::to_string(kMaxWebpSide) +
+               " pixels on a side";
+      }
+      [[fallthrough]];
+    case ExportKind::kVideo:
+      if (o.depth == 48) {
+        return "--depth 48 is for PNG frames: a WebP or a video has 8 bits a channel (16 or 24)";
+      }
+      return {};
+  }
+  return {};
+}
+
 // The rules between options that no single row can say.
 std::string CheckTogether(const HostOptions& options) {
   if (options.check && options.arguments.empty()) return "--check needs at least one scene file";
@@ -245,7 +365,7 @@ std::string CheckTogether(const HostOptions& options) {
   if (options.exportFile && (options.script || options.screenshot)) {
     return "--export renders without the emulated screen: no --script or --screenshot";
   }
-  return {};
+  return CheckAnimation(options);
 }
 
 }  // namespace
@@ -313,6 +433,8 @@ std::string HostUsage() {
       "usage: retroray [host options] [scene file] [nogui]\n"
       "       retroray --export FILE.png [--size WxH] [--samples N] [--depth 16|24|48]\n"
       "                [host options] scene file\n"
+      "       retroray --export FRAMES|FILE.webp|FILE.mp4 (--path FILE | --turntable N)\n"
+      "                [--fps N] [--frames A-B] [host options] scene file\n"
       "       retroray --check [--dir DIR] FILE...\n"
       "\n"
       "Without nogui the scene editor starts; with nogui the scene is rendered\n"

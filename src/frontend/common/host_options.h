@@ -2,6 +2,7 @@
 // program's own command line left after them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,8 @@ constexpr int kMaxPictureSide = 16384;
 constexpr int kMaxSamples = 16;
 // The bits a pixel --depth takes.
 constexpr int kPictureDepths[] = {16, 24, 48};
+// An animation's frames are numbered from 0 up to at most this.
+constexpr int kMaxFrameNumber = 999999;
 
 // The camera --camera gives, field for field as the program's camera record
 // holds it (main.cpp makes one of it): the position, and the two binary
@@ -44,6 +47,15 @@ struct HostOptions {
   int exportHeight = 480;
   int samples = 1;  // samples x samples rays per pixel
   int depth = 16;   // bits a pixel of the export: 16, 24 or 48
+  // An animation, exported as frames, a WebP or a video: the camera's
+  // keyframes, or a turntable of this many frames.
+  std::optional<std::filesystem::path> path;
+  std::optional<int> turntable;
+  // The point the camera looks at: the turntable's centre, or the still's.
+  std::optional<std::array<double, 3>> lookAt;
+  std::optional<int> fps;  // frames a second of an animated WebP or a video
+  // Only these frames of the animation, first and last.
+  std::optional<std::array<int, 2>> frames;
   // No scene warnings and no progress line.
   bool quiet = false;
   bool help = false;

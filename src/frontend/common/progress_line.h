@@ -29,6 +29,8 @@ class ProgressLine {
 
   // Starts the clock of a new piece of work.
   void Start();
+  // What the work is called from now on ("frame 3 of 360").
+  void SetWhat(std::string what) { what_ = std::move(what); }
   // `fraction` of the work is done (0..1).
   void Update(double fraction);
   // Clears the line if it was shown.
