@@ -198,6 +198,19 @@ TEST(Animation, ABadKeyframeLineStopsBeforeAnyFrame) {
   EXPECT_FALSE(m.FileExists("f-0.png"));
 }
 
+TEST(Animation, AnExportOverTheCameraPathIsRefused) {
+  test_support::TestMachine m;
+  m.WriteFile("s.scn", kScene);
+  const std::string keys = "0 0 0 0 0 0\n2 1 1 1 1 1\n";
+  m.WriteFile("keys.webp", keys);
+  const ProcessResult run =
+      Retroray({"--path", "keys.webp", "--export", "./keys.webp", "s.scn"}, m.Dir());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("is the camera path; nothing written"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(m.ReadFile("keys.webp"), keys);
+}
+
 TEST(Animation, AFailedRunLeavesTheFinishedFramesWholeAndNoPartOfTheNext) {
   test_support::TestMachine m;
   m.WriteFile("s.scn", kScene);
