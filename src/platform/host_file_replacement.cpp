@@ -55,6 +55,11 @@ std::optional<fs::path> FollowLinks(fs::path path) {
   return std::nullopt;
 }
 
+// Why a name that is no ordinary file is refused.
+const char* NotOrdinary(mode_t mode) {
+  return S_ISDIR(mode) ? "a folder, not an ordinary file" : "not an ordinary file";
+}
+
 // The signals that end a program when someone asks it to (a closed terminal,
 // Ctrl-C, Ctrl-\, kill). The program's entry point has them taken by the end
 // watcher (end_signals.h), which removes the temporary file. Where there is no
@@ -122,6 +127,14 @@ bool FileReplacement::Begin(const fs::path& path) {
   error_.clear();
   failed_ = false;
   name_ = path.string();
+  // What the name reaches, as the system follows it: this also sees through
+  // the links of /proc (/dev/stdout to a pipe or a terminal), which read as
+  // names that lead nowhere and would otherwise seem a place for a new file.
+  struct stat reached {};
+  if (stat(path.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode)) {
+    Fail(NotOrdinary(reached.st_mode));
+    return false;
+  }
   const std::optional<fs::path> target = FollowLinks(path);
   if (!target) {
     FailWithErrno(errno);
@@ -135,7 +148,7 @@ bool FileReplacement::Begin(const fs::path& path) {
   }
   if (replacing) {
     if (!S_ISREG(old.st_mode)) {
-      Fail(S_ISDIR(old.st_mode) ? "a folder, not an ordinary file" : "not an ordinary file");
+      Fail(NotOrdinary(old.st_mode));
       return false;
     }
     // A file the user may not write is not replaced, although its folder

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -445,8 +447,10 @@ TEST(ProgressLine, AbsentWhenStandardErrorIsNotATerminal) {
 }
 
 // The program's output when all three standard streams are a terminal, with
-// the progress line shown from the start.
-std::string RunOnATerminal(const std::vector<std::string>& args, const fs::path& dir, int& status) {
+// the progress line shown from the start; with `endBy`, that signal is sent
+// as soon as the line shows. The status is the shell's: 128 + N for a signal.
+std::string RunOnATerminal(const std::vector<std::string>& args, const fs::path& dir, int& status,
+                           int endBy = 0) {
   std::vector<std::string> argv = {RETRORAY_EXECUTABLE};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargs;
@@ -464,6 +468,8 @@ std::string RunOnATerminal(const std::vector<std::string>& args, const fs::path&
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
+    const rlimit noCore{0, 0};  // SIGQUIT ends it without a core file
+    setrlimit(RLIMIT_CORE, &noCore);
     execve(cargs[0], cargs.data(), cenv.data());
     _exit(127);
   }
@@ -474,11 +480,15 @@ std::string RunOnATerminal(const std::vector<std::string>& args, const fs::path&
     const ssize_t n = read(master, buffer, sizeof buffer);
     if (n <= 0) break;  // EIO once the child has closed the terminal
     output.append(buffer, static_cast<std::size_t>(n));
+    if (endBy != 0 && output.find(" elapsed") != std::string::npos) {
+      kill(pid, endBy);
+      endBy = 0;
+    }
   }
   close(master);
   int raw = 0;
   waitpid(pid, &raw, 0);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
   return output;
 }
 
@@ -533,6 +543,25 @@ TEST(ProgressLine, AnAnimationCountsItsFrames) {
   const ProcessResult quiet = test_support::RunProcess(RETRORAY_EXECUTABLE, args, m.Dir(), options);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.errors, "") << "nothing when standard error is no terminal";
+}
+
+// Ended by a signal mid-export, the run leaves the terminal as it found it:
+// the line blanked, no picture, and the shell told of the signal.
+TEST(ProgressLine, ASignalMidExportClearsTheLine) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    test_support::TestMachine m;
+    int status = -1;
+    const std::string output = RunOnATerminal(
+        {"--dir", kScenes.string(), "--export", "big.png", "--size", "8000x6000", "glass.scn"},
+        m.Dir(), status, sig);
+    EXPECT_EQ(status, 128 + sig);
+    ASSERT_NE(output.find("\rexporting "), std::string::npos) << output;
+    EXPECT_EQ(output.back(), '\r') << sig;
+    const std::size_t lastText = output.find_last_not_of(" \r");
+    const std::size_t lastReturn = output.rfind('\r', output.size() - 2);
+    EXPECT_LT(lastText, lastReturn) << sig << ": " << output;
+    EXPECT_FALSE(m.FileExists("big.png"));
+  }
 }
 
 }  // namespace

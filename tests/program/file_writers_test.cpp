@@ -368,14 +368,22 @@ TEST(FileWriters, StandardOutputIsAStreamAndAClosedPipeIsSaid) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 64);
   }
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  close(fds[0]);  // no reader at all
-  Child run(RETRORAY_EXECUTABLE, {"--export", "-", "--size", "640x480", "s.scn"}, m.Dir(),
-            [w = fds[1]] { dup2(w, 1); });
-  close(fds[1]);
-  EXPECT_EQ(run.Wait(), "status 2");
-  EXPECT_EQ(run.Errors(), "retroray: standard output: Broken pipe\n");
+  // A pipe with no reader at all: "-" writes to it and says it broke;
+  // /dev/stdout names the pipe, which is no file to replace.
+  const std::pair<const char*, const char*> closedPipe[] = {
+      {"-", "retroray: standard output: Broken pipe\n"},
+      {"/dev/stdout", "retroray: /dev/stdout: not an ordinary file\n"},
+  };
+  for (const auto& [name, errors] : closedPipe) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    Child run(RETRORAY_EXECUTABLE, {"--export", name, "--size", "640x480", "s.scn"}, m.Dir(),
+              [w = fds[1]] { dup2(w, 1); });
+    close(fds[1]);
+    EXPECT_EQ(run.Wait(), "status 2") << name;
+    EXPECT_EQ(run.Errors(), errors);
+  }
 }
 
 // Waits until `dir` holds a temporary file (a name starting with a point):

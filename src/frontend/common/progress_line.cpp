@@ -78,33 +78,42 @@ void ProgressLine::Update(double fraction) {
   const double now = clock_();
   if (now - start_ < ShowAfter() || (lastShown_ >= 0 && now - lastShown_ < kRedrawEvery)) return;
   lastShown_ = now;
-  const std::string text = ProgressText(what_, fraction, now - start_);
-  // Blanks over what is left of a longer earlier line.
-  const std::size_t shown = shownWidth_;
-  const std::string padding(shown > text.size() ? shown - text.size() : 0, ' ');
-  std::fprintf(out_, "\r%s%s", text.c_str(), padding.c_str());
-  std::fflush(out_);
-  shownWidth_ = text.size();
   if (cleanupId_ == 0) {
     // Blanks over the line, written straight to the descriptor: an end comes
     // on the watcher's thread, whatever this one is doing with the stream.
+    // Registered before the line is first drawn, so no end finds it drawn
+    // and not yet known.
     cleanupId_ = platform::EndSignals::AddCleanup([this, fd = fileno(out_)] {
+      if (shownWidth_ == 0) return;
       const std::string blanks = "\r" + std::string(shownWidth_, ' ') + "\r";
       if (write(fd, blanks.data(), blanks.size()) < 0) {
         // The terminal is gone: nothing is left on it to clear.
       }
     });
   }
+  const std::string text = ProgressText(what_, fraction, now - start_);
+  // Blanks over what is left of a longer earlier line.
+  const std::size_t shown = shownWidth_;
+  const std::string padding(shown > text.size() ? shown - text.size() : 0, ' ');
+  // Drawn under the end's hold: an end clears the line before it is drawn
+  // or after, never halfway through, and knows how wide it is.
+  const auto hold = platform::EndSignals::Hold();
+  std::fprintf(out_, "\r%s%s", text.c_str(), padding.c_str());
+  std::fflush(out_);
+  shownWidth_ = text.size();
 }
 
 void ProgressLine::Finish() {
   started_ = false;
+  if (shownWidth_ != 0) {
+    const auto hold = platform::EndSignals::Hold();
+    std::fprintf(out_, "\r%s\r", std::string(shownWidth_.load(), ' ').c_str());
+    std::fflush(out_);
+    shownWidth_ = 0;
+  }
+  // Dropped once the line is blank: an end before that still clears it.
   if (cleanupId_ != 0) platform::EndSignals::DropCleanup(cleanupId_);
   cleanupId_ = 0;
-  if (shownWidth_ == 0) return;
-  std::fprintf(out_, "\r%s\r", std::string(shownWidth_.load(), ' ').c_str());
-  std::fflush(out_);
-  shownWidth_ = 0;
 }
 
 }  // namespace frontend
