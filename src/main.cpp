@@ -38,7 +38,7 @@
 #include "program/scene_argument.h"
 #include "program/scene_diagnostics.h"
 #include "program/startup.h"
-#include "scene/scene_check.h"
+#include "scene/closest_word.h"
 #ifdef RETRORAY_WITH_SDL
 #include "frontend/sdl/window_host.h"
 #endif

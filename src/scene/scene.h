@@ -2,6 +2,7 @@
 // their counts, the texture table, and the Camera.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -55,10 +56,46 @@ struct Field {
 template <typename Record, typename T>
 Field(std::string_view, T Record::*) -> Field<Record, T>;
 
+// What the scene checker makes of a solid's closed block: the ball the view
+// check looks for (or, for an object seen from one side only, that side:
+// where normal . eye > d), and why the object is never seen, if it is not.
+struct Outline {
+  Vec3 centre;
+  float reach = 0;
+  bool oneSided = false;
+  Vec3 normal;
+  float d = 0;
+  std::string neverSeen;  // empty when it may be seen
+
+  static Outline Ball(Vec3 centre, float reach) {
+    Outline o;
+    o.centre = centre;
+    o.reach = reach;
+    return o;
+  }
+};
+
+inline float LengthOf(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// An object standing on its base disc about a vertical axis: the ball about
+// the middle of its axis through the rim of the base; without a height or a
+// radius it is never seen.
+inline Outline UprightOutline(std::string_view keyword, Vec3 base, float radius, float height) {
+  Outline o = Outline::Ball(base, std::sqrt(radius * radius + height * height / 4));
+  o.centre.y = o.centre.y + height / 2;
+  if (height == 0) {
+    o.neverSeen = std::string(keyword) + " of height 0 (none given?): it is never seen";
+  } else if (radius == 0) {
+    o.neverSeen = std::string(keyword) + " with radius 0 (none given?): it is never seen";
+  }
+  return o;
+}
+
 // What the scene text says of each record: its header keyword and its own
 // property lines in order (a solid's block takes the surface lines of
 // SurfaceProps after them), and, where a record needs it, what its block's
-// "end" works out from the lines read.
+// "end" works out from the lines read. A solid's OutlineOf is what the
+// checker makes of it.
 template <typename Record>
 struct RecordText;
 
@@ -72,6 +109,11 @@ struct RecordText<Sphere> {
   static constexpr std::string_view keyword = "sphere";
   static constexpr std::tuple fields{Field{"position", &Sphere::position},
                                      Field{"radius", &Sphere::radius}};
+  static Outline OutlineOf(const Sphere& s) {
+    Outline o = Outline::Ball(s.position, std::fabs(s.radius));
+    if (o.reach == 0) o.neverSeen = "sphere with radius 0 (none given?): it is never seen";
+    return o;
+  }
 };
 
 struct Plane {
@@ -83,6 +125,14 @@ template <>
 struct RecordText<Plane> {
   static constexpr std::string_view keyword = "plane";
   static constexpr std::tuple fields{Field{"normal", &Plane::normal}, Field{"d", &Plane::d}};
+  // Seen only from the side its normal points to.
+  static Outline OutlineOf(const Plane& p) {
+    Outline o;
+    o.oneSided = true;
+    o.normal = p.normal;
+    o.d = static_cast<float>(p.d);
+    return o;
+  }
 };
 
 struct Triangle {
@@ -116,6 +166,17 @@ struct RecordText<Triangle> {
   static constexpr std::tuple fields{Field{"p1", &Triangle::p1}, Field{"p2", &Triangle::p2},
                                      Field{"p3", &Triangle::p3}};
   static void Close(Triangle& t) { DeriveTrianglePlane(t); }
+  // The ball about the corners' mean through the farthest corner.
+  static Outline OutlineOf(const Triangle& t) {
+    const Vec3 c{(t.p1.x + t.p2.x + t.p3.x) / 3, (t.p1.y + t.p2.y + t.p3.y) / 3,
+                 (t.p1.z + t.p2.z + t.p3.z) / 3};
+    Outline o =
+        Outline::Ball(c, std::max({LengthOf(t.p1 - c), LengthOf(t.p2 - c), LengthOf(t.p3 - c)}));
+    if (t.normal.x == 0 && t.normal.y == 0 && t.normal.z == 0) {
+      o.neverSeen = "triangle corners lie on one line: the triangle is never seen";
+    }
+    return o;
+  }
 };
 
 struct Box {
@@ -126,6 +187,15 @@ template <>
 struct RecordText<Box> {
   static constexpr std::string_view keyword = "box";
   static constexpr std::tuple fields{Field{"p1", &Box::p1}, Field{"p2", &Box::p2}};
+  static Outline OutlineOf(const Box& b) {
+    const Vec3 p1 = b.p1, p2 = b.p2;
+    Outline o = Outline::Ball({(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, (p1.z + p2.z) / 2},
+                              LengthOf(p2 - p1) / 2);
+    if (p1.x == p2.x || p1.y == p2.y || p1.z == p2.z) {
+      o.neverSeen = "box with no volume (p1 and p2 share an x, y or z): it is never seen";
+    }
+    return o;
+  }
 };
 
 struct Cylinder {
@@ -140,6 +210,9 @@ struct RecordText<Cylinder> {
   static constexpr std::tuple fields{Field{"position", &Cylinder::position},
                                      Field{"radius", &Cylinder::radius},
                                      Field{"height", &Cylinder::height}};
+  static Outline OutlineOf(const Cylinder& c) {
+    return UprightOutline(keyword, c.position, c.radius, c.height);
+  }
 };
 
 struct Cone {
@@ -154,6 +227,9 @@ struct RecordText<Cone> {
   static constexpr std::tuple fields{Field{"position", &Cone::position},
                                      Field{"radius", &Cone::radius},
                                      Field{"height", &Cone::height}};
+  static Outline OutlineOf(const Cone& c) {
+    return UprightOutline(keyword, c.position, c.radius, c.height);
+  }
 };
 
 struct Light {

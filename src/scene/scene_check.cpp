@@ -16,6 +16,7 @@
 #include <set>
 
 #include "platform/escaped_text.h"
+#include "scene/closest_word.h"
 #include "scene/float_text.h"
 #include "scene/next_word.h"
 #include "scene/scene.h"
@@ -23,33 +24,13 @@
 #include "scene/scene_reader.h"
 #include "scene/texture.h"
 #include "scene/value_reader.h"
+#include "scene/view_check.h"
 
 namespace scene {
 namespace {
 
 // A word of the scene in quotes, every byte a terminal would act on escaped.
 std::string Quoted(std::string_view text) { return '"' + platform::EscapedText(text) + '"'; }
-
-// Edit distance with a swap of two neighbouring letters counted as one slip
-// (optimal string alignment), on the short words of the scene format.
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-  const std::size_t w = b.size() + 1;
-  std::vector<std::size_t> d((a.size() + 1) * w);
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i * w] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-      std::size_t best =
-          std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1, d[(i - 1) * w + j - 1] + change});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        best = std::min(best, d[(i - 2) * w + j - 2] + 1);
-      }
-      d[i * w + j] = best;
-    }
-  }
-  return d[a.size() * w + b.size()];
-}
 
 // Splits at every blank, as repeated NextWord calls would: two blanks in a row
 // give an empty word between them.
@@ -127,46 +108,35 @@ std::string UnsetValues(const PropertyKeyword& property) {
   return text;
 }
 
-// A solid as the view check sees it: a ball around it, or a plane.
-struct Solid {
-  int headerLine = 0;
-  Vec3 centre;
-  float reach = 0;
-  bool plane = false;
-  Vec3 normal;
-  float d = 0;
-};
+// The values each property line of a block has set so far, by keyword (a
+// line's integers as floats).
+using BlockValues = std::map<std::string, std::vector<float>, std::less<>>;
 
-float Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-Vec3 Minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float ValueOf(const BlockValues& values, std::string_view keyword, std::size_t k) {
+  const auto it = values.find(keyword);
+  return it == values.end() || it->second.size() <= k ? 0.0f : it->second[k];
+}
 
-// Whether any part of the solid can lie in the view of the camera: 90 degrees
-// across and three quarters of that high, in front of the camera. The camera's
-// axes are those of its rays (the editor's angles in 1/256 of a turn); they
-// are worked out with the library's sine here, and the ball is widened a
-// little, so that rounding never makes a visible object count as out of view.
-bool MayBeInView(const Solid& solid, const Camera& camera) {
-  const Vec3 eye{camera.Xcam, camera.Ycam, camera.Zcam};
-  if (solid.plane) {
-    // Seen only from the side its normal points to.
-    const float side = solid.normal.x * eye.x + solid.normal.y * eye.y + solid.normal.z * eye.z;
-    return side > solid.d;
-  }
-  constexpr double kTurn = 6.283185307179586 / 256;
-  const double ax = kTurn * static_cast<double>(camera.Xang % 256);
-  const double ay = kTurn * static_cast<double>(camera.Yang % 256);
-  const double cX = std::cos(ax), sX = std::sin(ax), cY = std::cos(ay), sY = std::sin(ay);
-  const Vec3 p = Minus(solid.centre, eye);
-  // The point in the camera's axes: across, up and ahead.
-  const double across = p.x * cY + p.z * sY;
-  const double up = -p.x * sX * sY + p.y * cX + p.z * sX * cY;
-  const double ahead = -p.x * cX * sY - p.y * sX + p.z * cX * cY;
-  const double reach = static_cast<double>(solid.reach) * 1.01 + 0.01;
-  if (!(reach == reach) || std::isinf(reach)) return true;  // beyond telling
-  constexpr double kHigh = 0.75;
-  const double side = 1 / std::sqrt(2.0), topDown = 1 / std::sqrt(1 + kHigh * kHigh);
-  return ahead > -reach && (across - ahead) * side <= reach && (-across - ahead) * side <= reach &&
-         (up - kHigh * ahead) * topDown <= reach && (-up - kHigh * ahead) * topDown <= reach;
+void Fill(Vec3& v, const BlockValues& values, std::string_view keyword) {
+  v = {ValueOf(values, keyword, 0), ValueOf(values, keyword, 1), ValueOf(values, keyword, 2)};
+}
+void Fill(float& v, const BlockValues& values, std::string_view keyword) {
+  v = ValueOf(values, keyword, 0);
+}
+// The integers were read as 16-bit values, so the float holds one exactly.
+void Fill(std::int16_t& v, const BlockValues& values, std::string_view keyword) {
+  v = static_cast<std::int16_t>(ValueOf(values, keyword, 0));
+}
+
+// The record the block's own lines fill, as the reader fills it, and what
+// its "end" works out: an unset field stays 0.
+template <typename Record>
+Record RecordOf(const BlockValues& values) {
+  Record r{};
+  std::apply([&](const auto&... field) { (Fill(r.*field.member, values, field.word), ...); },
+             RecordText<Record>::fields);
+  if constexpr (requires { RecordText<Record>::Close(r); }) RecordText<Record>::Close(r);
+  return r;
 }
 
 class Checker {
@@ -181,9 +151,7 @@ class Checker {
     ObjectKind kind;
     int headerLine;
     bool swallowing = false;  // a header inside it has been reported
-    Triangle corners;         // what a triangle's lines have set so far
-    // The values the block's property lines have set so far, by keyword.
-    std::map<std::string, std::vector<float>, std::less<>> values;
+    BlockValues values;
   };
 
   void Warn(int line, std::string text) {
@@ -208,7 +176,7 @@ class Checker {
   const SceneText& text_;
   const CheckContext& context_;
   const TextureFinder& found_;
-  std::vector<Solid> solids_;
+  std::vector<Outline> solids_;
   int lights_ = 0;
   std::vector<SceneWarning> warnings_;
   std::array<bool, kSceneLines> warned_{};
@@ -266,7 +234,7 @@ void Checker::CheckPicture() {
                          "the scene has no light: there is no ambient light, so the picture "
                          "is black"});
   }
-  if (context_.camera && std::none_of(solids_.begin(), solids_.end(), [&](const Solid& solid) {
+  if (context_.camera && std::none_of(solids_.begin(), solids_.end(), [&](const Outline& solid) {
         return MayBeInView(solid, *context_.camera);
       })) {
     const Camera& c = *context_.camera;
@@ -287,7 +255,7 @@ void Checker::OutsideBlock(int i, const std::string& line) {
   if (const auto kind = ObjectKindOf(line)) {
     // Headers are looked for on lines 0..254 only.
     if (i < kSceneLines - 1) {
-      open_ = OpenBlock{*kind, i, false, {}, {}};
+      open_ = OpenBlock{*kind, i, false, {}};
     } else {
       Warn(i, "a header on the last line opens no block: counted as an extra " +
                   std::string(ObjectKeyword(*kind)) + ", which stays empty");
@@ -395,12 +363,6 @@ void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& prope
   kept.clear();
   for (const float f : read.floats) kept.push_back(f);
   for (const std::int16_t n : read.ints) kept.push_back(n);
-  if (block.kind == ObjectKind::kTriangle && keyword.size() == 2 && keyword[0] == 'p') {
-    const Vec3 p{read.floats[0], read.floats[1], read.floats[2]};
-    (keyword == "p1"   ? block.corners.p1
-     : keyword == "p2" ? block.corners.p2
-                       : block.corners.p3) = p;
-  }
   if (block.swallowing) return;
   const std::string valueCount =
       property.values == 1 ? "1 value" : std::to_string(property.values) + " values";
@@ -467,13 +429,13 @@ void Checker::CheckProperty(int i, ObjectKind kind, const PropertyKeyword& prope
   if (keyword == "normal") {
     const double x = read.floats[0], y = read.floats[1], z = read.floats[2];
     const double length = std::sqrt(x * x + y * y + z * z);
-    // The normal is used as written, so its length scales the light the plane
+    // The normal is used as written, so its length scales the light the object
     // gets; a thousandth either way is what four written digits give.
     if (!(std::fabs(length - 1.0) <= 1e-3)) {
       char text[32];
       std::snprintf(text, sizeof text, "%.4g", length);
-      Warn(i, "plane normal " + ValuesText(read) + " has length " + text +
-                  ", not 1: it is used as written, so its light is scaled");
+      Warn(i, std::string(ObjectKeyword(kind)) + " normal " + ValuesText(read) + " has length " +
+                  text + ", not 1: it is used as written, so its light is scaled");
     }
   }
 }
@@ -484,90 +446,24 @@ void Checker::CloseBlock() {
 }
 
 void Checker::CheckShape(const OpenBlock& block) {
-  const auto value = [&](std::string_view keyword, std::size_t k) {
-    const auto it = block.values.find(keyword);
-    return it == block.values.end() || it->second.size() <= k ? 0.0f : it->second[k];
-  };
-  const auto point = [&](std::string_view keyword) {
-    return Vec3{value(keyword, 0), value(keyword, 1), value(keyword, 2)};
-  };
-  const int line = block.headerLine;
-  // A block that swallowed others has been said; its values are theirs too.
-  const auto Warn = [&](int at, const std::string& text) {
-    if (!block.swallowing) this->Warn(at, text);
-  };
-  Solid solid{line, point("position"), 0, false, {}, 0};
-  switch (block.kind) {
-    case ObjectKind::kNone:
-      return;
-    case ObjectKind::kLight:
-      ++lights_;
-      return;
-    case ObjectKind::kPlane:
-      solid.plane = true;
-      solid.normal = point("normal");
-      solid.d = value("d", 0);
-      break;
-    case ObjectKind::kSphere:
-      solid.reach = std::fabs(value("radius", 0));
-      if (solid.reach == 0) Warn(line, "sphere with radius 0 (none given?): it is never seen");
-      break;
-    case ObjectKind::kCylinder:
-    case ObjectKind::kCone: {
-      const std::string kind(ObjectKeyword(block.kind));
-      const float radius = value("radius", 0), height = value("height", 0);
-      if (height == 0) {
-        Warn(line, kind + " of height 0 (none given?): it is never seen");
-      } else if (radius == 0) {
-        Warn(line, kind + " with radius 0 (none given?): it is never seen");
-      }
-      solid.centre.y = solid.centre.y + height / 2;
-      solid.reach = std::sqrt(radius * radius + height * height / 4);
-      break;
-    }
-    case ObjectKind::kBox: {
-      const Vec3 p1 = point("p1"), p2 = point("p2");
-      if (p1.x == p2.x || p1.y == p2.y || p1.z == p2.z) {
-        Warn(line, "box with no volume (p1 and p2 share an x, y or z): it is never seen");
-      }
-      solid.centre = {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, (p1.z + p2.z) / 2};
-      solid.reach = Length(Minus(p2, p1)) / 2;
-      break;
-    }
-    case ObjectKind::kTriangle: {
-      Triangle t = block.corners;
-      DeriveTrianglePlane(t);
-      if (t.normal.x == 0 && t.normal.y == 0 && t.normal.z == 0) {
-        Warn(line, "triangle corners lie on one line: the triangle is never seen");
-      }
-      const Vec3 c{(t.p1.x + t.p2.x + t.p3.x) / 3, (t.p1.y + t.p2.y + t.p3.y) / 3,
-                   (t.p1.z + t.p2.z + t.p3.z) / 3};
-      solid.centre = c;
-      solid.reach =
-          std::max({Length(Minus(t.p1, c)), Length(Minus(t.p2, c)), Length(Minus(t.p3, c))});
-      break;
-    }
+  if (block.kind == ObjectKind::kLight) {
+    ++lights_;
+    return;
   }
-  solids_.push_back(solid);
+  Kinds::ForEach([&](auto k) {
+    using Record = typename decltype(k)::Record;
+    if constexpr (requires(const Record& r) { RecordText<Record>::OutlineOf(r); }) {
+      if (k.kind != block.kind) return;
+      Outline outline = RecordText<Record>::OutlineOf(RecordOf<Record>(block.values));
+      // A block that swallowed others has been said; its values are theirs too.
+      if (!outline.neverSeen.empty() && !block.swallowing)
+        Warn(block.headerLine, outline.neverSeen);
+      solids_.push_back(std::move(outline));
+    }
+  });
 }
 
 }  // namespace
-
-std::string_view ClosestWord(std::string_view word, std::span<const std::string_view> candidates) {
-  // One slip in a short word, two in a longer one; never a word that shares
-  // nothing with the candidate.
-  const std::size_t allowed = word.size() <= 4 ? 1 : 2;
-  std::string_view best;
-  std::size_t bestDistance = allowed + 1;
-  for (const std::string_view candidate : candidates) {
-    const std::size_t d = EditDistance(word, candidate);
-    if (d < bestDistance && d < candidate.size() && d < word.size()) {
-      best = candidate;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
 
 std::vector<SceneWarning> CheckSceneText(const SceneText& text, const CheckContext& context) {
   return Checker(text, context).Run();

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,9 +59,5 @@ std::vector<SceneWarning> CheckSceneLines(const SceneFileLines& file, const Text
 // "FILE:LINE: warning: TEXT", as compilers print them; "FILE: warning: TEXT"
 // for line 0, the whole text.
 std::string FormatWarning(std::string_view file, const SceneWarning& warning);
-
-// The word of `candidates` closest to `word` by edit distance, when it is close
-// enough to be a likely misspelling; empty otherwise.
-std::string_view ClosestWord(std::string_view word, std::span<const std::string_view> candidates);
 
 }  // namespace scene

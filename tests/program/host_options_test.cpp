@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/common/frame_output.h"
-#include "scene/scene_check.h"
+#include "scene/closest_word.h"
 
 namespace frontend {
 namespace {

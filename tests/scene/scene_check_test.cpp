@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "scene/closest_word.h"
 #include "scene/scene_keywords.h"
 #include "scene/scene_reader.h"
 #include "scene_files.h"
