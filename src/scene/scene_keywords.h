@@ -13,7 +13,7 @@ namespace scene {
 
 // The kind a header word names, or nothing.
 std::optional<ObjectKind> ObjectKindOf(std::string_view word);
-// The header word of a kind ("sphere"); empty for kNone.
+// The header word of a kind; empty for kNone.
 std::string_view ObjectKeyword(ObjectKind kind);
 // Every object keyword, in the order of ObjectKind.
 std::span<const std::string_view> ObjectKeywords();

@@ -95,7 +95,7 @@ void CloseRecord(Record& r) {
 // Reads the block that starts at line `i` into the next record of `table`,
 // leaving `i` after its "end". A block still open when the text ends stops
 // there and is closed as if the "end" followed: the record keeps what was read
-// (a triangle gets its normal), which is what its author meant.
+// (and gets what its "end" works out), which is what its author meant.
 template <typename Record>
 void ReadBlock(const SceneText& text, int& i, std::vector<Record>& table, std::int16_t& index,
                ParseContext& ctx) {

@@ -1,5 +1,5 @@
-// Angle arithmetic: the quantised rules that give spheres, cones and
-// cylinders their texture coordinates and bumps their tilt.
+// Angle arithmetic: the quantised rules that give the round kinds their
+// texture coordinates and bumps their tilt.
 #include "tracer/angles.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// Bounding spheres of the objects the direction buffers cull, and what
+// Bounding balls of the objects the direction buffers cull, and what
 // their margins need of each: shared by the light and the camera buffers.
 // Each kind's BoundOf and margins, with their proofs, are in its own file.
 #pragma once
@@ -12,31 +12,30 @@ constexpr double kU = 0x1p-24;  // the relative rounding error of a float operat
 // Values beyond these are not covered by the proofs: their objects are kept
 // in every cell, and a light or camera there gets no grid.
 constexpr double kMaxMagnitude = 0x1p24;
-constexpr double kMaxConeSlope = 16;
-constexpr double kMaxConeMagnitude = 0x1p20;
 
 bool Usable(float v);
 bool Usable(Vec3 v);
 double Length(double x, double y, double z);
 double MaxMagnitude(Vec3 v);
 
-// An object's bounding sphere and what its margin needs; usable false for
-// values the proofs do not cover.
+// An object's bounding ball and what its margins need (each kind's BoundOf
+// says what it keeps in size, height and slope); usable false for values the
+// proofs do not cover.
 struct Bound {
   double x = 0, y = 0, z = 0, radius = 0;
   bool usable = false;
-  double size = 0;    // sphere, cylinder and cone |r|; box: largest corner coordinate
-  double height = 0;  // cylinder and cone |H|
-  double slope = 0;   // cone |k| = |fl(r / H)|, as its test has it
+  double size = 0;    // the object's own scale: a radius |r|, or its largest coordinate
+  double height = 0;  // an upright object's |H|
+  double slope = 0;   // |k| = |fl(r / H)| of a slanted side, as its test has it
 };
 
-// An upright shape on its base disc (a cylinder, a cone): the ball about
-// the middle of its axis through the rim of the base. Each kind's own bound
-// is BoundOf in its file.
+// An upright object (about a vertical axis through its base disc): the ball
+// about the middle of its axis through the rim of the base. Each kind's own
+// bound is BoundOf in its file.
 Bound UprightBound(Vec3 position, float radius, float height);
 
-// min(7.001 sqrt(u) q, 24.51u q^2 / r) + u q: by how much the three-term
-// (or two-term) sphere discriminant test of the shadow scan can place a
+// min(7.001 sqrt(u) q, 24.51u q^2 / r) + u q: by how much the round
+// discriminant test (proved beside it, in three terms or two) can place a
 // crossing beyond the radius r, at the scale q = |centre - origin| + r.
 double CurvedExcess(double q, double r);
 

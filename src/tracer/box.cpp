@@ -79,7 +79,7 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Box& box, int face, Vec
 
 // --- The light buffer's margin (the proof's frame is in light_buffer.cpp) ---
 //
-// Boxes (corners p1, p2; bounding sphere about the middle, radius half the
+// Boxes (corners p1, p2; bounding ball about the middle, radius half the
 // diagonal). A face of axis a takes t^ = fl(fl(k - P.a) / d.a) for its
 // corner coordinate k, so X.a = P.a + t^ d.a lies within 2.0001u |k - P.a|
 // of k. The other coordinates pass fl(P.b + fl(t^ d.b)) within the corners'

@@ -23,7 +23,7 @@ namespace {
 // CameraMargin)
 //
 //   (1) an accepted hit puts X within R + delta of the object's bounding
-//       sphere (centre C, radius R), delta the kind's margin,
+//       ball (centre C, radius R), delta the kind's margin,
 //
 // so the ray from o along d, the direction the cell is looked up by, passes
 // within R + delta of C, and makes an angle of at most asin((R + delta) /

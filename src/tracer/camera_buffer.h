@@ -19,9 +19,9 @@ namespace tracer {
 // whose hit a ray from the camera in that cell's directions can find.
 // An object whose bit is clear has no hit for the ray at all, so leaving it
 // out changes neither the nearest hit nor which of equally near hits wins.
-// The kinds not culled (planes, unbounded; triangles and cones, whose
-// inside test and side roots lose their accuracy on some rays, so that no
-// margin bounds where a hit can lie) are always tested.
+// The kinds whose rules keep them out of the buffer (unbounded, or with a
+// test that loses its accuracy on some rays, so that no margin bounds where
+// a hit can lie: each kind's file says which) are always tested.
 //
 // Built once per render from the scene and the camera, before any thread
 // traces; read only afterwards.
@@ -31,7 +31,7 @@ class CameraBuffer {
     // 1 widens every object by its proven margin; tests pass 0 to show that
     // the margin is needed.
     double marginScale = 1;
-    // Scenes whose objects weigh less (a sphere 1, a box or cylinder 4) get
+    // Scenes whose objects weigh less (each kind's KindRules::weight) get
     // no grid: a ray's lookup costs about what their tests do.
     int minObjectsWeight = 12;
   };
@@ -53,7 +53,7 @@ class CameraBuffer {
   // not 0 and below 2^-40.
   const std::uint64_t* Cell(Vec3 origin, Vec3 direction) const;
 
-  // The bounding sphere of object `bit` widened by its margin, as the build
+  // The bounding ball of object `bit` widened by its margin, as the build
   // took it from this scene; radius infinite for one kept in every cell.
   Ball WidenedBound(const scene::Scene& scene, int bit) const;
   bool Keeps(int cell, int bit) const;

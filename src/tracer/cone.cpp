@@ -13,19 +13,21 @@ using bounds::kU;
 
 namespace {
 
-// The slope proof's |qa| >= kappa |d|^2, and its bound on D.
+// The slope proof's |qa| >= kappa |d|^2, and its bounds on D, the slope and
+// the cone's values.
 constexpr double kSlopeKappa = 1.0 / 16;
 constexpr double kMaxConeSegment = 0x1p21;
+constexpr double kMaxSlope = 16;
+constexpr double kMaxMagnitude = 0x1p20;
 
 }  // namespace
 
 bounds::Bound BoundOf(const scene::Cone& c) {
   bounds::Bound b = bounds::UprightBound(c.position, c.radius, c.height);
   const float k = c.radius / c.height;
-  b.usable = b.usable && std::isfinite(k) && std::fabs(k) <= bounds::kMaxConeSlope &&
-             bounds::MaxMagnitude(c.position) <= bounds::kMaxConeMagnitude &&
-             std::fabs(c.radius) <= bounds::kMaxConeMagnitude &&
-             std::fabs(c.height) <= bounds::kMaxConeMagnitude;
+  b.usable = b.usable && std::isfinite(k) && std::fabs(k) <= kMaxSlope &&
+             bounds::MaxMagnitude(c.position) <= kMaxMagnitude &&
+             std::fabs(c.radius) <= kMaxMagnitude && std::fabs(c.height) <= kMaxMagnitude;
   b.slope = std::fabs(static_cast<double>(k));
   return b;
 }
@@ -52,9 +54,10 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, V
 
 // --- The light buffer's margin (the proof's frame is in light_buffer.cpp) ---
 //
-// Cones (base centre C, radius r, height H, slope k = fl(r / H); the
-// cylinder's bounding sphere, which holds the cone). The base disc is the
-// cylinder's disc test. The side solves qa t^2 - 2 qb t + qc = 0 with
+// Cones (base centre C, radius r, height H, slope k = fl(r / H);
+// UprightBound's ball, which holds the cone). The base disc is bounded as
+// beside DiscDistanceSquared (its squared form). The side solves
+// qa t^2 - 2 qb t + qc = 0 with
 // v = fl(fl(k o.y) + r), qa = fl(fl(dx dx + dz dz) - fl(fl(k k) fl(dy dy))),
 // qb = fl(fl(dx o.x + dz o.z) - fl(fl(k v) dy)), qc = fl(fl(o.x o.x + o.z
 // o.z) - fl(v v)); its roots (qb +- s) / qa lose all accuracy as qa -> 0 (a
@@ -63,7 +66,7 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, V
 // |qa0| >= kappa |d|^2, qa0 = dx^2 + dz^2 - k^2 dy^2 = |d|^2 (1 - (1 + k^2)
 // cos^2 phi), phi the angle of d to the axis: a cell some of whose
 // directions come closer keeps the cone whatever its distance
-// (SlopeCells). Otherwise: with the exact-from-floats coefficients A, B, Cc
+// (AddSlopeCells). Otherwise: with the exact-from-floats coefficients A, B, Cc
 // and F(t) = A t^2 - 2 B t + Cc = |o_xz - t d_xz|^2 - (v - k t d.y)^2 (the
 // squared distance of X from the axis through C' = P + o, less the squared
 // radius of the cone at X's height), and M = |o| + |k v| + |v|, the
@@ -76,14 +79,14 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, V
 // gives |qa| |F^(t^)| <= 12.01u S; the coefficients' errors add at most
 // 8u (1 + k^2) (|d| + M)^2 for |t^| < 1, so F(t^) <= E' =
 // 12.02u (2 + k^2) M^2 / kappa_e + 8u (1 + k^2) (D' + M)^2. The height test
-// (as the cylinder's) puts h = t^ d.y - o.y within 3.001u (|o.y| + |H|) =
+// (WithinHeight) puts h = t^ d.y - o.y within 3.001u (|o.y| + |H|) =
 // eps_h of 0 .. H, so the cone's radius there, v - k t^ d.y = r + (v - k o.y
 // - r) - k h, is at most |r| (1 + u) + |k| eps_h + 2.0001u (|k o.y| + |r|)
 // =: r'', and X lies within sqrt(r''^2 + E') <= r'' + min(sqrt(E'),
 // E' / (2|r|)) of the axis through C' (u |C - P| from C's axis) and within
 // eps_h + u Q of the height range, Q = |C - P| + |r|:
 //   delta = (r'' - |r|) + min(sqrt(E'), E' / (2|r|)) + u Q + eps_h + u Q
-// (the base disc's 4.01u (Q + |H| + D') added). The products stay below
+// (the base disc's 4.01u (Q + |H| + D'), as an upright disc's, added). The products stay below
 // 2^110 only for |k| <= 16, cone values up to 2^20 and D up to 2^21; a cone
 // beyond that, or a larger D, keeps its bit in every cell.
 

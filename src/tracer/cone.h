@@ -109,8 +109,8 @@ inline bool Crossings(ShadowSegments& s, const scene::Cone& cone) {
   return true;
 }
 
-// Usable only for a finite slope up to kMaxConeSlope and values up to
-// kMaxConeMagnitude.
+// Usable only for a finite slope up to 16 and values up to 2^20 in size (what
+// the proof of its margin covers).
 bounds::Bound BoundOf(const scene::Cone& c);
 
 // HitFace 1 the base, 2 the side.

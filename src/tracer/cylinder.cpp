@@ -32,17 +32,15 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Cylinder& cylinder, int
 
 // --- The light buffer's margin (the proof's frame is in light_buffer.cpp) ---
 //
-// Cylinders (base centre C, radius r, height H; bounding sphere about the
-// middle of the axis, radius sqrt(r^2 + H^2 / 4)). The side is the sphere
-// test in x and z alone (two terms where the sphere has three, so the same
-// bound holds): the distance of X from the axis through C exceeds |r| by at
-// most min(7.001 sqrt(u) Q, 24.51u Q^2 / |r|) + u Q. Its height test takes
-// fl(t^ d.y) between fl(C.y - P.y) and fl(fl(C.y - P.y) + H), so X.y lies
-// within 3.001u (|C.y - P.y| + |H|) of C.y .. C.y + H. The discs take t^ =
-// fl(h / d.y) for h = fl(C.y - P.y) or fl(h + H), so X.y lies within
-// 3.0001u (|C.y - P.y| + |H|) of the disc's plane, and the radial test
-// (fl(sqrt(fl(ex ex + ez ez))) <= r, ex = fl(o.x - fl(t^ d.x))) puts X
-// within |r| (1 + 3.002u) + u (|C - P| + |d|) of the axis. A point within
+// Cylinders (base centre C, radius r, height H; UprightBound's ball about
+// the middle of the axis, radius sqrt(r^2 + H^2 / 4)). The side is the round
+// discriminant test of bounds.cpp in x and z alone (two terms): the distance
+// of X from the axis through C exceeds |r| by at most min(7.001 sqrt(u) Q,
+// 24.51u Q^2 / |r|) + u Q. Its height test (WithinHeight) puts X.y within
+// 3.001u (|C.y - P.y| + |H|) of C.y .. C.y + H. The discs (their crossing
+// and DiscDistanceSquared, its square root against r) put X.y within
+// 3.0001u (|C.y - P.y| + |H|) of the disc's plane and X within
+// |r| (1 + 3.002u) + u (|C - P| + |d|) of the axis. A point within
 // dr of the axis's radius and dy of the height range lies within
 // sqrt((r + dr)^2 + (H/2 + dy)^2) <= R + dr + dy of the middle, so
 //   delta = min(7.001 sqrt(u) Q, 24.51u Q^2 / |r|) + u Q
@@ -58,14 +56,14 @@ double ShadowMargin(const scene::Cylinder&, const bounds::Bound& b, Vec3, double
 
 // --- The camera buffer's margin (the proof's frame is in camera_buffer.cpp) ---
 //
-// Cylinders (base centre C, radius r, height H). The side is the light
-// buffer's two-term discriminant (the same bound, whatever t^), so X lies
-// within CurvedExcess(Q, r) of the side's radius about C's axis, and its
-// height test puts X.y within 3.001u (Q + |H|) of C.y .. C.y + H. A disc
-// takes t^ = fl(h / d.y), X.y within 3.0001u (Q + |H|) of its plane, and
-// accepts fl(ex ex + ez ez) <= fl(r r), ex = fl(o'.x - fl(t^ d.x)): the
-// distance of X from the axis is at most |r| (1 + 2u) + 1.5u (|C - o| +
-// |t^ d|), with |t^ d| = |X - o| <= Q + |H| + R + delta. So
+// Cylinders (base centre C, radius r, height H). The side is the round
+// discriminant test of bounds.cpp in two terms (the same bound, whatever
+// t^), so X lies within CurvedExcess(Q, r) of the side's radius about C's
+// axis, and its height test (WithinHeight) puts X.y within 3.001u (Q + |H|)
+// of C.y .. C.y + H. A disc (its crossing and DiscDistanceSquared against
+// fl(r r)) puts X.y within 3.0001u (Q + |H|) of its plane and X within
+// |r| (1 + 2u) + 1.5u (|C - o| + |t^ d|) of the axis, with
+// |t^ d| = |X - o| <= Q + |H| + R + delta. So
 //   delta = CurvedExcess(Q, r) + 8.01u (Q + |H| + R)
 // covers both (R = sqrt(r^2 + H^2 / 4)).
 

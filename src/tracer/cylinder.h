@@ -13,8 +13,8 @@ template <>
 inline constexpr KindRules kRules<scene::Cylinder>{
     .castsShadow = true, .shadowCulled = true, .cameraCulled = true};
 
-// The side, with oc the vector from the origin to the bottom centre: the
-// sphere's quadratic in x and z alone. Both queries work it and its roots
+// The side, with oc the vector from the origin to the bottom centre: a ball's
+// quadratic in x and z alone. Both queries work it and its roots
 // (qb +- s) / qa by these expressions.
 template <typename F>
 [[gnu::always_inline]] inline SideQuadratic<F> CylinderSide(Vec3 oc, F dx, F dz, float radius) {

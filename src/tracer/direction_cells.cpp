@@ -1,4 +1,4 @@
-// Direction cells: the cube of cells about a point, the cones of directions
+// Direction cells: the cube of cells about a point, the spread of directions
 // each cell stands for, and the cells a ball or a slope reaches.
 #include "tracer/direction_cells.h"
 
@@ -19,7 +19,7 @@ constexpr double kReachSlack = 1e-9;
 
 // A direction and the largest angle (plus kAngleSlack) from it to the
 // directions it stands for, as its cosine and sine.
-struct DirectionCone {
+struct Spread {
   double x = 0, y = 0, z = 0;
   double cosSpread = 1, sinSpread = 0;
 };
@@ -27,14 +27,14 @@ struct DirectionCone {
 constexpr int kBlockSide = 4;  // cells per side of a block
 constexpr int kBlocksPerSide = kPerSide / kBlockSide;
 
-// The cones of one face, the face looking down +x (x across it, the cells'
+// The spreads of one face, the face looking down +x (x across it, the cells'
 // i along y and j along z). Every face is that one turned and mirrored so
 // that its axis a is x and axes a + 1, a + 2 are y and z (FaceLocal), which
 // keeps angles: one table serves all six.
 struct FaceTable {
-  DirectionCone face;
-  DirectionCone blocks[kBlocksPerSide * kBlocksPerSide];
-  DirectionCone cells[kPerFace];
+  Spread face;
+  Spread blocks[kBlocksPerSide * kBlocksPerSide];
+  Spread cells[kPerFace];
 };
 
 // The direction v in the frame of face `face` (2a, or 2a + 1 looking down
@@ -52,11 +52,11 @@ Direction UnitDirection(double x, double y, double z) {
   return {x * scale, y * scale, z * scale};
 }
 
-// The cone of the directions through a rectangle of the face, from the unit
+// The spread of the directions through a rectangle of the face, from the unit
 // directions of its centre and corners. No trigonometry (the table is made
 // at the first build, serially): the spread's cosine is the least cosine to
 // a corner, and its sum with kAngleSlack comes from the addition formulas.
-DirectionCone RectangleCone(const Direction& centre, const Direction (&corners)[4]) {
+Spread RectangleSpread(const Direction& centre, const Direction (&corners)[4]) {
   double least = 1;
   for (const Direction& corner : corners) {
     least = std::min(least, centre[0] * corner[0] + centre[1] * corner[1] + centre[2] * corner[2]);
@@ -77,25 +77,25 @@ void FillFaceTable(FaceTable& t) {
   for (int j = 0; j <= n; ++j) {
     for (int i = 0; i <= n; ++i) grid[j][i] = UnitDirection(1, edge(i), edge(j));
   }
-  const auto cone = [&](int i0, int j0, int size) {
+  const auto spread = [&](int i0, int j0, int size) {
     const Direction centre = UnitDirection(1, edge(i0 + size / 2.0), edge(j0 + size / 2.0));
     const Direction corners[4] = {grid[j0][i0], grid[j0][i0 + size], grid[j0 + size][i0],
                                   grid[j0 + size][i0 + size]};
-    return RectangleCone(centre, corners);
+    return RectangleSpread(centre, corners);
   };
-  t.face = cone(0, 0, n);
+  t.face = spread(0, 0, n);
   for (int bj = 0; bj < kBlocksPerSide; ++bj) {
     for (int bi = 0; bi < kBlocksPerSide; ++bi) {
-      t.blocks[bj * kBlocksPerSide + bi] = cone(bi * kBlockSide, bj * kBlockSide, kBlockSide);
+      t.blocks[bj * kBlocksPerSide + bi] = spread(bi * kBlockSide, bj * kBlockSide, kBlockSide);
     }
   }
   for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) t.cells[j * n + i] = cone(i, j, 1);
+    for (int i = 0; i < n; ++i) t.cells[j * n + i] = spread(i, j, 1);
   }
 }
 
 // Made once at the first build (thread-safe, and before any helper starts).
-const FaceTable& FaceCones() {
+const FaceTable& FaceSpreads() {
   static const FaceTable table = [] {
     FaceTable t;
     FillFaceTable(t);
@@ -104,31 +104,31 @@ const FaceTable& FaceCones() {
   return table;
 }
 
-// Whether some direction of the cone comes within the angle (sine, cosine)
+// Whether some direction of the spread comes within the angle (sine, cosine)
 // of the unit direction v: the angle between the axes at most the sum.
-bool Reaches(const DirectionCone& c, const Direction& v, double sine, double cosine) {
+bool Reaches(const Spread& c, const Direction& v, double sine, double cosine) {
   const double dot = c.x * v[0] + c.y * v[1] + c.z * v[2];
   return dot >= cosine * c.cosSpread - sine * c.sinSpread - 1e-12;
 }
 
 // The range of cos^2 psi, psi the angle to the y axis, over the directions
-// of a cone of face `face`. The angles psi lie within the spread of the
+// of a spread of face `face`. The angles psi lie within the spread of the
 // centre's; cos^2 is largest at an end of that range, 1 where it passes 0
 // or 180 degrees, and 0 where it passes 90.
 struct AxisRange {
   double cos2Min = 0, cos2Max = 1;
 };
 
-AxisRange AxisRangeOf(int face, const DirectionCone& cone) {
+AxisRange AxisRangeOf(int face, const Spread& spread) {
   // The centre's y component, from its face-local frame.
   const int a = face / 2;
-  const double local[3] = {(face % 2) != 0 ? -cone.x : cone.x, cone.y, cone.z};
+  const double local[3] = {(face % 2) != 0 ? -spread.x : spread.x, spread.y, spread.z};
   const double cosPsi = std::clamp(local[(1 - a + 3) % 3], -1.0, 1.0);
   const double sinPsi = std::sqrt(1 - cosPsi * cosPsi);
-  const double cosLo = cosPsi * cone.cosSpread + sinPsi * cone.sinSpread;  // psi - spread
-  const double cosHi = cosPsi * cone.cosSpread - sinPsi * cone.sinSpread;  // psi + spread
-  const bool passesPole = std::fabs(cosPsi) >= cone.cosSpread;
-  const bool passesEquator = std::fabs(cosPsi) <= cone.sinSpread;
+  const double cosLo = cosPsi * spread.cosSpread + sinPsi * spread.sinSpread;  // psi - spread
+  const double cosHi = cosPsi * spread.cosSpread - sinPsi * spread.sinSpread;  // psi + spread
+  const bool passesPole = std::fabs(cosPsi) >= spread.cosSpread;
+  const bool passesEquator = std::fabs(cosPsi) <= spread.sinSpread;
   AxisRange r;
   r.cos2Max = passesPole ? 1 : std::max(cosLo * cosLo, cosHi * cosHi);
   r.cos2Min = passesEquator ? 0 : std::min(cosLo * cosLo, cosHi * cosHi);
@@ -144,13 +144,13 @@ struct AxisTable {
 const AxisTable& AxisRanges() {
   static const AxisTable table = [] {
     AxisTable t;
-    const FaceTable& cones = FaceCones();
+    const FaceTable& spreads = FaceSpreads();
     for (int face = 0; face < 6; ++face) {
       for (int b = 0; b < kBlocksPerSide * kBlocksPerSide; ++b) {
-        t.blocks[face][b] = AxisRangeOf(face, cones.blocks[b]);
+        t.blocks[face][b] = AxisRangeOf(face, spreads.blocks[b]);
       }
       for (int c = 0; c < kPerFace; ++c)
-        t.cells[face * kPerFace + c] = AxisRangeOf(face, cones.cells[c]);
+        t.cells[face * kPerFace + c] = AxisRangeOf(face, spreads.cells[c]);
     }
     return t;
   }();
@@ -185,7 +185,7 @@ void AddBall(std::uint64_t* grid, int words, int bit, double vx, double vy, doub
   const double sine = widened / distance;
   const double cosine = std::sqrt(1 - sine * sine);
   const double unit[3] = {vx / distance, vy / distance, vz / distance};
-  const FaceTable& table = FaceCones();
+  const FaceTable& table = FaceSpreads();
   for (int face = 0; face < 6; ++face) {
     const Direction v = FaceLocal(face, unit);
     if (!Reaches(table.face, v, sine, cosine)) continue;

@@ -35,7 +35,7 @@ void AddBall(std::uint64_t* grid, int words, int bit, double vx, double vy, doub
 
 // Sets the bit in every cell some of whose directions d meet
 // |d.x^2 + d.z^2 - k^2 d.y^2| < kappa |d|^2, the directions along the slope
-// k of a cone (y its axis).
+// k about the y axis.
 void AddSlope(std::uint64_t* grid, int words, int bit, double k, double kappa);
 
 // The face of the largest component (the first of equals), then on it the

@@ -16,10 +16,10 @@
 
 namespace tracer {
 
-// Spheres, cylinders and cones accept a hit only beyond this distance, so a
-// ray leaving a curved surface does not find that surface again; planes,
-// triangles and boxes accept any t > 0. Light crossings count only between
-// this bound and the light itself (t = 1).
+// The kinds with a curved surface accept a hit only beyond this distance, so
+// a ray leaving a curved surface does not find that surface again; the flat
+// kinds accept any t > 0. Light crossings count only between this bound and
+// the light itself (t = 1).
 constexpr float kMinCurvedT = 0.01f;
 constexpr float kMinCrossingT = 0.01f;
 
@@ -31,7 +31,7 @@ struct KindRules {
   bool shadowCulled = false;  // by the light buffer
   bool cameraCulled = false;  // by the camera buffer
   // What its test costs against a buffer's lookup, which costs about what
-  // the tests of a dozen spheres do: a buffer whose objects weigh less
+  // a dozen tests of weight 1 do: a buffer whose objects weigh less
   // searches in full.
   int weight = 4;
 };
@@ -141,8 +141,9 @@ template <typename F>
   return {(b + s) / a, (b - s) / a};
 }
 
-// Cylinders and cones: the side as qa t^2 - 2 qb t + qc = 0 (qc the same for
-// every direction) and its discriminant qb^2 - qa qc.
+// An upright object (about a vertical axis through its base disc): the side
+// as qa t^2 - 2 qb t + qc = 0 (qc the same for every direction) and its
+// discriminant qb^2 - qa qc.
 template <typename F>
 struct SideQuadratic {
   F qa, qb;
@@ -150,9 +151,15 @@ struct SideQuadratic {
   F disc;
 };
 
-// Cylinders and cones: the squared distance from the axis of the point at t
+// An upright object: the squared distance from the axis of the point at t
 // on the plane of a disc, with oc the vector from the origin to the disc's
 // centre.
+// What the buffers' margins take of it (u = 2^-24, X = o + t^ d in real
+// arithmetic, C the disc's centre): at t^ = fl(h / dy), h = oc.y or
+// fl(oc.y + H), X.y lies within 3.0001u (|C.y - o.y| + |H|) of the disc's
+// plane; a disc that accepts the square root of this against r puts X within
+// |r| (1 + 3.002u) + u (|C - o| + |t^ d|) of the axis, one that accepts it
+// against fl(r r) within |r| (1 + 2u) + 1.5u (|C - o| + |t^ d|).
 template <typename F>
 [[gnu::always_inline]] inline F DiscDistanceSquared(Vec3 oc, F dx, F dz, F t) {
   const F ex = oc.x - t * dx;
@@ -160,8 +167,10 @@ template <typename F>
   return ex * ex + ez * ez;
 }
 
-// Cylinders and cones: the height y = t * dy of a point on the side, from the
+// An upright object: the height y = t * dy of a point on the side, from the
 // bottom (included) to the top (excluded), both measured from the origin.
+// With bottom = fl(C.y - o.y) and top = fl(bottom + H), a point it passes has
+// X.y within 3.001u (|C.y - o.y| + |H|) of C.y .. C.y + H.
 template <typename F>
 [[gnu::always_inline]] inline auto WithinHeight(F t, F dy, float bottom, float top) {
   const F y = t * dy;

@@ -47,8 +47,8 @@ template <typename K>
 }
 
 // Every object of one kind in index order against the best hit so far. A
-// kind may scan its table its own way (NearestInTable: the spheres, four at
-// a time), with the same result.
+// kind may scan its table its own way (its NearestInTable, several objects
+// at a time), with the same result.
 template <typename K>
 [[gnu::always_inline]] inline void NearestOfKind(const scene::Scene& scene, K k, Vec3 o, Vec3 d,
                                                  Hit& best) {

@@ -12,9 +12,8 @@ namespace tracer {
 // The kind of a hit: a solid kind, or kNone for a ray that hits nothing.
 using HitKind = scene::ObjectKind;
 
-// HitFace of a box: 1/2 the planes x = p1.x / p2.x, 3/4 for y, 5/6 for z.
-// Of a cylinder: 1 bottom disc, 2 top disc, 3 side. Of a cone: 1 base, 2 side.
-// Spheres, planes and triangles leave it 0.
+// A hit's face is which face of the object it lies on, as the object's kind
+// numbers them (its Sample says how); a kind of one face leaves it 0.
 struct Hit {
   HitKind kind = HitKind::kNone;
   std::int16_t index = 0;  // from 1, in the table of that kind
@@ -23,8 +22,8 @@ struct Hit {
 };
 
 // The first object along origin + t * direction; direction must be of unit
-// length. Kinds are searched in the order sphere, plane, triangle, box,
-// cylinder, cone, objects by index, and only a strictly nearer hit replaces
+// length. Kinds are searched in the order of the list of the kinds
+// (scene::Kinds), objects by index, and only a strictly nearer hit replaces
 // the best, so of two hits at one distance the one searched first wins.
 Hit NearestHit(const scene::Scene& scene, Vec3 origin, Vec3 direction);
 
@@ -35,8 +34,8 @@ Hit NearestHit(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origi
 
 // The factor, 1 when nothing is in the way, by which the objects crossing the
 // segment from point (t = 0) to lightPosition (t = 1) weaken the light: each
-// crossing at 0.01 < t < 1 multiplies it by 1 - opacity. Triangles cast no
-// shadow; planes block light from both sides. The scan ends early once the
+// crossing at 0.01 < t < 1 multiplies it by 1 - opacity. The kinds whose
+// rules say they cast no shadow are not scanned. The scan ends early once the
 // factor is 0, which no later crossing can turn positive.
 float LightTransmission(const scene::Scene& scene, Vec3 point, Vec3 lightPosition);
 

@@ -25,7 +25,7 @@ namespace {
 // its ShadowMargin)
 //
 //   (1) a counted crossing puts X within R + delta of the caster's bounding
-//       sphere (centre C, radius R), delta the kind's margin;
+//       ball (centre C, radius R), delta the kind's margin;
 //
 // then from the light's side: with e = P + d - L (the rounding of d, each
 // component at most u |L - P| in size, u = 2^-24), X - L = e + (1 - t^) w
@@ -70,9 +70,8 @@ LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
   const int lights = RecordCount(scene.lights, scene.counts.lightCount);
   // Too little to cull, or more cells than are worth it: no grid (every
   // query falls back to the full scan). A query's lookup costs about what
-  // the full tests of a dozen spheres or three of the other kinds do
-  // (measured on the example scenes: with less, lights.scn and spheres.scn
-  // traced slower).
+  // a dozen full tests of weight 1 or three of weight 4 do (measured on the
+  // example scenes: with less, two of them traced slower).
   objects_ = Objects(scene, lights, options.minCastersWeight);
   if (!objects_.HasCells()) return;
 
@@ -84,8 +83,9 @@ LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
 
   // The segment bound D: twice the farthest reach of any caster from any
   // light, so points among the casters and well around them are covered;
-  // points beyond (far along a plane) fall back to the full scan. Stored as
-  // the largest float not above D^2, to compare with the query's |d|^2.
+  // points beyond (far out on an unbounded object) fall back to the full
+  // scan. Stored as the largest float not above D^2, to compare with the
+  // query's |d|^2.
   double extent = 0;
   for (int bit = 0; bit < objects_.Objects(); ++bit) {
     objects_.VisitObject(scene, bit, [&](const auto& record, scene::ObjectKind, int) {
@@ -111,7 +111,7 @@ LightBuffer::LightBuffer(const scene::Scene& scene, Options options)
       const Ball ball = WidenedBound(scene, l, bit);
       cells::AddBall(grid, objects_.Words(), bit, ball.x - p.x, ball.y - p.y, ball.z - p.z,
                      ball.radius);
-      // A kind may keep further cells that no margin covers (a cone's slope).
+      // A kind may keep further cells that no margin covers (its AddSlopeCells).
       objects_.VisitObject(scene, bit, [&](const auto& record, scene::ObjectKind, int) {
         if constexpr (requires { AddSlopeCells(grid, 0, bit, record); }) {
           AddSlopeCells(grid, objects_.Words(), bit, record);

@@ -20,8 +20,8 @@ namespace tracer {
 // each in index order: see ObjectCells) with a bit set for every one whose crossing a segment from
 // a point towards the light in that cell's directions can count. A caster whose bit is clear in the
 // cells of all the segments of a query makes no crossing for any of them, so leaving it out of the
-// scan changes no factor and no early stop. The kinds not culled (planes, unbounded) are always
-// tested.
+// scan changes no factor and no early stop. The kinds whose rules keep them out (unbounded ones)
+// are always tested.
 //
 // Built once per render from the scene, before any thread traces; read only
 // afterwards. A scene edited after the build needs a new buffer.
@@ -35,7 +35,7 @@ class LightBuffer {
     // 1 widens every caster by its proven margin; tests pass 0 to show that
     // the margin is needed.
     double marginScale = 1;
-    // Scenes whose casters weigh less (a sphere 1, any other kind 4) get no
+    // Scenes whose casters weigh less (each kind's KindRules::weight) get no
     // grid: a query's lookup costs about what their full scan does.
     int minCastersWeight = 12;
   };
@@ -65,7 +65,7 @@ class LightBuffer {
   // cells::CellOf).
   static int CellOf(Vec3 w) { return cells::CellOf(w); }
 
-  // The bounding sphere of caster `bit` widened by its margin for light
+  // The bounding ball of caster `bit` widened by its margin for light
   // `light` (from 1, one the buffer has a grid for), as the build took it
   // from this scene; radius infinite for a caster kept in every cell.
   Ball WidenedBound(const scene::Scene& scene, int light, int bit) const;

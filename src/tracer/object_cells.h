@@ -33,7 +33,7 @@ constexpr bool Culls() {
   }
 }
 
-// The bounding sphere of an object widened by its margin; radius infinite
+// The bounding ball of an object widened by its margin; radius infinite
 // for one kept in every cell.
 struct Ball {
   double x = 0, y = 0, z = 0, radius = 0;

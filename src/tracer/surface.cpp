@@ -14,10 +14,10 @@
 namespace tracer {
 namespace {
 
-// Cylinders and cones: v runs 0..64 from the base to the top.
+// Upright objects: v runs 0..64 from the base to the top.
 constexpr float kHeightTexels = 64;
 
-// Where along the height of a cylinder or cone the point lies, in texels. A
+// Where along the height of an upright object the point lies, in texels. A
 // zero height has no extent to measure: the whole object then lies at v = 0.
 float HeightCoordinate(float pointY, float baseY, float height) {
   if (height == 0) return 0;

@@ -29,18 +29,19 @@ void FinishSample(const TraceInputs& in, const scene::SurfaceProps& props, float
                   SurfaceSample& sample);
 // Whether the object needs u and v at all (a texture or a bump map).
 bool NeedsCoordinates(const scene::SurfaceProps& props);
-// Planes and triangles: textured in world x and z, one texel per unit,
-// whatever their orientation.
+// A flat surface textured in world x and z, one texel per unit, whatever its
+// orientation.
 SurfaceSample FlatSample(const TraceInputs& in, const scene::SurfaceProps& props, Vec3 normal,
                          Vec3 point);
-// Cylinders and cones, once the normal is known: u the azimuth of the normal
-// about the y axis (191 on a cap, whose normal has no x or z part), v the
-// height above the base, 0..64 from the base to the top.
+// An upright object (about a vertical axis through its base disc), once the
+// normal is known: u the azimuth of the normal about the y axis (191 on a
+// cap, whose normal has no x or z part), v the height above the base, 0..64
+// from the base to the top.
 void AxialCoordinates(const scene::SurfaceProps& props, Vec3 basePosition, float height, Vec3 point,
                       SurfaceSample& sample);
 
 // The sample of the surface named by hit (from NearestHit) at point, for a ray
-// of unit direction. In/out: a box hit moves point exactly onto the face.
+// of unit direction. In/out: a kind may move point exactly onto the face hit.
 SurfaceSample SampleSurface(const TraceInputs& in, const Hit& hit, Vec3& point, Vec3 direction);
 
 }  // namespace tracer

@@ -75,8 +75,8 @@ inline bool InsideTriangle(const scene::Triangle& triangle, Vec3 hitPoint) {
   return InsideByProjection(triangle.normal, e1, e2, hitPoint - triangle.p1);
 }
 
-// One-sided like a plane (the same crossing); the inside test runs only for
-// a nearer candidate.
+// One-sided: seen only against its normal, at the crossing of its plane
+// (PlaneCrossing); the inside test runs only for a nearer candidate.
 [[gnu::always_inline]] inline bool Nearest(const scene::Triangle& triangle, Vec3 o, Vec3 d,
                                            float& best, int&) {
   const float denom = DotDirection(triangle.normal, d.x, d.y, d.z);
