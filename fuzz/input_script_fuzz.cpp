@@ -5,6 +5,7 @@
 // and a screenshot with a file name. The keys and mouse steps are then
 // replayed on an emulated PC; screenshots are not taken (they would write
 // files wherever the input names).
+#include <optional>
 #include <string>
 
 #include "frontend/common/input_script.h"
@@ -23,23 +24,28 @@ int FuzzInputScript(const std::uint8_t* data, std::size_t size) {
     return 0;
   }
   Check(parse.error.empty(), "script: no message for a script that is taken");
+  // The replay: the script's text without its screenshot steps.
   frontend::Script replay;
-  for (const frontend::ScriptStep& step : parse.script->steps) {
-    Check(step.line >= 1, "script: every step knows its line");
-    switch (step.kind) {
+  std::size_t at = 0;
+  int line = 0;
+  for (std::size_t from = 0;; from = at) {
+    const std::optional<frontend::ScriptStep> step = frontend::NextStep(*parse.script, at, line);
+    if (!step) break;
+    Check(step->line == line && line >= 1, "script: every step knows its line");
+    switch (step->kind) {
       case frontend::ScriptStep::Kind::kKeys:
-        Check(!step.keys.empty(), "script: a key step has keys");
+        Check(!step->keys.empty(), "script: a key step has keys");
         break;
       case frontend::ScriptStep::Kind::kMouse:
       case frontend::ScriptStep::Kind::kClick:
-        Check(step.x >= 0 && step.x <= 319 && step.y >= 0 && step.y <= 199,
+        Check(step->x >= 0 && step->x <= 319 && step->y >= 0 && step->y <= 199,
               "script: mouse steps on the screen");
         break;
       case frontend::ScriptStep::Kind::kScreenshot:
-        Check(!step.file.empty(), "script: a screenshot has a file name");
+        Check(!step->file.empty(), "script: a screenshot has a file name");
         continue;
     }
-    replay.steps.push_back(step);
+    replay.text.append(parse.script->text, from, at - from);
   }
   platform::EmulatedPc pc;
   frontend::ScriptRunner runner(std::move(replay));

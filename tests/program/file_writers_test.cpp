@@ -570,13 +570,30 @@ TEST(FileWriters, EndlessInputIsRefusedWithinAMemoryLimit) {
     fs::path exe;
     std::vector<std::string> args;
     const char* ended;
-    const char* errors;
+    std::string errors;
   };
+  // A script near the limit, ten million steps, whose first step ends the
+  // run (a screenshot onto a folder): it is held in about its own size.
+  {
+    std::ofstream many(m.Dir() / "many.txt", std::ios::binary);
+    many << "screenshot " << m.Dir().string() << "\n";
+    const std::string steps = [] {
+      std::string block;
+      for (int i = 0; i < 100000; ++i) block += "key a\n";
+      return block;
+    }();
+    for (int i = 0; i < 100; ++i) many << steps;
+  }
   const Case cases[] = {
       {RETRORAY_EXECUTABLE,
        {"--headless", "--script", "/dev/zero"},
        "status 2",
        "retroray: /dev/zero:1: line longer than 1 MB\n"},
+      {RETRORAY_EXECUTABLE,
+       {"--headless", "--script", "many.txt"},
+       "status 2",
+       "retroray: script line 1: screenshot not saved: " + m.Dir().string() +
+           ": a folder, not an ordinary file\n"},
       {RETRORAY_BSVTOOL,
        {"topng", "/dev/zero", "out.png"},
        "status 2",

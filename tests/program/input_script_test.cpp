@@ -23,6 +23,15 @@ using Kind = ScriptStep::Kind;
 
 std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
+// Every step of a script, in order, as the player takes them.
+std::vector<ScriptStep> Steps(const Script& script) {
+  std::vector<ScriptStep> steps;
+  std::size_t at = 0;
+  int line = 0;
+  while (auto step = NextStep(script, at, line)) steps.push_back(std::move(*step));
+  return steps;
+}
+
 TEST(InputScript, ParsesEveryStep) {
   const ScriptParse parse = ParseScript(
       "# a comment\n"
@@ -37,7 +46,7 @@ TEST(InputScript, ParsesEveryStep) {
       "click 0 0 # corner\n"
       "screenshot shot.png\n");
   ASSERT_TRUE(parse.script) << parse.error;
-  const auto& steps = parse.script->steps;
+  const std::vector<ScriptStep> steps = Steps(*parse.script);
   ASSERT_EQ(steps.size(), 9u);
   EXPECT_EQ(steps[0].kind, Kind::kKeys);
   EXPECT_EQ(steps[0].keys, Bytes("Hello, world #1"));
@@ -71,14 +80,14 @@ TEST(InputScript, KeyNames) {
   for (const Case& c : cases) {
     const ScriptParse parse = ParseScript(std::string("key ") + c.name);
     ASSERT_TRUE(parse.script) << c.name << ": " << parse.error;
-    EXPECT_EQ(parse.script->steps[0].keys, c.keys) << c.name;
+    EXPECT_EQ(Steps(*parse.script)[0].keys, c.keys) << c.name;
   }
 }
 
 TEST(InputScript, TypeKeepsTheRestOfTheLineAsItStands) {
   const ScriptParse parse = ParseScript("type   two  blanks  \n");
   ASSERT_TRUE(parse.script);
-  EXPECT_EQ(parse.script->steps[0].keys, Bytes("  two  blanks  "));
+  EXPECT_EQ(Steps(*parse.script)[0].keys, Bytes("  two  blanks  "));
 }
 
 TEST(InputScript, BadLinesNameTheLine) {
@@ -135,7 +144,7 @@ TEST(InputScript, AScriptPipedInIsReadToItsEnd) {
   const ScriptParse parse = LoadScript(fifo);
   writer.join();
   ASSERT_TRUE(parse.script) << parse.error;
-  EXPECT_EQ(parse.script->steps.size(), 2u);
+  EXPECT_EQ(Steps(*parse.script).size(), 2u);
 }
 
 // Neither a line nor the whole script may grow without end: a pipe that
@@ -147,8 +156,9 @@ TEST(InputScript, ALineOrAScriptPastItsLimitIsRefused) {
   m.WriteFile("edge.txt", "key a\n" + longComment + "key b");
   const ScriptParse edge = LoadScript(m.Dir() / "edge.txt");
   ASSERT_TRUE(edge.script) << edge.error;
-  EXPECT_EQ(edge.script->steps.size(), 2u);
-  EXPECT_EQ(edge.script->steps[1].line, 3);
+  const std::vector<ScriptStep> steps = Steps(*edge.script);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[1].line, 3);
 
   m.WriteFile("long.txt", "key a\n#" + longComment);
   EXPECT_EQ(LoadScript(m.Dir() / "long.txt").error,

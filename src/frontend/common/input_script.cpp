@@ -115,23 +115,48 @@ std::string ParseLine(std::string_view line, ScriptStep& step) {
          "\" (type, key, mouse, click, screenshot)";
 }
 
-// One line (its end already taken off) into the script; false with `error`
-// set ("line 3: ...") when the line is refused.
-bool AddLine(std::string_view line, int lineNumber, Script& script, std::string& error) {
+// One line, its line feed already taken off: true with `step` filled when it
+// is a step, false for a blank line or a comment, and false with `error` set
+// ("line 3: ...") when the line is refused.
+bool LineStep(std::string_view line, int lineNumber, ScriptStep& step, std::string& error) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const std::size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos || line[start] == '#') return true;
-  ScriptStep step;
+  if (start == std::string_view::npos || line[start] == '#') return false;
+  step = ScriptStep{};
   step.line = lineNumber;
   if (std::string reason = ParseLine(line.substr(start), step); !reason.empty()) {
     error = "line " + std::to_string(lineNumber) + ": " + reason;
     return false;
   }
-  script.steps.push_back(std::move(step));
+  return true;
+}
+
+// Checks one line and keeps it in the script; false with `error` set when
+// the line is refused.
+bool AddLine(std::string_view line, int lineNumber, Script& script, std::string& error) {
+  ScriptStep step;
+  LineStep(line, lineNumber, step, error);
+  if (!error.empty()) return false;
+  script.text.append(line).push_back('\n');
   return true;
 }
 
 }  // namespace
+
+std::optional<ScriptStep> NextStep(const Script& script, std::size_t& at, int& line) {
+  const std::string_view text = script.text;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view current = text.substr(at, end - at);
+    at = end + 1;
+    ++line;
+    ScriptStep step;
+    // The text was checked when it was read: a line is a step or nothing.
+    std::string error;
+    if (LineStep(current, line, step, error)) return step;
+  }
+  return std::nullopt;
+}
 
 ScriptParse ParseScript(std::string_view text) {
   Script script;
@@ -211,10 +236,11 @@ bool ScriptRunner::ScreenshotHeld(const platform::EmulatedPc& pc) const {
 
 void ScriptRunner::Step(platform::EmulatedPc& pc) {
   if (Done()) return;
-  if (script_.steps[next_].kind == ScriptStep::Kind::kScreenshot && ScreenshotHeld(pc)) return;
+  if (next_->kind == ScriptStep::Kind::kScreenshot && ScreenshotHeld(pc)) return;
   lastStepAtCycleRead_ = pc.AtEditorCycleRead();
   cycleReadsAtLastStep_ = pc.EditorCycleReads();
-  const ScriptStep& step = script_.steps[next_++];
+  const ScriptStep step = std::move(*next_);
+  Advance();
   switch (step.kind) {
     case ScriptStep::Kind::kKeys:
       for (const std::uint8_t key : step.keys) pc.PushKey(key);

@@ -1,5 +1,6 @@
 // Input scripts: one step a line (type, key, mouse, click, screenshot), read
-// in full before the program starts so a bad line is reported at once.
+// and checked in full before the program starts so a bad line is reported at
+// once.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +23,20 @@ struct ScriptStep {
   std::string file;                // kScreenshot
 };
 
+// A script that was read and found good: its lines as they were, comments
+// and blank lines too (so that each step knows its line), each ended by a
+// line feed. The steps are made from the text one at a time as they are
+// taken, so a script holds its own size in memory and no more, however many
+// steps it has.
 struct Script {
-  std::vector<ScriptStep> steps;
+  std::string text;
 };
 
-// The steps of a script text, or an error naming the line ("line 3: ...").
+// The next step of a script's text from byte `at` on, where line `line` has
+// just ended; `at` and `line` move past it. Nothing when no step is left.
+std::optional<ScriptStep> NextStep(const Script& script, std::size_t& at, int& line);
+
+// A script text checked line by line, or an error naming the line ("line 3: ...").
 struct ScriptParse {
   std::optional<Script> script;
   std::string error;
@@ -50,8 +60,8 @@ inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
 // every other wait the screen is up to date and the screenshot is taken there.
 class ScriptRunner {
  public:
-  explicit ScriptRunner(Script script) : script_(std::move(script)) {}
-  bool Done() const { return next_ >= script_.steps.size(); }
+  explicit ScriptRunner(Script script) : script_(std::move(script)) { Advance(); }
+  bool Done() const { return !next_; }
   // Takes the next step, or nothing when it is a screenshot held to the next
   // cycle. A screenshot that cannot be saved prints why to stderr and ends
   // the program with status 2.
@@ -62,8 +72,12 @@ class ScriptRunner {
   bool ScreenshotHeld(const platform::EmulatedPc& pc) const;
 
  private:
+  void Advance() { next_ = NextStep(script_, at_, line_); }
+
   Script script_;
-  std::size_t next_ = 0;
+  std::size_t at_ = 0;  // where the step after `next_` begins
+  int line_ = 0;
+  std::optional<ScriptStep> next_;
   // Where the last step was taken: at an editor cycle read (also before the
   // first step: start-up leaves nothing undrawn) or at another wait, and how
   // many editor cycle reads had begun by then.
