@@ -198,6 +198,19 @@ TEST(Animation, ABadKeyframeLineStopsBeforeAnyFrame) {
   EXPECT_FALSE(m.FileExists("f-0.png"));
 }
 
+TEST(Animation, FramesThatStartPastTheEndAreRefused) {
+  test_support::TestMachine m;
+  m.WriteFile("s.scn", kScene);
+  // One that only runs past the end stops there (the split run's "10-99").
+  const ProcessResult run = Retroray(
+      {"--size", "8x6", "--turntable", "4", "--frames", "4-9", "--export", "f%d.png", "s.scn"},
+      m.Dir());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("--frames 4-...: the animation has frames 0 to 3"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(m.FileExists("f4.png"));
+}
+
 TEST(Animation, AnExportOverTheCameraPathIsRefused) {
   test_support::TestMachine m;
   m.WriteFile("s.scn", kScene);
