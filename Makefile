@@ -101,7 +101,8 @@ deb: deb-deps program
 	cd $(BUILD) && cpack -G DEB
 	@ls "$(abspath $(BUILD))"/retroray_*.deb
 
-# Renders every example scene into docs/gallery, with thumbnails and a README.
+# Renders every example scene into docs/gallery, with thumbnails, a README and
+# a turntable of the showcase.
 gallery: program
 	@./tools/gallery.sh $(BUILD)
 
