@@ -12,8 +12,9 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libwebp-
 # dependencies, and it needs `file`.
 DEB_PACKAGES := dpkg-dev file
 # For the native suite as well: the window session on a virtual X display,
-# the man pages formatted, the package built, unpacked and checked by lintian.
-NATIVE_TEST_PACKAGES := xvfb xauth groff-base $(DEB_PACKAGES) lintian
+# the man pages formatted, the package built, unpacked and checked by lintian,
+# the videos of animations made by ffmpeg.
+NATIVE_TEST_PACKAGES := xvfb xauth groff-base $(DEB_PACKAGES) lintian ffmpeg
 # The program and its data only: no tests, benchmarks or fuzz targets.
 PROGRAM_TARGETS := retroray bsvtool retroray_data
 # The web page: Emscripten (whose script optimiser needs acorn) and the
