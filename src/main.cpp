@@ -291,6 +291,9 @@ int RunAnimationExport(const frontend::HostOptions& options, const std::filesyst
   frontend::ProgressLine progress(stderr, !options.quiet && StderrIsTerminal(), "frame");
   const double start = frontend::ProgressLine::SteadyClock()();
   int done = 0;  // frames finished
+  // The time left from the frames done and the rows of the one under way:
+  // over many frames the rows' unequal costs even out, so no frame pays for
+  // measuring them.
   const double height = options.exportHeight;
   const int status = program::RunAnimation(
       machine.state, *request, [&](int frame, const program::PictureRowSource& rows) {
