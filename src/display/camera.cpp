@@ -1,6 +1,7 @@
 // Camera rays: the rotation of the camera-space vector (u, v, 1).
 #include "display/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "exact_math/exact_math.h"
@@ -94,6 +95,35 @@ tracer::Rgb TraceCameraRayUnrounded(const tracer::TraceInputs& in, const scene::
   tracer::Vec3 origin{camera.Xcam, camera.Ycam, camera.Zcam};
   tracer::Vec3 direction = CameraRayDirection(basis, u, v);
   return tracer::TraceRayUnrounded(in, origin, direction, 0);
+}
+
+namespace {
+
+// The directions of a packet's rays, at most tracer::kMaxPacket of them.
+int PacketDirections(const CameraBasis& basis, const float* us, const float* vs, int count,
+                     tracer::Vec3* directions) {
+  count = std::clamp(count, 0, tracer::kMaxPacket);
+  for (int i = 0; i < count; ++i) directions[i] = CameraRayDirection(basis, us[i], vs[i]);
+  return count;
+}
+
+}  // namespace
+
+void TraceCameraRays(const tracer::TraceInputs& in, const scene::Camera& camera,
+                     const CameraBasis& basis, const float* us, const float* vs, int count,
+                     tracer::RayColor* colors) {
+  tracer::Vec3 directions[tracer::kMaxPacket];
+  count = PacketDirections(basis, us, vs, count, directions);
+  tracer::TraceRays(in, {camera.Xcam, camera.Ycam, camera.Zcam}, directions, count, colors);
+}
+
+void TraceCameraRaysUnrounded(const tracer::TraceInputs& in, const scene::Camera& camera,
+                              const CameraBasis& basis, const float* us, const float* vs, int count,
+                              tracer::Rgb* colors) {
+  tracer::Vec3 directions[tracer::kMaxPacket];
+  count = PacketDirections(basis, us, vs, count, directions);
+  tracer::TraceRaysUnrounded(in, {camera.Xcam, camera.Ycam, camera.Zcam}, directions, count,
+                             colors);
 }
 
 }  // namespace display

@@ -55,4 +55,14 @@ tracer::RayColor TraceCameraRay(const tracer::TraceInputs& in, const scene::Came
 tracer::Rgb TraceCameraRayUnrounded(const tracer::TraceInputs& in, const scene::Camera& camera,
                                     const CameraBasis& basis, float u, float v);
 
+// The rays through (us[i], vs[i]) for i below count (up to
+// tracer::kMaxPacket), traced as a packet: colors[i] is what TraceCameraRay
+// (or TraceCameraRayUnrounded) gives for us[i], vs[i], bit for bit.
+void TraceCameraRays(const tracer::TraceInputs& in, const scene::Camera& camera,
+                     const CameraBasis& basis, const float* us, const float* vs, int count,
+                     tracer::RayColor* colors);
+void TraceCameraRaysUnrounded(const tracer::TraceInputs& in, const scene::Camera& camera,
+                              const CameraBasis& basis, const float* us, const float* vs, int count,
+                              tracer::Rgb* colors);
+
 }  // namespace display

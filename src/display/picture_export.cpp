@@ -43,7 +43,7 @@ PictureRows::PictureRows(const tracer::TraceInputs& in, const tables::LookupTabl
                          const scene::Camera& camera, int width, int height, int samples, int depth)
     : lightBuffer_(in.scene),
       cameraBuffer_(in.scene, {camera.Xcam, camera.Ycam, camera.Zcam}),
-      in_{in.scene, in.tables, in.bumpMap, in.tally, &lightBuffer_, &cameraBuffer_},
+      in_{in.scene, in.tables, in.bumpMap, in.tally, &lightBuffer_, &cameraBuffer_, in.lanes},
       camera_(camera),
       basis_(LookUpCameraBasis(tables, camera)),
       width_(std::clamp(width, kMinPictureSide, kMaxPictureSide)),
@@ -126,57 +126,89 @@ void PictureRows::Row(int y, std::span<std::uint8_t> rgb) const {
   }
 }
 
-void PictureRows::ScreenRow(int y, std::span<std::uint8_t> rgb) const {
-  const int rays = samples_ * samples_;
+template <typename Color, typename Trace, typename Add, typename Finish>
+void PictureRows::RowSamples(int y, Trace trace, Add add, Finish finish) const {
+  const int lanes = static_cast<int>(in_.lanes);
+  float us[tracer::kMaxPacket] = {}, vs[tracer::kMaxPacket] = {};
+  int xs[tracer::kMaxPacket];
+  int count = 0;
+  int current = 0;  // the pixel whose samples are being added
+  const auto flush = [&] {
+    Color colors[tracer::kMaxPacket];
+    trace(in_, camera_, basis_, us, vs, count, colors);
+    for (int i = 0; i < count; ++i) {
+      if (xs[i] != current) {
+        finish(current);
+        current = xs[i];
+      }
+      add(colors[i]);
+    }
+    count = 0;
+  };
   for (int x = 0; x < width_; ++x) {
     const float u = U(x, y);
     const float v = V(x, y);
-    int red = 0, green = 0, blue = 0;
     for (const float dv : offsetV_) {
       for (const float du : offsetU_) {
-        const tracer::RayColor c = TraceCameraRay(in_, camera_, basis_, u + du, v + dv);
+        us[count] = u + du;
+        vs[count] = v + dv;
+        xs[count] = x;
+        if (++count == lanes) flush();
+      }
+    }
+  }
+  if (count > 0) flush();
+  finish(current);
+}
+
+void PictureRows::ScreenRow(int y, std::span<std::uint8_t> rgb) const {
+  const int rays = samples_ * samples_;
+  int red = 0, green = 0, blue = 0;
+  RowSamples<tracer::RayColor>(
+      y, TraceCameraRays,
+      [&](const tracer::RayColor& c) {
         red += platform::Expand5(static_cast<unsigned>(c.red));
         green += platform::Expand6(static_cast<unsigned>(c.green));
         blue += platform::Expand5(static_cast<unsigned>(c.blue));
-      }
-    }
-    // The mean, rounded to the nearest level with halves upwards.
-    std::uint8_t* out = &rgb[static_cast<std::size_t>(x) * 3];
-    out[0] = static_cast<std::uint8_t>((red + rays / 2) / rays);
-    out[1] = static_cast<std::uint8_t>((green + rays / 2) / rays);
-    out[2] = static_cast<std::uint8_t>((blue + rays / 2) / rays);
-  }
+      },
+      [&](int x) {
+        // The mean, rounded to the nearest level with halves upwards.
+        std::uint8_t* out = &rgb[static_cast<std::size_t>(x) * 3];
+        out[0] = static_cast<std::uint8_t>((red + rays / 2) / rays);
+        out[1] = static_cast<std::uint8_t>((green + rays / 2) / rays);
+        out[2] = static_cast<std::uint8_t>((blue + rays / 2) / rays);
+        red = green = blue = 0;
+      });
 }
 
 void PictureRows::DeepRow(int y, std::span<std::uint8_t> rgb) const {
   const double rays = samples_ * samples_;
   const double top = depth_ == 48 ? 65535 : 255;
-  for (int x = 0; x < width_; ++x) {
-    const float u = U(x, y);
-    const float v = V(x, y);
-    double sum[3] = {0, 0, 0};
-    for (const float dv : offsetV_) {
-      for (const float du : offsetU_) {
-        const tracer::WideColor c =
-            tracer::ToWideColor(TraceCameraRayUnrounded(in_, camera_, basis_, u + du, v + dv));
+  double sum[3] = {0, 0, 0};
+  RowSamples<tracer::Rgb>(
+      y, TraceCameraRaysUnrounded,
+      [&](const tracer::Rgb& unrounded) {
+        const tracer::WideColor c = tracer::ToWideColor(unrounded);
         sum[0] += c.red;
         sum[1] += c.green;
         sum[2] += c.blue;
-      }
-    }
-    // Each channel lies in 0..1, so the rounded mean lies in 0..top.
-    for (int k = 0; k < 3; ++k) {
-      const auto level = static_cast<unsigned>(scene::NearestWhole(sum[k] / rays * top));
-      if (depth_ == 48) {
-        std::uint8_t* out = &rgb[static_cast<std::size_t>(x) * 6 + static_cast<std::size_t>(k) * 2];
-        out[0] = static_cast<std::uint8_t>(level >> 8);
-        out[1] = static_cast<std::uint8_t>(level & 0xff);
-      } else {
-        rgb[static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(k)] =
-            static_cast<std::uint8_t>(level);
-      }
-    }
-  }
+      },
+      [&](int x) {
+        // Each channel lies in 0..1, so the rounded mean lies in 0..top.
+        for (int k = 0; k < 3; ++k) {
+          const auto level = static_cast<unsigned>(scene::NearestWhole(sum[k] / rays * top));
+          if (depth_ == 48) {
+            std::uint8_t* out =
+                &rgb[static_cast<std::size_t>(x) * 6 + static_cast<std::size_t>(k) * 2];
+            out[0] = static_cast<std::uint8_t>(level >> 8);
+            out[1] = static_cast<std::uint8_t>(level & 0xff);
+          } else {
+            rgb[static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(k)] =
+                static_cast<std::uint8_t>(level);
+          }
+          sum[k] = 0;
+        }
+      });
 }
 
 void RenderPictureRows(const PictureRows& picture, int threads,

@@ -50,6 +50,12 @@ class PictureRows {
  private:
   void ScreenRow(int y, std::span<std::uint8_t> rgb) const;
   void DeepRow(int y, std::span<std::uint8_t> rgb) const;
+  // Every sample ray of row y, pixel by pixel and within a pixel row by row
+  // of its samples, traced in packets by `trace` (TraceCameraRays or its
+  // unrounded form); add(colour) hears each sample's colour in that order,
+  // finish(x) once pixel x has had all of its samples.
+  template <typename Color, typename Trace, typename Add, typename Finish>
+  void RowSamples(int y, Trace trace, Add add, Finish finish) const;
   // The screen coordinates of the ray of pixel (x, y).
   float U(int x, int y) const;
   float V(int x, int y) const;

@@ -61,22 +61,72 @@ std::uint16_t TraceAhead::Trace(int grid, int column, int row) const {
   return convert_(TraceCameraRay(in_, camera_, basis_, u, v));
 }
 
+void TraceAhead::TracePacket(int grid, const int* items, int count, std::uint16_t* values) const {
+  const auto g = static_cast<std::size_t>(grid);
+  const int columns = grids_[g].columns;
+  float us[tracer::kMaxPacket] = {}, vs[tracer::kMaxPacket] = {};
+  for (int i = 0; i < count; ++i) {
+    us[i] = columnU_[static_cast<std::size_t>(firstColumn_[g] + items[i] % columns)];
+    vs[i] = rowV_[static_cast<std::size_t>(firstRow_[g] + items[i] / columns)];
+  }
+  tracer::RayColor colors[tracer::kMaxPacket];
+  TraceCameraRays(in_, camera_, basis_, us, vs, count, colors);
+  for (int i = 0; i < count; ++i) values[i] = convert_(colors[i]);
+}
+
+std::uint16_t TraceAhead::TakeAlone(int grid, int column, int row) {
+  const RayGrid& g = grids_[static_cast<std::size_t>(grid)];
+  const int item = row * g.columns + column;
+  if (grid == aloneGrid_) {
+    for (int i = 0; i < aloneCount_; ++i) {
+      if (aloneItems_[i] == item) return aloneValues_[i];
+    }
+  }
+  // The renderer takes the cells in the grid's order: the next ones it takes
+  // are the traced cells that follow.
+  aloneGrid_ = grid;
+  aloneCount_ = 0;
+  const int cells = g.columns * g.rows;
+  const int width = static_cast<int>(in_.lanes);
+  for (int next = item; next < cells && aloneCount_ < width; ++next) {
+    if (next == item || g.blockSize == 0 ||
+        TracedInPass(next % g.columns, next / g.columns, g.blockSize)) {
+      aloneItems_[aloneCount_++] = next;
+    }
+  }
+  TracePacket(grid, aloneItems_, aloneCount_, aloneValues_);
+  return aloneValues_[0];
+}
+
 void TraceAhead::Compute(int begin, int end) {
   // The grid of the first item; a chunk may run on into the next grids.
   auto grid = static_cast<int>(std::upper_bound(firstCell_.begin(), firstCell_.end(), begin) -
                                firstCell_.begin()) -
               1;
+  const int width = static_cast<int>(in_.lanes);
+  int items[tracer::kMaxPacket];
+  std::uint16_t values[tracer::kMaxPacket];
+  int count = 0;
+  const auto flush = [&] {
+    TracePacket(grid, items, count, values);
+    const int first = firstCell_[static_cast<std::size_t>(grid)];
+    for (int i = 0; i < count; ++i) values_[first + items[i]] = values[i];
+    count = 0;
+  };
   for (int item = begin; item < end && !work_->Stopping(); ++item) {
-    while (item >= firstCell_[static_cast<std::size_t>(grid) + 1]) ++grid;
+    if (item >= firstCell_[static_cast<std::size_t>(grid) + 1]) {
+      if (count > 0) flush();
+      while (item >= firstCell_[static_cast<std::size_t>(grid) + 1]) ++grid;
+    }
     const RayGrid& g = grids_[static_cast<std::size_t>(grid)];
     const int cell = item - firstCell_[static_cast<std::size_t>(grid)];
-    const int row = cell / g.columns;
-    const int column = cell % g.columns;
-    if (g.blockSize != 0 && !TracedInPass(column, row, g.blockSize)) {
+    if (g.blockSize != 0 && !TracedInPass(cell % g.columns, cell / g.columns, g.blockSize)) {
       continue;
     }
-    values_[item] = Trace(grid, column, row);
+    items[count++] = cell;
+    if (count == width) flush();
   }
+  if (count > 0 && !work_->Stopping()) flush();
 }
 
 }  // namespace display

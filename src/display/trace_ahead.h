@@ -46,8 +46,11 @@ class TraceAhead {
   // What the renderer keeps of a ray's colour: a packed pixel, a grey index.
   using Convert = std::uint16_t (*)(tracer::RayColor);
 
-  // With one thread nothing is traced ahead: Take traces the ray there and
-  // then, and only then is the tracer's ray tally (if any) counted.
+  // With one thread nothing is traced on other threads: Take traces the
+  // ray there and then, in a packet with the next few cells the grid
+  // traces, and the tracer's ray tally (if any) counts them as they are
+  // traced (a pass a key ends may have had a packet's worth more counted than
+  // it shows).
   TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camera, int threads,
              Convert convert);
   // The inputs point at this object's own buffers: it stays where it is made.
@@ -67,8 +70,9 @@ class TraceAhead {
       // A helper is on this ray and nothing else is left to start: the same
       // ray traced here gives the same colour, sooner than a helper the
       // system has stopped would.
+      return Trace(grid, column, row);
     }
-    return Trace(grid, column, row);
+    return TakeAlone(grid, column, row);
   }
   // The rest of the grid is not wanted (a key ended the pass): the helpers
   // go on with the next grid.
@@ -79,6 +83,12 @@ class TraceAhead {
  private:
   void Compute(int begin, int end);
   std::uint16_t Trace(int grid, int column, int row) const;
+  // With one thread: the cell from the packet last traced, or the packet of
+  // the traced cells from this one on, in the grid's order.
+  std::uint16_t TakeAlone(int grid, int column, int row);
+  // Items (all of one grid, each a traced cell) traced as one packet, their
+  // converted colours into values.
+  void TracePacket(int grid, const int* items, int count, std::uint16_t* values) const;
 
   tracer::LightBuffer lightBuffer_;    // of in_'s scene, built with it
   tracer::CameraBuffer cameraBuffer_;  // of in_'s scene and the camera
@@ -96,6 +106,11 @@ class TraceAhead {
   // there, so mapping the pages is shared out with the tracing.
   std::unique_ptr<std::uint16_t[]> values_;
   int capacity_ = 0;
+  // With one thread, the packet last traced: its grid, items and colours.
+  int aloneGrid_ = -1;
+  int aloneCount_ = 0;
+  int aloneItems_[tracer::kMaxPacket] = {};
+  std::uint16_t aloneValues_[tracer::kMaxPacket] = {};
   std::unique_ptr<OrderedWork> work_;  // last: its helpers stop before the buffers go
 };
 

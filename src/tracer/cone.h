@@ -7,6 +7,7 @@
 #include "scene/scene.h"
 #include "tracer/bounds.h"
 #include "tracer/hit_tests.h"
+#include "tracer/lanes.h"
 #include "tracer/surface.h"
 
 namespace tracer {
@@ -80,6 +81,40 @@ template <typename F>
     if (t > kMinCurvedT && Nearer(t, best) && WithinHeight(t, d.y, oc.y, top)) take(t, 2);
   }
   return found;
+}
+
+// The same for the camera rays of a packet, lane by lane.
+template <typename L>
+[[gnu::always_inline]] inline void NearestLanes(const scene::Cone& cone, int i,
+                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+  using F = typename L::F;
+  constexpr int kKind = static_cast<int>(HitKind::kCone);
+  const Vec3 oc = cone.position - rays.origin;
+  const float k = cone.radius / cone.height;
+  const float top = oc.y + cone.height;
+  const typename L::I upright = rays.live & (rays.dy != 0);
+  if (L::Bits(upright) != 0) {
+    const F t = oc.y / rays.dy;
+    const typename L::I ahead = upright & (t > kMinCurvedT) & best.Nearer(t);
+    if (L::Bits(ahead) != 0) {
+      best.Take(ahead & (L::Sqrt(DiscDistanceSquared(oc, rays.dx, rays.dz, t)) <= cone.radius), t,
+                kKind, i, 1);
+    }
+  }
+  if (!ConeHasSide(k)) return;
+  const SideQuadratic<F> q = ConeSide(oc, rays.dx, rays.dy, rays.dz, k, cone.radius);
+  const typename L::I side = rays.live & (q.disc > 0);
+  if (L::Bits(side) == 0) return;
+  // A lane along the slope has the one root.
+  const typename L::I parallel = q.qa == 0;
+  const RootPair<F> pair = Roots(q.qa, q.qb, L::Sqrt(L::Select(side, q.disc, F{})));
+  const F t1 = L::Select(parallel, ConeSlopeRoot(q), pair.first);
+  best.Take(side & (t1 > kMinCurvedT) & best.Nearer(t1) & WithinHeight(t1, rays.dy, oc.y, top), t1,
+            kKind, i, 2);
+  const F t2 = pair.second;
+  best.Take(side & ~parallel & (t2 > kMinCurvedT) & best.Nearer(t2) &
+                WithinHeight(t2, rays.dy, oc.y, top),
+            t2, kKind, i, 2);
 }
 
 // The base disc and the roots of the side, each with the same height test.

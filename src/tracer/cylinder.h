@@ -5,6 +5,7 @@
 #include "scene/scene.h"
 #include "tracer/bounds.h"
 #include "tracer/hit_tests.h"
+#include "tracer/lanes.h"
 #include "tracer/surface.h"
 
 namespace tracer {
@@ -55,6 +56,34 @@ template <typename F>
   const float t = roots.second > 0 ? roots.second : roots.first;
   if (t > kMinCurvedT && Nearer(t, best) && WithinHeight(t, d.y, oc.y, top)) take(t, 3);
   return found;
+}
+
+// The same for the camera rays of a packet, lane by lane.
+template <typename L>
+[[gnu::always_inline]] inline void NearestLanes(const scene::Cylinder& cylinder, int i,
+                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+  using F = typename L::F;
+  constexpr int kKind = static_cast<int>(HitKind::kCylinder);
+  const Vec3 oc = cylinder.position - rays.origin;
+  const float top = oc.y + cylinder.height;
+  const float r2 = cylinder.radius * cylinder.radius;
+  const typename L::I upright = rays.live & (rays.dy != 0);
+  if (L::Bits(upright) != 0) {
+    const float heights[2] = {oc.y, top};
+    for (int cap = 0; cap < 2; ++cap) {
+      const F t = heights[cap] / rays.dy;
+      best.Take(upright & (t > kMinCurvedT) & best.Nearer(t) &
+                    (DiscDistanceSquared(oc, rays.dx, rays.dz, t) <= r2),
+                t, kKind, i, cap + 1);
+    }
+  }
+  const SideQuadratic<F> q = CylinderSide(oc, rays.dx, rays.dz, cylinder.radius);
+  const typename L::I side = rays.live & (q.disc > 0);
+  if (L::Bits(side) == 0) return;
+  const RootPair<F> roots = Roots(q.qa, q.qb, L::Sqrt(L::Select(side, q.disc, F{})));
+  const F t = L::Select(roots.second > 0, roots.second, roots.first);
+  best.Take(side & (t > kMinCurvedT) & best.Nearer(t) & WithinHeight(t, rays.dy, oc.y, top), t,
+            kKind, i, 3);
 }
 
 // Both discs and both roots of the side, each with the height test.

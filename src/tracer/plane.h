@@ -4,6 +4,7 @@
 
 #include "scene/scene.h"
 #include "tracer/hit_tests.h"
+#include "tracer/lanes.h"
 #include "tracer/surface.h"
 
 namespace tracer {
@@ -21,6 +22,17 @@ inline constexpr KindRules kRules<scene::Plane>{
   if (!(denom < 0)) return false;
   const float t = PlaneCrossing(plane.normal, static_cast<float>(plane.d), o, denom);
   return t > 0 && TakeIfNearer(t, best);
+}
+
+template <typename L>
+[[gnu::always_inline]] inline void NearestLanes(const scene::Plane& plane, int i,
+                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+  const typename L::F denom = DotDirection(plane.normal, rays.dx, rays.dy, rays.dz);
+  const typename L::I facing = rays.live & (denom < 0);
+  if (L::Bits(facing) == 0) return;
+  const typename L::F t =
+      PlaneCrossing(plane.normal, static_cast<float>(plane.d), rays.origin, denom);
+  best.Take(facing & (t > 0) & best.Nearer(t), t, static_cast<int>(HitKind::kPlane), i, 0);
 }
 
 [[gnu::always_inline]] inline bool Crossings(ShadowSegments& s, const scene::Plane& plane) {

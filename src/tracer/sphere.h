@@ -14,6 +14,7 @@
 #include "tracer/bounds.h"
 #include "tracer/hit_tests.h"
 #include "tracer/intersect.h"
+#include "tracer/lanes.h"
 #include "tracer/object_tables.h"
 #include "tracer/surface.h"
 
@@ -119,6 +120,23 @@ struct SphereQuad {
     int face = 0;
     if (Nearest(table[i], o, d, t, face)) take(i, t);
   }
+}
+
+// The one-sphere test for the camera rays of a packet, lane by lane.
+template <typename L>
+[[gnu::always_inline]] inline void NearestLanes(const scene::Sphere& sphere, int i,
+                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+  using F = typename L::F;
+  const Vec3 oc = sphere.position - rays.origin;
+  const float c = SphereC(sphere, oc);
+  const F b = DotDirection(oc, rays.dx, rays.dy, rays.dz);
+  const F disc = b * b - c;
+  const typename L::I some = rays.live & (disc > 0);
+  if (L::Bits(some) == 0) return;
+  const F s = L::Sqrt(L::Select(some, disc, F{}));
+  const F nearRoot = b - s;
+  const F t = L::Select(nearRoot > kMinCurvedT, nearRoot, b + s);
+  best.Take(some & (t > kMinCurvedT) & best.Nearer(t), t, static_cast<int>(HitKind::kSphere), i, 0);
 }
 
 // --- Light crossings -----------------------------------------------------------

@@ -144,17 +144,24 @@ RayColor ToRayColor(float accRed, float accGreen, float accBlue) {
   return color;
 }
 
-Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t depth) {
+namespace {
+
+Hit NearestOf(const TraceInputs& in, Vec3 origin, Vec3 d) {
+  return in.cameraBuffer != nullptr && in.cameraBuffer->HasGrid()
+             ? NearestHit(in.scene, in.cameraBuffer, origin, d)
+             : NearestHit(in.scene, origin, d);
+}
+
+// The shading loop of a ray whose direction is normalised and whose nearest
+// hit is found: each mirrored pass normalises its direction and finds its
+// own.
+Rgb ShadeFrom(const TraceInputs& in, Vec3& origin, Vec3& direction, Hit hit, std::int16_t depth) {
   float weight = 1;
   Rgb acc;
   int passes = 0;
-  do {
+  for (;;) {
     Rgb diffuse, specular;
-    NormalizeVec3(direction);
     const Vec3 d = direction;
-    const Hit hit = in.cameraBuffer != nullptr && in.cameraBuffer->HasGrid()
-                        ? NearestHit(in.scene, in.cameraBuffer, origin, d)
-                        : NearestHit(in.scene, origin, d);
     if (in.tally) ++in.tally->rays;
     origin = origin + hit.distance * d;
     // A miss leaves what was accumulated so far: a mirror facing nothing
@@ -196,8 +203,43 @@ Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std:
       ReflectVec3(direction, surface.normal);  // from d, the same normal as the lighting
     }
     ++passes;
-  } while (weight > 0 && passes < kMaxBounces);
+    if (!(weight > 0 && passes < kMaxBounces)) break;
+    NormalizeVec3(direction);
+    hit = NearestOf(in, origin, direction);
+  }
   return acc;
+}
+
+}  // namespace
+
+Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t depth) {
+  NormalizeVec3(direction);
+  return ShadeFrom(in, origin, direction, NearestOf(in, origin, direction), depth);
+}
+
+void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
+                        Rgb* colors) {
+  count = std::clamp(count, 0, kMaxPacket);
+  Vec3 unit[kMaxPacket];
+  for (int i = 0; i < count; ++i) {
+    unit[i] = directions[i];
+    NormalizeVec3(unit[i]);
+  }
+  Hit hits[kMaxPacket];
+  // Without a grid NearestOf searches in full, as NearestHits does without one.
+  NearestHits(in.scene, in.cameraBuffer, in.lanes, origin, unit, count, hits);
+  for (int i = 0; i < count; ++i) {
+    Vec3 o = origin;
+    colors[i] = ShadeFrom(in, o, unit[i], hits[i], 0);
+  }
+}
+
+void TraceRays(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
+               RayColor* colors) {
+  Rgb acc[kMaxPacket];
+  count = std::clamp(count, 0, kMaxPacket);
+  TraceRaysUnrounded(in, origin, directions, count, acc);
+  for (int i = 0; i < count; ++i) colors[i] = ToRayColor(acc[i].red, acc[i].green, acc[i].blue);
 }
 
 void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t& red,

@@ -5,6 +5,7 @@
 
 #include "scene/scene.h"
 #include "tables/tables.h"
+#include "tracer/packet_hit.h"
 #include "tracer/vec3.h"
 
 namespace tracer {
@@ -32,6 +33,9 @@ struct TraceInputs {
   const LightBuffer* lightBuffer = nullptr;
   // The same for the rays from the camera's position and their nearest hit.
   const CameraBuffer* cameraBuffer = nullptr;
+  // How the nearest hits of a packet of camera rays are found (the same
+  // hits on every path).
+  LanePath lanes = DefaultLanePath();
 };
 
 struct RayColor {
@@ -60,5 +64,14 @@ void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t
 // ToRayColor (the rays through transparent surfaces are rounded as ever).
 // `depth` is below kMaxTraceDepth.
 Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t depth);
+
+// `count` rays (up to kMaxPacket) from one origin at depth 0, their first
+// nearest hits found together: colors[i] is what TraceRayUnrounded gives for
+// directions[i] alone, bit for bit.
+void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
+                        Rgb* colors);
+// The same rounded as TraceRay rounds each.
+void TraceRays(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
+               RayColor* colors);
 
 }  // namespace tracer

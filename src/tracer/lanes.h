@@ -1,0 +1,116 @@
+// Lanes: the camera rays of a packet, one ray per lane of a float vector.
+// Every operation works each lane as the scalar operation does (IEEE single
+// precision, no fused multiply-add), so a lane's result is that of the same
+// expression on the one ray, bit for bit, on every processor.
+//
+// Lanes4 is four wide: SSE2 on x86 (which every x86-64 has), WebAssembly's
+// SIMD where the build has it, plain per-lane code elsewhere. Lanes8 is
+// eight wide and needs AVX2: its operations may only end up inside a
+// function compiled for AVX2 (see packet_hit.cpp), where everything is
+// inlined; its square root and sign mask are that instruction set's
+// built-ins, which the compiler refuses to emit anywhere else.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "tracer/float4.h"
+#include "tracer/vec3.h"
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
+namespace tracer {
+
+struct Lanes4 {
+  static constexpr int kWidth = 4;
+  using F = Float4;
+  using I = Int4;
+
+  [[gnu::always_inline]] static F Sqrt(F v) {
+#if defined(__wasm_simd128__)
+    return reinterpret_cast<F>(wasm_f32x4_sqrt(reinterpret_cast<v128_t>(v)));
+#else
+    return Sqrt4(v);
+#endif
+  }
+  // Bit j set for every lane j of a comparison's result that is true.
+  [[gnu::always_inline]] static int Bits(I lanes) {
+#if defined(__wasm_simd128__)
+    return static_cast<int>(wasm_i32x4_bitmask(reinterpret_cast<v128_t>(lanes)));
+#else
+    return LaneBits(lanes);
+#endif
+  }
+  [[gnu::always_inline]] static F Select(I mask, F a, F b) { return Select4(mask, a, b); }
+};
+
+// Only where the compiler can build for AVX2 at run time's choice (gcc on
+// x86-64); clang builds (the fuzz targets, the web page) take four lanes.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define RETRORAY_HAS_LANES8 1
+// Its vectors pass by value only between functions inlined into the AVX2
+// one, so the warning that such a call would change the calling convention
+// never applies.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = std::int32_t __attribute__((vector_size(32)));
+
+struct Lanes8 {
+  static constexpr int kWidth = 8;
+  using F = Float8;
+  using I = Int8;
+
+  [[gnu::always_inline]] static F Sqrt(F v) { return __builtin_ia32_sqrtps256(v); }
+  [[gnu::always_inline]] static int Bits(I lanes) {
+    return __builtin_ia32_movmskps256(reinterpret_cast<F>(lanes));
+  }
+  [[gnu::always_inline]] static F Select(I mask, F a, F b) {
+    return reinterpret_cast<F>((reinterpret_cast<I>(a) & mask) | (reinterpret_cast<I>(b) & ~mask));
+  }
+};
+#pragma GCC diagnostic pop
+#endif
+
+// Integer lanes chosen by mask: a where set, b elsewhere.
+template <typename I>
+[[gnu::always_inline]] inline I SelectInt(I mask, I a, I b) {
+  return (a & mask) | (b & ~mask);
+}
+
+// The camera rays of a packet: one origin, a unit direction per lane.
+// `live` is set for the lanes that hold a ray (the others hold copies of
+// lane 0's and are never read back).
+template <typename L>
+struct RayLanes {
+  Vec3 origin;
+  typename L::F dx{}, dy{}, dz{};
+  typename L::I live{};
+};
+
+// The best hit of each lane so far, as Hit keeps it for one ray: distance 0
+// for none yet, kind (as its number), index and face.
+template <typename L>
+struct HitLanes {
+  typename L::F distance{};
+  typename L::I kind{}, index{}, face{};
+
+  // The lanes of `take` get the candidate t and the object.
+  [[gnu::always_inline]] void Take(typename L::I take, typename L::F t, int objectKind, int i,
+                                   int f) {
+    distance = L::Select(take, t, distance);
+    kind = SelectInt(take, typename L::I{} + objectKind, kind);
+    index = SelectInt(take, typename L::I{} + i, index);
+    face = SelectInt(take, typename L::I{} + f, face);
+  }
+  // Nearer for each lane: strictly nearer than the best, or no best yet.
+  [[gnu::always_inline]] typename L::I Nearer(typename L::F t) const {
+    return (t < distance) | (distance == 0);
+  }
+};
+
+}  // namespace tracer

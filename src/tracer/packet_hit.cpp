@@ -1,0 +1,191 @@
+// NearestHits: the kinds in the program's order, each object tested once for
+// every lane of the packet by its kind's lane test (NearestLanes, in the
+// kind's own file). A lane's best hit changes exactly where the one ray's
+// search would change it, so each lane ends with that ray's hit, the winner
+// among equals included.
+//
+// With the camera buffer, the objects tested are those of the union of the
+// lanes' cells: an object outside a lane's cell has no hit for that lane,
+// so testing it changes nothing there. A lane whose cell the buffer cannot
+// vouch for makes the whole packet search in full.
+#include "tracer/packet_hit.h"
+
+// The eight-lane tests pass their vectors by value only inside the AVX2
+// function, where they are inlined (see lanes.h).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "tracer/camera_buffer.h"
+#include "tracer/kinds.h"
+#include "tracer/lanes.h"
+#include "tracer/object_tables.h"
+
+namespace tracer {
+namespace {
+
+// Every object of one kind in index order.
+template <typename L, typename K>
+[[gnu::always_inline]] inline void AllOfKind(const scene::Scene& scene, K, const RayLanes<L>& rays,
+                                             HitLanes<L>& best) {
+  const auto& table = scene.*K::table;
+  const int n = RecordCount(table, scene.counts.*K::count);
+  for (int i = 1; i <= n; ++i) NearestLanes(table[i], i, rays, best);
+}
+
+// The culled kinds' objects in the union of the lanes' cells, in index
+// order (words words a cell; the lanes beyond the rays repeat cell 0).
+template <typename L, typename K>
+[[gnu::always_inline]] inline void CellsOfKind(const scene::Scene& scene, K k,
+                                               const CameraBuffer::Objects& culled,
+                                               const std::uint64_t* const* cells, bool oneCell,
+                                               const RayLanes<L>& rays, HitLanes<L>& best) {
+  const auto& table = scene.*K::table;
+  const int firstBit = culled.First(k.kind);
+  const int end = firstBit + culled.Count(k.kind);
+  for (int bit = firstBit; bit < end;) {
+    const int w = bit / 64;
+    std::uint64_t word = cells[0][w];
+    if (!oneCell) {
+      for (int l = 1; l < L::kWidth; ++l) word |= cells[l][w];
+    }
+    word &= ~std::uint64_t{0} << (bit % 64);
+    const int wordEnd = (w + 1) * 64;
+    if (end < wordEnd) word &= ~(~std::uint64_t{0} << (end % 64));
+    for (; word != 0; word &= word - 1) {
+      const int i = w * 64 + std::countr_zero(word) - firstBit + 1;
+      NearestLanes(table[i], i, rays, best);
+    }
+    bit = wordEnd;
+  }
+}
+
+template <typename L>
+[[gnu::always_inline]] inline void PacketHits(const scene::Scene& scene, const CameraBuffer* buffer,
+                                              Vec3 origin, const Vec3* directions, int count,
+                                              Hit* hits) {
+  RayLanes<L> rays;
+  rays.origin = origin;
+  typename L::I lane{};
+  for (int l = 0; l < L::kWidth; ++l) {
+    const Vec3 d = directions[l < count ? l : 0];
+    rays.dx[l] = d.x;
+    rays.dy[l] = d.y;
+    rays.dz[l] = d.z;
+    lane[l] = l;
+  }
+  rays.live = lane < count;
+
+  // The lanes' cells, when the buffer vouches for every one.
+  const std::uint64_t* cells[L::kWidth] = {};
+  bool culled = buffer != nullptr && buffer->HasGrid() && buffer->Culled().Matches(scene);
+  for (int l = 0; l < count && culled; ++l) {
+    cells[l] = buffer->Cell(origin, directions[l]);
+    culled = cells[l] != nullptr;
+  }
+  bool oneCell = true;
+  for (int l = 1; l < L::kWidth && culled; ++l) {
+    if (l >= count) cells[l] = cells[0];
+    oneCell = oneCell && cells[l] == cells[0];
+  }
+
+  HitLanes<L> best;
+  scene::Kinds::ForEach([&](auto k) __attribute__((always_inline)) {
+    using Record = typename decltype(k)::Record;
+    if constexpr (!scene::kIsSolid<Record>) {
+      return;
+    } else if constexpr (Culls<Query::kCamera, Record>()) {
+      if (culled) {
+        CellsOfKind(scene, k, buffer->Culled(), cells, oneCell, rays, best);
+      } else {
+        AllOfKind(scene, k, rays, best);
+      }
+    } else {
+      AllOfKind(scene, k, rays, best);
+    }
+  });
+  for (int l = 0; l < count; ++l) {
+    hits[l].kind = static_cast<HitKind>(best.kind[l]);
+    hits[l].index = static_cast<std::int16_t>(best.index[l]);
+    hits[l].face = static_cast<std::int16_t>(best.face[l]);
+    hits[l].distance = best.distance[l];
+  }
+}
+
+void HitsOfFour(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
+                const Vec3* directions, int count, Hit* hits) {
+  PacketHits<Lanes4>(scene, buffer, origin, directions, count, hits);
+}
+
+#if defined(RETRORAY_HAS_LANES8)
+// Everything it calls is inlined into it, so the AVX2 instructions stay
+// inside this one function and run only where the processor has them.
+// No fused multiply-add: AVX2 alone does not enable it.
+__attribute__((target("avx2"), flatten)) void HitsOfEight(const scene::Scene& scene,
+                                                          const CameraBuffer* buffer, Vec3 origin,
+                                                          const Vec3* directions, int count,
+                                                          Hit* hits) {
+  PacketHits<Lanes8>(scene, buffer, origin, directions, count, hits);
+}
+#endif
+
+LanePath ChooseLanePath() {
+  LanePath path = CanRunLanes(LanePath::kEight) ? LanePath::kEight : LanePath::kFour;
+  // A test's or a measurement's choice; one the processor cannot run, or
+  // any other text, leaves the widest.
+  if (const char* asked = std::getenv("RETRORAY_LANES")) {
+    for (const LanePath p : {LanePath::kOne, LanePath::kFour, LanePath::kEight}) {
+      if (std::strcmp(asked, p == LanePath::kOne    ? "1"
+                             : p == LanePath::kFour ? "4"
+                                                    : "8") == 0 &&
+          CanRunLanes(p)) {
+        path = p;
+      }
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+bool CanRunLanes(LanePath path) {
+  if (path != LanePath::kEight) return true;
+#if defined(RETRORAY_HAS_LANES8)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+LanePath DefaultLanePath() {
+  static const LanePath path = ChooseLanePath();
+  return path;
+}
+
+void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath path, Vec3 origin,
+                 const Vec3* directions, int count, Hit* hits) {
+  if (!CanRunLanes(path)) path = LanePath::kOne;
+  const int width = static_cast<int>(path);
+  for (int first = 0; first < count; first += width) {
+    const int n = count - first < width ? count - first : width;
+    switch (path) {
+      case LanePath::kOne:
+        hits[first] = NearestHit(scene, buffer, origin, directions[first]);
+        break;
+      case LanePath::kFour:
+        HitsOfFour(scene, buffer, origin, directions + first, n, hits + first);
+        break;
+      case LanePath::kEight:
+#if defined(RETRORAY_HAS_LANES8)
+        HitsOfEight(scene, buffer, origin, directions + first, n, hits + first);
+#endif
+        break;
+    }
+  }
+}
+
+}  // namespace tracer

@@ -1,0 +1,34 @@
+// The nearest hits of a packet of camera rays: rays from one origin, one per
+// lane, every object read once for all of them.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene.h"
+#include "tracer/intersect.h"
+#include "tracer/vec3.h"
+
+namespace tracer {
+
+// How a packet's nearest hits are found: one ray at a time (the plain search,
+// everywhere), four lanes (SSE2 on x86, WebAssembly's SIMD in a browser that
+// has it, plain per-lane code elsewhere) or eight (AVX2, on the x86
+// processors that have it). Every path gives the same hits bit for bit.
+enum class LanePath : std::uint8_t { kOne = 1, kFour = 4, kEight = 8 };
+
+// The most rays a packet holds.
+constexpr int kMaxPacket = 8;
+
+// Whether this build, on this processor, can run the path.
+bool CanRunLanes(LanePath path);
+// The widest path this processor runs, unless RETRORAY_LANES names another
+// (1, 4 or 8) that it can run; chosen once, at the first call.
+LanePath DefaultLanePath();
+
+// The hits NearestHit(scene, buffer, origin, directions[i]) gives, for
+// `count` rays (1 .. kMaxPacket) of unit direction, on `path` (or the one
+// ray path where the processor cannot run it).
+void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath path, Vec3 origin,
+                 const Vec3* directions, int count, Hit* hits);
+
+}  // namespace tracer

@@ -1,0 +1,157 @@
+// Packets of camera rays: every lane path finds the one-ray search's hits bit
+// for bit, on the example scenes and on scenes made of the cases where a
+// kind's test branches (a ray along an axis, a cone's slope, flat cones, thin
+// triangles), with packets of every size, rays from several cells at once
+// and rays the camera buffer cannot vouch for.
+#include "tracer/packet_hit.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tracer/buffer_scenes.h"
+#include "tracer/camera_buffer.h"
+#include "tracer/intersect.h"
+#include "tracer/scene_builder.h"
+#include "tracer/vec_math.h"
+
+namespace tracer {
+namespace {
+
+using tracer_test::SceneBuilder;
+using tracer_test::ToVec3;
+
+::testing::AssertionResult SameHit(const Hit& a, const Hit& b) {
+  if (a.kind == b.kind && a.index == b.index && a.face == b.face &&
+      std::bit_cast<std::uint32_t>(a.distance) == std::bit_cast<std::uint32_t>(b.distance)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "kind " << static_cast<int>(a.kind) << " index " << a.index << " face " << a.face
+         << " at " << a.distance << " vs kind " << static_cast<int>(b.kind) << " index " << b.index
+         << " face " << b.face << " at " << b.distance;
+}
+
+// The paths this processor runs beside the one-ray search.
+std::vector<LanePath> LanePaths() {
+  std::vector<LanePath> paths{LanePath::kFour};
+  if (CanRunLanes(LanePath::kEight)) paths.push_back(LanePath::kEight);
+  return paths;
+}
+
+struct Counts {
+  int rays = 0, hits = 0;
+};
+
+// The rays from origin along `directions` (normalised as the tracer does),
+// in packets of 1 .. kMaxPacket in turn, on every path and with the buffer
+// and without, against the one-ray search.
+void ComparePackets(const scene::Scene& s, const CameraBuffer& buffer, Vec3 origin,
+                    std::vector<Vec3> directions, Counts& counts) {
+  for (Vec3& d : directions) NormalizeVec3(d);
+  std::vector<Hit> want(directions.size());
+  for (std::size_t i = 0; i < directions.size(); ++i) {
+    want[i] = NearestHit(s, origin, directions[i]);
+    counts.hits += want[i].kind != HitKind::kNone;
+  }
+  counts.rays += static_cast<int>(directions.size());
+  for (const LanePath path : LanePaths()) {
+    for (const CameraBuffer* b : {&buffer, static_cast<const CameraBuffer*>(nullptr)}) {
+      std::size_t first = 0;
+      for (int size = 1; first < directions.size(); size = size % kMaxPacket + 1) {
+        const int n = static_cast<int>(std::min<std::size_t>(size, directions.size() - first));
+        Hit hits[kMaxPacket];
+        NearestHits(s, b, path, origin, &directions[first], n, hits);
+        for (int i = 0; i < n; ++i) {
+          ASSERT_TRUE(SameHit(hits[i], want[first + static_cast<std::size_t>(i)]))
+              << static_cast<int>(path) << " lanes, ray " << first + static_cast<std::size_t>(i)
+              << (b ? " with the buffer" : " without it");
+        }
+        first += static_cast<std::size_t>(n);
+      }
+    }
+  }
+}
+
+TEST(NearestHits, EveryPathFindsTheOneRaySearchsHitsOnTheExampleScenes) {
+  for (const auto& [name, s] : tracer_test::TestScenes()) {
+    SCOPED_TRACE(name);
+    std::mt19937 random(24);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (const Vec3 camera : {Vec3{0, 0, 0}, Vec3{3, 2, -5}}) {
+      const CameraBuffer buffer(s, camera, CameraBuffer::Options{1, 0});
+      // Neighbouring rays, as a picture's packets hold them, and rays all
+      // over the sphere of directions, so a packet spans many cells.
+      std::vector<Vec3> directions;
+      for (int k = 0; k < 300; ++k) {
+        const double u = unit(random), v = unit(random);
+        for (int j = 0; j < 8; ++j) directions.push_back(ToVec3(u + j / 320.0, v, 1));
+      }
+      for (int k = 0; k < 1500; ++k) {
+        directions.push_back(ToVec3(unit(random), unit(random), unit(random)));
+      }
+      Counts counts;
+      ComparePackets(s, buffer, camera, directions, counts);
+      EXPECT_GT(counts.hits, counts.rays / 10) << counts.rays;
+    }
+  }
+}
+
+TEST(NearestHits, EveryPathFindsTheOneRaySearchsHitsWhereTheTestsBranch) {
+  SceneBuilder b;
+  b.Plane({0, 1, 0}, -4);
+  b.Sphere({0, 0, 6}, 1);
+  b.Sphere({0, 0, 0}, 40);  // around the camera and all: the far root
+  b.Box({-1, -1, 4}, {1, 1, 5});
+  b.Box({2, 2, 8}, {1, 1, 7});  // corners the other way round
+  b.Cylinder({0, -2, 5}, 1, 3);
+  b.Cylinder({3, -1, 3}, 0.5f, 0);  // no height
+  b.Cone({0, -2, 7}, 1, 2);
+  b.Cone({-3, -1, 4}, 1, 0);  // flat: its base alone
+  b.Cone({2, 0, 4}, 0, 0);    // no slope at all
+  b.Cone({0, 0, 3}, 3, 3);    // slope 1: rays along it meet it once
+  b.Triangle({-1, -1, 9}, {1, -1, 9}, {0, 1, 9});
+  b.Triangle({0, -1, 5}, {0.05f, 1, 5}, {-0.05f, 0.5f, 5.5f});  // thin in x: the other pivot
+  b.Triangle({0, 0, 6}, {0, 1, 6}, {0, 0, 7});                  // upright across x: projected
+  b.Triangle({1, 1, 6}, {2, 2, 6}, {3, 3, 6});                  // no area
+  // Each kind twice over: of two hits at one distance the first found wins.
+  b.Plane({0, 1, 0}, -4);
+  b.Sphere({0, 0, 6}, 1);
+  b.Box({-1, -1, 4}, {1, 1, 5});
+  b.Cylinder({0, -2, 5}, 1, 3);
+  b.Cone({0, -2, 7}, 1, 2);
+  b.Triangle({-1, -1, 9}, {1, -1, 9}, {0, 1, 9});
+  const scene::Scene& s = b.scene();
+  std::mt19937 random(8);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const Vec3 camera : {Vec3{0, 0, 0}, Vec3{0.25f, 0.5f, -2}}) {
+    const CameraBuffer buffer(s, camera, CameraBuffer::Options{1, 0});
+    std::vector<Vec3> directions;
+    // Along the axes and the slope of 1 (qa = 0), straight up and down,
+    // level (dy = 0), and a component the buffer cannot vouch for.
+    for (const Vec3 d : {Vec3{0, 0, 1}, Vec3{0, 1, 0}, Vec3{0, -1, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0},
+                         Vec3{0, -1, 1}, Vec3{0, 1, 1}, Vec3{1, -1, 1}, Vec3{0.5f, 0, 1},
+                         Vec3{tiny, 0, 1}, Vec3{0, 0, 0}, Vec3{nan, 0, 1}}) {
+      directions.push_back(d);
+    }
+    for (int k = 0; k < 4000; ++k) {
+      const double u = unit(random), v = unit(random);
+      // Every other ray level or along an axis plane, where a lane divides by 0.
+      directions.push_back(ToVec3(k % 5 == 0 ? 0 : u, k % 3 == 0 ? 0 : v, 1 + 0.5 * unit(random)));
+    }
+    Counts counts;
+    ComparePackets(s, buffer, camera, directions, counts);
+    EXPECT_GT(counts.hits, counts.rays / 2) << counts.rays;
+  }
+}
+
+}  // namespace
+}  // namespace tracer
