@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,25 +27,46 @@ using tracer_test::WithOpacity;
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // A room of exact ties: a wall plane with a triangle lying in it and a box
-// face flush with it, a box whose top is flush with a cylinder's top, and
-// twin spheres, boxes and cylinders. Heavy enough for the camera buffer as
-// the renderers build it.
-scene::Scene TiedRoom() {
-  SceneBuilder b;
-  b.Plane({0, 0, -1}, -10);                            // plane 1: the wall z = 10
-  b.Plane({0, 1, 0}, -2);                              // plane 2: the floor y = -2
-  b.Triangle({-3, -1, 10}, {0, -1, 10}, {-3, 2, 10});  // triangle 1, in the wall
-  b.Box({1, -1, 10}, {3, 1, 12});                      // box 1: its face 5 in the wall
-  b.Cylinder({-4, -2, 5}, 1.5f, 2);                    // cylinder 1: top at y = 0
-  b.Box({-4.5f, -1, 4.5f}, {-3.5f, 0, 5.5f});          // box 2: its top in that disc
-  b.Box({4, -2, 4}, {6, 0, 6});                        // boxes 3 and 4: twins
-  b.Box({4, -2, 4}, {6, 0, 6});
-  b.Cylinder({-1, -2, 1}, 0.5f, 1.5f);  // cylinders 2 and 3: twins
-  b.Cylinder({-1, -2, 1}, 0.5f, 1.5f);
-  b.Sphere({6, 4, 8}, 0.75f);  // spheres 1 and 2: twins
-  b.Sphere({6, 4, 8}, 0.75f);
-  return b.scene();
-}
+// face flush with it, a box whose top is flush with a cylinder's top, a dome
+// (a sphere centred in the floor) whose rim lies in the floor, a cylinder
+// hung overhead with a cone standing on its bottom disc, and twin spheres,
+// boxes and cylinders. Heavy enough for the camera buffer as the renderers
+// build it. `filler` objects of each twinned kind, far below the floor, stand
+// between each pair of twins: with 64 the twins' bits lie in different words
+// of the buffer's cells, and the twin spheres in different groups of four.
+struct TiedRoom {
+  scene::Scene scene;
+  int twinSphere, dome, twinBox, twinCylinder;  // the indices that depend on the filler
+
+  explicit TiedRoom(int filler) {
+    SceneBuilder b;
+    const auto fill = [&](auto add) {
+      for (int k = 0; k < filler; ++k) add(Vec3{static_cast<float>(k % 8), -500, 0});
+    };
+    b.Plane({0, 0, -1}, -10);                            // plane 1: the wall z = 10
+    b.Plane({0, 1, 0}, -2);                              // plane 2: the floor y = -2
+    b.Triangle({-3, -1, 10}, {0, -1, 10}, {-3, 2, 10});  // triangle 1, in the wall
+    b.Box({1, -1, 10}, {3, 1, 12});                      // box 1: its face 5 in the wall
+    b.Cylinder({-4, -2, 5}, 1.5f, 2);                    // cylinder 1: top at y = 0
+    b.Box({-4.5f, -1, 4.5f}, {-3.5f, 0, 5.5f});          // box 2: its top in that disc
+    b.Box({4, -2, 4}, {6, 0, 6});                        // box 3 and its twin
+    fill([&](Vec3 p) { b.Box(p, p + Vec3{1, 1, 1}); });
+    twinBox = b.Box({4, -2, 4}, {6, 0, 6});
+    b.Cylinder({-1, -2, 1}, 0.5f, 1.5f);  // cylinder 2 and its twin
+    fill([&](Vec3 p) { b.Cylinder(p, 0.5f, 1); });
+    twinCylinder = b.Cylinder({-1, -2, 1}, 0.5f, 1.5f);
+    b.Sphere({6, 4, 8}, 0.75f);  // sphere 1 and its twin
+    fill([&](Vec3 p) { b.Sphere(p, 0.5f); });
+    twinSphere = b.Sphere({6, 4, 8}, 0.75f);
+    dome = b.Sphere(kDomeCentre, kDomeRadius);
+    b.Cylinder({0, 10, 4}, 1.5f, 1);  // overhead: its bottom disc at y = 10
+    b.Cone({0, 10, 4}, 1, 2);         // cone 1: its base in that disc
+    scene = b.scene();
+  }
+
+  static constexpr Vec3 kDomeCentre{-6, -2, 1.5f};
+  static constexpr float kDomeRadius = 1;
+};
 
 // The scene with one object moved far out of the way, every index kept, so
 // the search finds what lay tied behind it.
@@ -76,85 +98,112 @@ void MoveAway(scene::Scene& s, HitKind kind, int index) {
   }
 }
 
+struct Tie {
+  HitKind kind;  // the winner
+  int index, face;
+  HitKind rivalKind;  // hit at the same distance once the winner is gone
+  int rivalIndex;
+};
+
+// Whether the ray from `camera` along d ties as `tie` says: the winner hit,
+// and the rival alone hit at the very same distance.
+bool Ties(const scene::Scene& room, const scene::Scene& without, const Tie& tie, Vec3 camera,
+          Vec3 d) {
+  const Hit full = NearestHit(room, camera, d);
+  const Hit rival = NearestHit(without, camera, d);
+  return full.kind == tie.kind && full.index == tie.index && rival.kind == tie.rivalKind &&
+         rival.index == tie.rivalIndex && Bits(rival.distance) == Bits(full.distance);
+}
+
+// A curved surface meets a flat one in an exact tie only where the two
+// roundings happen to agree: points just inside and outside the dome's rim,
+// a float step apart, of which those that tie (up to 8).
+std::vector<Vec3> DomeRimTies(const scene::Scene& room, const scene::Scene& without, const Tie& tie,
+                              Vec3 camera) {
+  std::vector<Vec3> ties;
+  const Vec3 c = TiedRoom::kDomeCentre;
+  for (int a = 0; a < 32 && ties.size() < 8; ++a) {
+    const double angle = a * (2 * M_PI / 32);
+    for (int k = -64; k <= 64 && ties.size() < 8; ++k) {
+      const double r = TiedRoom::kDomeRadius + k * 0x1p-24;
+      const Vec3 target{static_cast<float>(c.x + r * std::cos(angle)), c.y,
+                        static_cast<float>(c.z + r * std::sin(angle))};
+      Vec3 d = target - camera;
+      NormalizeVec3(d);
+      if (Ties(room, without, tie, camera, d)) ties.push_back(target);
+    }
+  }
+  return ties;
+}
+
 TEST(CulledNearestHit, ExactTiesGoToTheEarlierKindThenTheLowerIndex) {
   struct Case {
     std::string name;
-    std::vector<Vec3> targets;  // points on both tied surfaces
-    HitKind kind;               // the winner
-    int index, face;
-    HitKind rivalKind;  // hit at the same distance once the winner is gone
-    int rivalIndex;
+    std::vector<Vec3> targets;  // points on both tied surfaces; none: the dome's rim
+    Tie tie;
   };
-  const Case cases[] = {
-      {"a triangle lying in a wall plane",
-       {{-2, 0, 10}, {-2.5f, 1, 10}, {-1, -0.5f, 10}},
-       HitKind::kPlane,
-       1,
-       0,
-       HitKind::kTriangle,
-       1},
-      {"a box face in a wall plane",
-       {{2, 0, 10}, {1.5f, 0.5f, 10}, {2.75f, -0.75f, 10}},
-       HitKind::kPlane,
-       1,
-       0,
-       HitKind::kBox,
-       1},
-      {"a box top flush with a cylinder top",
-       {{-4, 0, 5}, {-4.25f, 0, 4.75f}, {-3.75f, 0, 5.25f}},
-       HitKind::kBox,
-       2,
-       4,
-       HitKind::kCylinder,
-       1},
-      {"two identical boxes", {{5, 0, 5}, {4.5f, 0, 4.25f}}, HitKind::kBox, 3, 4, HitKind::kBox, 4},
-      {"two identical cylinders",
-       {{-1, -0.5f, 1}, {-0.875f, -0.5f, 1.125f}},
-       HitKind::kCylinder,
-       2,
-       2,
-       HitKind::kCylinder,
-       3},
-      {"two identical spheres",
-       {{6, 4, 8}, {6.25f, 4, 8}},
-       HitKind::kSphere,
-       1,
-       0,
-       HitKind::kSphere,
-       2},
-  };
-  const scene::Scene room = TiedRoom();
-  const Vec3 cameras[] = {{0, 3, -6}, {-2, 6, 0}, {3, 1.5f, -2}, {-7, 4, -3}, {5, 8, 2}};
-  for (const Vec3 camera : cameras) {
-    const CameraBuffer buffer(room, camera);  // as the renderers build it
-    ASSERT_TRUE(buffer.HasGrid());
-    for (const Case& c : cases) {
-      scene::Scene without = room;
-      MoveAway(without, c.kind, c.index);
-      for (const Vec3 target : c.targets) {
-        Vec3 d = target - camera;
-        NormalizeVec3(d);
-        const auto row = [&] {
-          return c.name + " camera (" + std::to_string(camera.x) + ", " + std::to_string(camera.y) +
-                 ", " + std::to_string(camera.z) + ") target (" + std::to_string(target.x) + ", " +
-                 std::to_string(target.y) + ", " + std::to_string(target.z) + ")";
+  for (const int filler : {0, 64}) {
+    const TiedRoom room(filler);
+    const Case cases[] = {
+        {"a triangle lying in a wall plane",
+         {{-2, 0, 10}, {-2.5f, 1, 10}, {-1, -0.5f, 10}},
+         {HitKind::kPlane, 1, 0, HitKind::kTriangle, 1}},
+        {"a box face in a wall plane",
+         {{2, 0, 10}, {1.5f, 0.5f, 10}, {2.75f, -0.75f, 10}},
+         {HitKind::kPlane, 1, 0, HitKind::kBox, 1}},
+        {"a box top flush with a cylinder top",
+         {{-4, 0, 5}, {-4.25f, 0, 4.75f}, {-3.75f, 0, 5.25f}},
+         {HitKind::kBox, 2, 4, HitKind::kCylinder, 1}},
+        {"a dome's rim in the floor", {}, {HitKind::kSphere, room.dome, 0, HitKind::kPlane, 2}},
+        {"a cone's base in a cylinder's bottom disc",
+         {{0, 10, 4}, {0.5f, 10, 4.25f}, {-0.625f, 10, 3.75f}},
+         {HitKind::kCylinder, room.twinCylinder + 1, 1, HitKind::kCone, 1}},
+        {"two identical boxes",
+         {{5, 0, 5}, {4.5f, 0, 4.25f}},
+         {HitKind::kBox, 3, 4, HitKind::kBox, room.twinBox}},
+        {"two identical cylinders",
+         {{-1, -0.5f, 1}, {-0.875f, -0.5f, 1.125f}},
+         {HitKind::kCylinder, 2, 2, HitKind::kCylinder, room.twinCylinder}},
+        {"two identical spheres",
+         {{6, 4, 8}, {6.25f, 4, 8}},
+         {HitKind::kSphere, 1, 0, HitKind::kSphere, room.twinSphere}},
+    };
+    const Vec3 cameras[] = {{0, 3, -6}, {-2, 6, 0}, {3, 1.5f, -2}, {-7, 4, -3}, {5, 8, 2}};
+    for (const Vec3 camera : cameras) {
+      const CameraBuffer buffer(room.scene, camera);  // as the renderers build it
+      ASSERT_TRUE(buffer.HasGrid());
+      for (const Case& c : cases) {
+        scene::Scene without = room.scene;
+        MoveAway(without, c.tie.kind, c.tie.index);
+        const auto where = [&] {
+          return c.name + " (filler " + std::to_string(filler) + ") camera (" +
+                 std::to_string(camera.x) + ", " + std::to_string(camera.y) + ", " +
+                 std::to_string(camera.z) + ")";
         };
-        // The tie is exact: the rival alone is hit at the winner's distance.
-        const Hit full = NearestHit(room, camera, d);
-        const Hit rival = NearestHit(without, camera, d);
-        ASSERT_EQ(full.kind, c.kind) << row();
-        ASSERT_EQ(rival.kind, c.rivalKind) << row();
-        ASSERT_EQ(rival.index, c.rivalIndex) << row();
-        ASSERT_EQ(Bits(rival.distance), Bits(full.distance)) << row();
-        EXPECT_EQ(full.index, c.index) << row();
-        EXPECT_EQ(full.face, c.face) << row();
-        // The ray is answered from its cell, and gives the same hit.
-        EXPECT_NE(buffer.Cell(camera, d), nullptr) << row();
-        const Hit culled = NearestHit(room, &buffer, camera, d);
-        EXPECT_EQ(culled.kind, full.kind) << row();
-        EXPECT_EQ(culled.index, full.index) << row();
-        EXPECT_EQ(culled.face, full.face) << row();
-        EXPECT_EQ(Bits(culled.distance), Bits(full.distance)) << row();
+        const std::vector<Vec3> targets =
+            c.targets.empty() ? DomeRimTies(room.scene, without, c.tie, camera) : c.targets;
+        ASSERT_FALSE(targets.empty()) << where() << ": no tie found on the rim";
+        for (const Vec3 target : targets) {
+          Vec3 d = target - camera;
+          NormalizeVec3(d);
+          const auto row = [&] {
+            return where() + " target (" + std::to_string(target.x) + ", " +
+                   std::to_string(target.y) + ", " + std::to_string(target.z) + ")";
+          };
+          // The tie is exact: the rival alone is hit at the winner's distance.
+          const Hit full = NearestHit(room.scene, camera, d);
+          ASSERT_TRUE(Ties(room.scene, without, c.tie, camera, d))
+              << row() << ": the full search finds kind " << static_cast<int>(full.kind)
+              << " index " << full.index;
+          EXPECT_EQ(full.face, c.tie.face) << row();
+          // The ray is answered from its cell, and gives the same hit.
+          EXPECT_NE(buffer.Cell(camera, d), nullptr) << row();
+          const Hit culled = NearestHit(room.scene, &buffer, camera, d);
+          EXPECT_EQ(culled.kind, full.kind) << row();
+          EXPECT_EQ(culled.index, full.index) << row();
+          EXPECT_EQ(culled.face, full.face) << row();
+          EXPECT_EQ(Bits(culled.distance), Bits(full.distance)) << row();
+        }
       }
     }
   }
