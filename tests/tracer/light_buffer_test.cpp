@@ -223,46 +223,58 @@ TEST(LightBuffer, CellsFollowTheirLayout) {
   EXPECT_EQ(LightBuffer::CellOf({1e-30f, 0, -1}), 5 * 256 + 8 * n + 8);
 }
 
-// More casters than one word of bits holds: each kind's bits start and end
-// inside words and across them.
+// A crowd of casters within one word of bits and across several: each
+// kind's bits start and end inside words and across them. Five lights, so
+// the groups of four fill every lane with a cell of its own, and opacities
+// whose products round differently in another order.
 TEST(LightBuffer, ManyCastersSpanSeveralWords) {
-  SceneBuilder b;
-  std::mt19937 random(13);
-  std::uniform_real_distribution<double> unit(0, 1);
-  scene::SurfaceProps glass = Opaque();
-  glass.opacity = 0.75f;
-  for (int k = 0; k < 230; ++k) {
-    const Vec3 p = ToVec3(40 * unit(random) - 20, 6 * unit(random) - 3, 40 * unit(random));
-    switch (k % 4) {
-      case 0:
-        b.Sphere(p, static_cast<float>(0.3 + unit(random)), glass);
-        break;
-      case 1:
-        b.Box(p, p + ToVec3(unit(random), unit(random), unit(random)), glass);
-        break;
-      case 2:
-        b.Cylinder(p, static_cast<float>(0.2 + 0.5 * unit(random)), 2, glass);
-        break;
-      default:
-        b.Cone(p, static_cast<float>(0.3 + 0.7 * unit(random)), 1.5f, glass);
-        break;
+  struct Crowd {
+    int casters, words;
+    int shadowedPart;  // at least this part of the queries is shadowed
+  };
+  for (const Crowd crowd : {Crowd{40, 1, 10}, Crowd{230, 4, 5}}) {
+    SCOPED_TRACE(crowd.casters);
+    SceneBuilder b;
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> unit(0, 1);
+    constexpr float kOpacities[] = {0.75f, 0.3f, 0.55f, 0.9f, 0.4f};
+    for (int k = 0; k < crowd.casters; ++k) {
+      const Vec3 p = ToVec3(40 * unit(random) - 20, 6 * unit(random) - 3, 40 * unit(random));
+      scene::SurfaceProps glass = Opaque();
+      glass.opacity = kOpacities[k % 5];
+      switch (k % 4) {
+        case 0:
+          b.Sphere(p, static_cast<float>(0.3 + unit(random)), glass);
+          break;
+        case 1:
+          b.Box(p, p + ToVec3(unit(random), unit(random), unit(random)), glass);
+          break;
+        case 2:
+          b.Cylinder(p, static_cast<float>(0.2 + 0.5 * unit(random)), 2, glass);
+          break;
+        default:
+          b.Cone(p, static_cast<float>(0.3 + 0.7 * unit(random)), 1.5f, glass);
+          break;
+      }
     }
+    b.Plane({0, 1, 0}, -4);
+    b.Light({-10, 20, -5});
+    b.Light({15, 8, 30});
+    b.Light({0, 1, 20});
+    b.Light({25, -2, 10});
+    b.Light({-15, 5, 45});
+    const scene::Scene& s = b.scene();
+    const LightBuffer buffer(s, kEveryScene);
+    ASSERT_EQ(buffer.Culled().Words(), crowd.words);
+    Tally tally;
+    for (int k = 0; k < 3000; ++k) {
+      const Vec3 p = ToVec3(50 * unit(random) - 25, 10 * unit(random) - 4, 50 * unit(random) - 5);
+      CompareAllGroups(s, buffer, p, tally);
+    }
+    EXPECT_EQ(tally.differ, 0);
+    EXPECT_GT(tally.culled, tally.queries / 2);
+    EXPECT_GT(tally.shadowed, tally.queries / crowd.shadowedPart);
   }
-  b.Plane({0, 1, 0}, -4);
-  b.Light({-10, 20, -5});
-  b.Light({15, 8, 30});
-  b.Light({0, 1, 20});
-  const scene::Scene& s = b.scene();
-  const LightBuffer buffer(s, kEveryScene);
-  ASSERT_EQ(buffer.Culled().Words(), 4);
-  Tally tally;
-  for (int k = 0; k < 3000; ++k) {
-    const Vec3 p = ToVec3(50 * unit(random) - 25, 10 * unit(random) - 4, 50 * unit(random) - 5);
-    CompareAllGroups(s, buffer, p, tally);
-  }
-  EXPECT_EQ(tally.differ, 0);
-  EXPECT_GT(tally.culled, tally.queries / 2);
-  EXPECT_GT(tally.shadowed, tally.queries / 5);
 }
 
 // Segments from a light whose directions lie on the cells' edges and the
