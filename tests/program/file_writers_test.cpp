@@ -14,9 +14,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -311,6 +313,89 @@ TEST(FileWriters, EveryWriterReplacesOnlyOrdinaryFilesAndKeepsTheOldOneOnFailure
     std::string all;
     for (const auto& s : skipped) all += "\n  " + s;
     GTEST_SKIP() << "rows that cannot be set up here:" << all;
+  }
+}
+
+// strace, where it is installed and may trace here; empty otherwise.
+fs::path UsableStrace(const fs::path& dir) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path strace = fs::path(folder) / "strace";
+    if (access(strace.c_str(), X_OK) != 0) continue;
+    Child probe(strace, {"-qq", "-o", "/dev/null", "--", "/bin/true"}, dir);
+    return probe.Wait() == "status 0" ? strace : fs::path();
+  }
+  return {};
+}
+
+// The calls of a traced run that flush or rename an entry of `dir`, the
+// paths made absolute: "sync PATH", "rename FROM TO". strace -y names each
+// descriptor's file after it, a rename's names are as the program gave
+// them, relative to its working folder `dir`.
+std::vector<std::string> SyncsAndRenames(const std::string& log, const fs::path& dir) {
+  std::vector<std::string> calls;
+  std::istringstream lines(log);
+  const std::string inside = dir.string() + "/";
+  const auto absolute = [&](const std::string& name) {
+    return (fs::path(name).is_absolute() ? fs::path(name) : dir / name).lexically_normal().string();
+  };
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" = 0") == std::string::npos) continue;  // a call that failed
+    std::smatch m;
+    if (std::regex_search(line, m, std::regex(R"re(\b(fsync|fdatasync)\(\d+<([^>]*)>\))re"))) {
+      const std::string path = m[2];
+      if (path == dir.string() || path.rfind(inside, 0) == 0) calls.push_back("sync " + path);
+    } else if (std::regex_search(
+                   line, m,
+                   std::regex(
+                       R"re(\brename(at2?)?\(([^,]*, )?"([^"]*)", ([^,]*, )?"([^"]*)")re"))) {
+      const std::string from = absolute(m[3]), to = absolute(m[5]);
+      if (to.rfind(inside, 0) == 0) calls.push_back("rename " + from + " " + to);
+    }
+  }
+  return calls;
+}
+
+// Every writer as the user runs it, traced: the new file is flushed to the
+// disk under its temporary name, renamed over the old one, and then the
+// folder is flushed, so the new name survives a power cut.
+TEST(FileWriters, EveryWriterFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
+  test_support::TestMachine m;
+  const fs::path strace = UsableStrace(m.Dir());
+  if (strace.empty()) GTEST_SKIP() << "no strace that may trace here";
+  for (const Writer& w : Writers()) {
+    test_support::TestMachine run;
+    const fs::path d = fs::canonical(run.Dir());
+    Write(d / "s.scn", kScene);
+    fs::copy_file(test_support::BuildDataDir() / "marble.bsv", d / "in.bsv");
+    Write(d / "out", kOld);
+    if (std::string(w.what) == "bsvtool texture") {
+      Child png(RETRORAY_BSVTOOL, {"topng", "in.bsv", "in.png"}, d);
+      ASSERT_EQ(png.Wait(), "status 0");
+    }
+    const fs::path log = d.parent_path() / (d.filename().string() + ".trace");
+    std::vector<std::string> args{"-f",
+                                  "-qq",
+                                  "-y",
+                                  "-o",
+                                  log.string(),
+                                  "-e",
+                                  "trace=fsync,fdatasync,rename,renameat,renameat2",
+                                  "--",
+                                  w.exe.string()};
+    for (const std::string& a : w.args(d, "out")) args.push_back(a);
+    Child traced(strace, args, d);
+    EXPECT_EQ(traced.Wait(), "status 0") << w.what << ": " << traced.Errors();
+    const std::vector<std::string> calls = SyncsAndRenames(Read(log), d);
+    fs::remove(log);
+    EXPECT_EQ(Describe(d / "out", w.signature), "new") << w.what;
+    ASSERT_EQ(calls.size(), 3u) << w.what << ": " << ::testing::PrintToString(calls);
+    const std::string temporary = calls[0].substr(5);
+    EXPECT_EQ(calls[0].rfind("sync " + (d / ".out.").string(), 0), 0u)
+        << w.what << ": " << calls[0];
+    EXPECT_EQ(calls[1], "rename " + temporary + " " + (d / "out").string()) << w.what;
+    EXPECT_EQ(calls[2], "sync " + d.string()) << w.what;
   }
 }
 
