@@ -109,6 +109,8 @@ self_test() {
   plants+=("frontend/common/host_options.cpp|#include \"editor/editor_state.h\"")
   plants+=("frontend/common/host_options.h|#include \"scene/scene.h\"")
   plants+=("scene/scene_load.cpp|#include <editor/draw.h>")
+  # An include written with blanks around its # reads as any other.
+  plants+=("scene/scene_load.cpp|  #  include  \"editor/draw.h\"")
   # Each layer including the one above it, and the top layer's header from
   # the platform as an <...> include.
   lower=""
@@ -157,7 +159,7 @@ self_test() {
     fi
     cp "$tmp/src/$file" "$tmp/plant.saved"
     echo "$header" >>"$tmp/src/$file"
-    written=${header#\#include }
+    written=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*//' <<<"$header")
     if out=$(check "$tmp/src"); then
       echo "self-test: not caught: $header in $file"
       bad=1
