@@ -367,9 +367,9 @@ TEST(FileWriters, EveryWriterFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
   for (const Writer& w : Writers()) {
     test_support::TestMachine run;
     const fs::path d = fs::canonical(run.Dir());
-    Write(d / "s.scn", kScene);
+    WriteHostFile(d / "s.scn", kScene);
     fs::copy_file(test_support::BuildDataDir() / "marble.bsv", d / "in.bsv");
-    Write(d / "out", kOld);
+    WriteHostFile(d / "out", kOld);
     if (std::string(w.what) == "bsvtool texture") {
       Child png(RETRORAY_BSVTOOL, {"topng", "in.bsv", "in.png"}, d);
       ASSERT_EQ(png.Wait(), "status 0");
@@ -387,7 +387,7 @@ TEST(FileWriters, EveryWriterFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
     for (const std::string& a : w.args(d, "out")) args.push_back(a);
     Child traced(strace, args, d);
     EXPECT_EQ(traced.Wait(), "status 0") << w.what << ": " << traced.Errors();
-    const std::vector<std::string> calls = SyncsAndRenames(Read(log), d);
+    const std::vector<std::string> calls = SyncsAndRenames(ReadHostFile(log), d);
     fs::remove(log);
     EXPECT_EQ(Describe(d / "out", w.signature), "new") << w.what;
     ASSERT_EQ(calls.size(), 3u) << w.what << ": " << ::testing::PrintToString(calls);
