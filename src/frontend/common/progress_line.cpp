@@ -85,7 +85,9 @@ void ProgressLine::Update(double fraction) {
     // and not yet known.
     cleanupId_ = platform::EndSignals::AddCleanup([this, fd = fileno(out_)] {
       if (shownWidth_ == 0) return;
-      const std::string blanks = "\r" + std::string(shownWidth_, ' ') + "\r";
+      std::string blanks(shownWidth_ + 2, ' ');
+      blanks.front() = '\r';
+      blanks.back() = '\r';
       if (write(fd, blanks.data(), blanks.size()) < 0) {
         // The terminal is gone: nothing is left on it to clear.
       }
