@@ -194,10 +194,16 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
                                   options.depth, showProgress};
   const int status = program::RunExport(
       state, request, [&](const program::PictureRowSource& rows, std::span<const double> workDone) {
-        // Rows differ in cost: the time left is told from the work of the rows done.
+        // Rows differ in cost: the time left is told from the work of the rows
+        // done. The clock starts with the first row, not when the first band
+        // of rows is in the file.
         const auto update = [&](int done) {
-          if (done > 0) progress.Update(workDone[static_cast<std::size_t>(done - 1)]);
+          if (done > 0 && static_cast<std::size_t>(done) <= workDone.size()) {
+            progress.Update(workDone[static_cast<std::size_t>(done - 1)]);
+          }
         };
+        progress.Start();
+        progress.Update(0);
         return png->Write(options.exportWidth, options.exportHeight, options.depth == 48 ? 16 : 8,
                           rows, error, showProgress ? update : std::function<void(int)>{});
       });

@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #include "display/ordered_work.h"
 #include "display/render.h"
 #include "platform/rgb_expansion.h"
+#include "platform/thread_clock.h"
 #include "scene/rounding.h"
 #include "tracer/wide_color.h"
 
@@ -92,29 +94,38 @@ std::size_t PictureRows::RowBytes() const {
 }
 
 std::vector<double> PictureRows::WorkShares() const {
-  // About 48 x 36 rays whatever the size: a few milliseconds.
-  const int stepX = std::max(1, width_ / 48);
-  const int stepY = std::max(1, height_ / 36);
-  tracer::RayTally tally;
-  const tracer::TraceInputs in{in_.scene, in_.tables,      in_.bumpMap,
-                               &tally,    in_.lightBuffer, in_.cameraBuffer};
-  std::vector<double> shares(static_cast<std::size_t>(height_));
-  double total = 0;
-  for (int y = 0; y < height_; y += stepY) {
-    // Every query a ray makes counts, and the ray itself.
-    const std::int64_t before = tally.rays + tally.shadowRays;
-    int rays = 0;
-    for (int x = 0; x < width_; x += stepX, ++rays)
-      TraceCameraRay(in, camera_, basis_, U(x, y), V(x, y));
-    const double rowWork =
-        static_cast<double>(tally.rays + tally.shadowRays - before + rays) / rays;
-    // The rows up to the next sampled one take this row's work.
-    for (int r = y; r < std::min(height_, y + stepY); ++r) {
-      total += rowWork;
-      shares[static_cast<std::size_t>(r)] = total;
+  // A grid of about 64 x 48 rays whatever the size: a few milliseconds. Each
+  // sampled row's time stands for the rows down to the next. Rays counted
+  // would not do: a ray that meets glass or a texture costs several times
+  // one that meets nothing, however many rays each spawns.
+  const int stepX = std::max(1, width_ / 64);
+  const int stepY = std::max(1, height_ / 48);
+  const std::size_t sampled = static_cast<std::size_t>((height_ + stepY - 1) / stepY);
+  std::vector<double> seconds(sampled, std::numeric_limits<double>::infinity());
+  // Each row the faster of two passes over the grid: the first pays for
+  // cold caches that a whole row would have warmed, and the machine's other
+  // work slows any stretch of either, rarely the same row in both.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t k = 0; k < sampled; ++k) {
+      const int y = static_cast<int>(k) * stepY;
+      const double start = platform::ThreadSeconds();
+      for (int x = 0; x < width_; x += stepX) {
+        TraceCameraRay(in_, camera_, basis_, U(x, y), V(x, y));
+      }
+      seconds[k] = std::min(seconds[k], std::max(0.0, platform::ThreadSeconds() - start));
     }
   }
-  for (double& share : shares) share /= total;
+  std::vector<double> shares(static_cast<std::size_t>(height_));
+  double total = 0;
+  for (int y = 0; y < height_; ++y) {
+    total += seconds[static_cast<std::size_t>(y / stepY)];
+    shares[static_cast<std::size_t>(y)] = total;
+  }
+  // Left to us: a clock too coarse to see any of it makes every row the same.
+  for (std::size_t y = 0; y < shares.size(); ++y) {
+    shares[y] = total > 0 ? shares[y] / total
+                          : static_cast<double>(y + 1) / static_cast<double>(shares.size());
+  }
   return shares;
 }
 

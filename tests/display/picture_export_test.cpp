@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -139,8 +140,10 @@ namespace {
 // The share of the work done by row tells where the work lies: a picture
 // whose top half shows nothing and whose bottom half shows mirrors, glass and
 // four lights has done far less than half its work at its middle row; a wall
-// lit the same everywhere, about half.
-TEST(PictureExport, WorkSharesFollowWhereTheRaysAreSpent) {
+// lit the same everywhere, about half. The shares come from timing rays, so
+// each is the middle of three measures: the machine's other work may upset
+// any one of them.
+TEST(PictureExport, WorkSharesFollowWhereTheTimeIsSpent) {
   constexpr std::string_view kLowMirrors[] = {"plane",
                                               "normal 0 1 0",
                                               "d -2",
@@ -173,18 +176,23 @@ TEST(PictureExport, WorkSharesFollowWhereTheRaysAreSpent) {
   const auto shareAtMiddle = [](DisplayMachine& t) {
     const display::PictureRows picture({t.state.scene, t.state.tables, t.state.bumpMap},
                                        t.state.tables, t.state.camera, 400, 300, 2);
-    const std::vector<double> shares = picture.WorkShares();
-    EXPECT_EQ(shares.size(), 300u);
-    EXPECT_DOUBLE_EQ(shares.back(), 1.0);
-    for (std::size_t y = 1; y < shares.size(); ++y) EXPECT_GE(shares[y], shares[y - 1]) << y;
-    return shares[149];
+    double middles[3];
+    for (double& middle : middles) {
+      const std::vector<double> shares = picture.WorkShares();
+      EXPECT_EQ(shares.size(), 300u);
+      EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+      for (std::size_t y = 1; y < shares.size(); ++y) EXPECT_GE(shares[y], shares[y - 1]) << y;
+      middle = shares[149];
+    }
+    std::sort(std::begin(middles), std::end(middles));
+    return middles[1];
   };
   DisplayMachine mirrors;
   UseScene(mirrors.state, kLowMirrors);
   EXPECT_LT(shareAtMiddle(mirrors), 0.3);
   DisplayMachine wall;
   UseScene(wall.state, kWall);
-  EXPECT_NEAR(shareAtMiddle(wall), 0.5, 0.05);
+  EXPECT_NEAR(shareAtMiddle(wall), 0.5, 0.1);
 }
 
 }  // namespace

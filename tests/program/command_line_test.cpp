@@ -12,7 +12,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -446,11 +450,19 @@ TEST(ProgressLine, AbsentWhenStandardErrorIsNotATerminal) {
   }
 }
 
-// The program's output when all three standard streams are a terminal, with
-// the progress line shown from the start; with `endBy`, that signal is sent
-// as soon as the line shows. The status is the shell's: 128 + N for a signal.
-std::string RunOnATerminal(const std::vector<std::string>& args, const fs::path& dir, int& status,
-                           int endBy = 0) {
+// A run of the program with all three standard streams a terminal and the
+// progress line shown from the start: its output, its exit status (the
+// shell's: 128 + N for the signal N) and the processor time it took.
+struct TerminalRun {
+  std::string output;
+  int status = -1;
+  double seconds = 0;  // user and system time of the whole run
+};
+// Hears each piece of output as it comes, with the program's process id.
+using TerminalWatcher = std::function<void(pid_t pid, std::string_view piece)>;
+
+TerminalRun RunOnATerminal(const std::vector<std::string>& args, const fs::path& dir,
+                           const TerminalWatcher& watch = nullptr) {
   std::vector<std::string> argv = {RETRORAY_EXECUTABLE};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargs;
@@ -473,31 +485,48 @@ std::string RunOnATerminal(const std::vector<std::string>& args, const fs::path&
     execve(cargs[0], cargs.data(), cenv.data());
     _exit(127);
   }
-  std::string output;
-  if (pid < 0) return output;
+  TerminalRun run;
+  if (pid < 0) return run;
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(master, buffer, sizeof buffer);
     if (n <= 0) break;  // EIO once the child has closed the terminal
-    output.append(buffer, static_cast<std::size_t>(n));
-    if (endBy != 0 && output.find(" elapsed") != std::string::npos) {
-      kill(pid, endBy);
-      endBy = 0;
-    }
+    run.output.append(buffer, static_cast<std::size_t>(n));
+    if (watch) watch(pid, std::string_view(buffer, static_cast<std::size_t>(n)));
   }
   close(master);
   int raw = 0;
-  waitpid(pid, &raw, 0);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
-  return output;
+  rusage usage{};
+  wait4(pid, &raw, 0, &usage);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+  };
+  run.seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return run;
+}
+
+// The processor time a running process has taken so far.
+double ProcessSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  // Past the name in parentheses: state and 11 more fields, then utime, stime.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  for (int i = 0; i < 11 && fields >> field; ++i) {
+  }
+  unsigned long long user = 0, system = 0;
+  fields >> user >> system;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 TEST(ProgressLine, OnATerminalOneLineThatIsClearedAtTheEnd) {
   for (const ProgressRun& r : kProgressRuns) {
     test_support::TestMachine m;
-    int status = -1;
-    const std::string output = RunOnATerminal(r.args, m.Dir(), status);
-    EXPECT_EQ(status, 0) << r.what;
+    const TerminalRun run = RunOnATerminal(r.args, m.Dir());
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << r.what;
     ASSERT_NE(output.find("\r" + std::string(r.what) + " "), std::string::npos) << output;
     EXPECT_NE(output.find("% "), std::string::npos) << output;
     EXPECT_NE(output.find(" elapsed"), std::string::npos) << output;
@@ -511,8 +540,9 @@ TEST(ProgressLine, OnATerminalOneLineThatIsClearedAtTheEnd) {
 
     std::vector<std::string> quiet = r.args;
     quiet.insert(quiet.begin(), "--quiet");
-    EXPECT_EQ(RunOnATerminal(quiet, m.Dir(), status), "") << r.what;
-    EXPECT_EQ(status, 0) << r.what;
+    const TerminalRun quietRun = RunOnATerminal(quiet, m.Dir());
+    EXPECT_EQ(quietRun.output, "") << r.what;
+    EXPECT_EQ(quietRun.status, 0) << r.what;
   }
 }
 
@@ -524,9 +554,9 @@ TEST(ProgressLine, AnAnimationCountsItsFrames) {
   const std::vector<std::string> args = {"--dir",    kScenes.string(), "--size",
                                          "160x120",  "--turntable",    "4",
                                          "--export", "f%d.png",        "glass.scn"};
-  int status = -1;
-  const std::string output = RunOnATerminal(args, m.Dir(), status);
-  EXPECT_EQ(status, 0);
+  const TerminalRun run = RunOnATerminal(args, m.Dir());
+  const std::string& output = run.output;
+  EXPECT_EQ(run.status, 0);
   EXPECT_NE(output.find("\rframe 1 of 4  25%  0:00 elapsed, 0:00 left"), std::string::npos)
       << output;
   const std::size_t rate = output.find("retroray: 4 frames in ");
@@ -550,11 +580,16 @@ TEST(ProgressLine, AnAnimationCountsItsFrames) {
 TEST(ProgressLine, ASignalMidExportClearsTheLine) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     test_support::TestMachine m;
-    int status = -1;
-    const std::string output = RunOnATerminal(
+    // The signal as soon as the line shows.
+    std::string seen;
+    const TerminalRun run = RunOnATerminal(
         {"--dir", kScenes.string(), "--export", "big.png", "--size", "8000x6000", "glass.scn"},
-        m.Dir(), status, sig);
-    EXPECT_EQ(status, 128 + sig);
+        m.Dir(), [&, sent = false](pid_t pid, std::string_view piece) mutable {
+          seen += piece;
+          if (!sent && seen.find(" elapsed") != std::string::npos) sent = kill(pid, sig) == 0;
+        });
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 128 + sig);
     ASSERT_NE(output.find("\rexporting "), std::string::npos) << output;
     EXPECT_EQ(output.back(), '\r') << sig;
     const std::size_t lastText = output.find_last_not_of(" \r");
@@ -562,6 +597,86 @@ TEST(ProgressLine, ASignalMidExportClearsTheLine) {
     EXPECT_LT(lastText, lastReturn) << sig << ": " << output;
     EXPECT_FALSE(m.FileExists("big.png"));
   }
+}
+
+// The time left of an export whose top half is empty sky and whose bottom
+// half holds mirrors, glass and four lights: the rows of the top half take
+// almost none of the work, so a time left told from the rows done would say
+// at half the rows that half the time had gone, when nearly all of it is
+// still to come. The work is measured by the processor time the program has
+// taken when each line reaches the terminal (one thread, so that the machine's
+// other work does not change it): from 20% on, the time left the shown
+// share implies is within a quarter of the true one, while at least a tenth
+// of the work is still to come.
+TEST(ProgressLine, TheTimeLeftFollowsTheWorkNotTheRows) {
+  test_support::TestMachine m;
+  m.WriteFile("low.scn", Lines({"plane",
+                                "normal 0 1 0",
+                                "d -2",
+                                "color 20 40 20",
+                                "reflectivity 0.6",
+                                "end",
+                                "sphere",
+                                "position -3 -1 9",
+                                "radius 1.5",
+                                "color 31 63 31",
+                                "reflectivity 0.8",
+                                "end",
+                                "sphere",
+                                "position 3 -1 9",
+                                "radius 1.5",
+                                "color 31 20 6",
+                                "opacity 0.4",
+                                "end",
+                                "light",
+                                "position 0 5 0",
+                                "color 16 32 16",
+                                "end",
+                                "light",
+                                "position 5 5 5",
+                                "color 16 32 16",
+                                "end",
+                                "light",
+                                "position -5 5 5",
+                                "color 16 32 16",
+                                "end",
+                                "light",
+                                "position 0 1 20",
+                                "color 16 32 16",
+                                "end"}));
+  struct Line {
+    int percent;
+    double seconds;  // the program's processor time when the line came
+  };
+  std::vector<Line> lines;
+  const std::regex percent("(\\d+)% ");
+  const TerminalRun run = RunOnATerminal(
+      {"--threads", "1", "--export", "low.png", "--size", "640x480", "--samples", "6", "low.scn"},
+      m.Dir(), [&](pid_t pid, std::string_view piece) {
+        const std::string text(piece);
+        for (std::sregex_iterator it(text.begin(), text.end(), percent), end; it != end; ++it) {
+          lines.push_back({std::stoi((*it)[1]), ProcessSeconds(pid)});
+        }
+      });
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(m.FileExists("low.png"));
+  // The first line, at 0%, comes as the first row is started.
+  ASSERT_FALSE(lines.empty()) << run.output;
+  EXPECT_EQ(lines.front().percent, 0) << run.output;
+  const double start = lines.front().seconds, work = run.seconds - start;
+  ASSERT_GT(work, 0) << run.output;
+  int checked = 0;
+  for (const Line& line : lines) {
+    const double done = (line.seconds - start) / work;
+    if (line.percent < 20 || line.percent > 99 || done > 0.9) continue;
+    // The shown percentage is cut to a whole number: its middle.
+    const double share = (line.percent + 0.5) / 100;
+    const double left = done * (1 - share) / share;
+    EXPECT_NEAR(left, 1 - done, (1 - done) / 4)
+        << line.percent << "% shown with " << done * 100 << "% of the work done";
+    ++checked;
+  }
+  EXPECT_GE(checked, 3) << run.output;
 }
 
 }  // namespace
