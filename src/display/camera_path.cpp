@@ -2,36 +2,14 @@
 #include "display/camera_path.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "platform/number_text.h"
 
 namespace display {
 namespace {
 
 constexpr const char* kValueNames[] = {"FRAME", "X", "Y", "Z", "XANG", "YANG"};
-
-// A number from -32768 to 32767 as the whole text, as --camera takes it: a
-// fraction or an exponent allowed, a plus sign too.
-std::optional<double> Number(std::string_view text) {
-  double value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;  // from_chars takes no plus sign
-  const auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc{} || end != last || !(value >= -32768.0 && value <= 32767.0)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::optional<int> FrameNumber(std::string_view text) {
-  int n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc{} || end != text.data() + text.size() || n < 0 || n > kMaxAnimationFrame) {
-    return std::nullopt;
-  }
-  return n;
-}
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -54,7 +32,7 @@ std::string ReadKey(const std::vector<std::string_view>& words, CameraKey& key) 
   if (words.size() != 6) {
     return "a key is six values, FRAME X Y Z XANG YANG, not " + std::to_string(words.size());
   }
-  const auto frame = FrameNumber(words[0]);
+  const auto frame = platform::WholeNumber(words[0], 0, kMaxAnimationFrame);
   if (!frame) {
     return "FRAME needs a whole number from 0 to " + std::to_string(kMaxAnimationFrame) +
            ", not \"" + std::string(words[0]) + "\"";
@@ -62,7 +40,7 @@ std::string ReadKey(const std::vector<std::string_view>& words, CameraKey& key) 
   key.frame = *frame;
   double* const values[] = {&key.Xcam, &key.Ycam, &key.Zcam, &key.Xang, &key.Yang};
   for (std::size_t k = 1; k < 6; ++k) {
-    const auto v = Number(words[k]);
+    const auto v = platform::CoordinateNumber(words[k]);
     if (!v) {
       return std::string(kValueNames[k]) + " needs a number from -32768 to 32767, not \"" +
              std::string(words[k]) + "\"";

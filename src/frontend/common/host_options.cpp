@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <span>
 #include <string_view>
 
 #include "frontend/common/frame_output.h"
+#include "platform/number_text.h"
 
 namespace frontend {
 namespace {
@@ -19,28 +19,12 @@ namespace {
 constexpr int kMaxThreads = 1024;
 constexpr int kMaxFps = 1000;
 
-// A whole decimal number from `low` to `high`, the whole text and nothing else.
-std::optional<int> WholeNumber(std::string_view text, int low, int high) {
-  int n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc{} || end != text.data() + text.size() || n < low || n > high) {
-    return std::nullopt;
-  }
-  return n;
-}
-
 // The camera position takes what the editor's fields take, -32768..32767, but
 // also a fraction or an exponent ("-2.5", "1e2"), rounded to a float.
 std::optional<float> Coordinate(std::string_view text) {
-  double value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;  // from_chars takes no plus sign
-  const auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc{} || end != last || !(value >= -32768.0 && value <= 32767.0)) {
-    return std::nullopt;
-  }
-  return static_cast<float>(value);
+  const auto value = platform::CoordinateNumber(text);
+  if (!value) return std::nullopt;
+  return static_cast<float>(*value);
 }
 
 // "WxH", each side from kMinPictureSide to kMaxPictureSide. A picture needs two
@@ -48,8 +32,8 @@ std::optional<float> Coordinate(std::string_view text) {
 bool ReadSize(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
-  const auto w = WholeNumber(text.substr(0, x), kMinPictureSide, kMaxPictureSide);
-  const auto h = WholeNumber(text.substr(x + 1), kMinPictureSide, kMaxPictureSide);
+  const auto w = platform::WholeNumber(text.substr(0, x), kMinPictureSide, kMaxPictureSide);
+  const auto h = platform::WholeNumber(text.substr(x + 1), kMinPictureSide, kMaxPictureSide);
   if (!w || !h) return false;
   width = *w;
   height = *h;
@@ -59,10 +43,10 @@ bool ReadSize(std::string_view text, int& width, int& height) {
 // "A-B" or "A": frames A to B of the animation, A no later than B.
 bool ReadFrames(std::string_view text, std::array<int, 2>& frames) {
   const std::size_t dash = text.find('-');
-  const auto first = WholeNumber(text.substr(0, dash), 0, kMaxFrameNumber);
+  const auto first = platform::WholeNumber(text.substr(0, dash), 0, kMaxFrameNumber);
   const auto last = dash == std::string_view::npos
                         ? first
-                        : WholeNumber(text.substr(dash + 1), 0, kMaxFrameNumber);
+                        : platform::WholeNumber(text.substr(dash + 1), 0, kMaxFrameNumber);
   if (!first || !last || *first > *last) return false;
   frames = {*first, *last};
   return true;
@@ -132,7 +116,7 @@ std::string SetCamera(HostOptions& o, Values v) {
   std::int16_t* const angle[] = {&camera.Xang, &camera.Yang};
   constexpr const char* kAngleNames[] = {"XANG", "YANG"};
   for (std::size_t k = 0; k < 2; ++k) {
-    const auto a = WholeNumber(v[3 + k], -32768, 32767);
+    const auto a = platform::WholeNumber(v[3 + k], -32768, 32767);
     if (!a) {
       return std::string("--camera: ") + kAngleNames[k] +
              " needs a whole number from -32768 to 32767 (256 is a full turn), not " +
@@ -161,7 +145,7 @@ constexpr Option kOptions[] = {
      [](HostOptions& o, Values v) { return SetPath(o.dir, "--dir", v[0]); }},
     {"--threads", "", "N", "", "threads the renderers may use (default: all cores)",
      [](HostOptions& o, Values v) {
-       const auto n = WholeNumber(v[0], 1, kMaxThreads);
+       const auto n = platform::WholeNumber(v[0], 1, kMaxThreads);
        if (!n) return "--threads needs a number " + Range(1, kMaxThreads);
        o.threads = *n;
        return std::string();
@@ -184,7 +168,7 @@ constexpr Option kOptions[] = {
      }},
     {"--samples", "", "N", "--export", "NxN rays per pixel of the export, averaged (default 1)",
      [](HostOptions& o, Values v) {
-       const auto n = WholeNumber(v[0], 1, kMaxSamples);
+       const auto n = platform::WholeNumber(v[0], 1, kMaxSamples);
        if (!n) {
          return "--samples needs a number " + Range(1, kMaxSamples) +
                 " (N gives NxN rays per pixel), not " + Quoted(v[0]);
@@ -212,7 +196,7 @@ constexpr Option kOptions[] = {
      "animate N frames of one full turn about the scene's\n"
      "middle, at the start camera's height and distance",
      [](HostOptions& o, Values v) {
-       const auto n = WholeNumber(v[0], 1, kMaxFrameNumber + 1);
+       const auto n = platform::WholeNumber(v[0], 1, kMaxFrameNumber + 1);
        if (!n) {
          return "--turntable needs a number of frames " + Range(1, kMaxFrameNumber + 1) + ", not " +
                 Quoted(v[0]);
@@ -240,7 +224,7 @@ constexpr Option kOptions[] = {
      "(frames/f-%04d.png), NAME.webp (lossless, animated),\n"
      "or NAME.mp4 / NAME.webm (made by ffmpeg)",
      [](HostOptions& o, Values v) {
-       const auto n = WholeNumber(v[0], 1, kMaxFps);
+       const auto n = platform::WholeNumber(v[0], 1, kMaxFps);
        if (!n) {
          return "--fps needs a number of frames a second " + Range(1, kMaxFps) + ", not " +
                 Quoted(v[0]);
