@@ -3,18 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 
 #include "exact_math/exact_math.h"
 #include "scene/rounding.h"
+#include "tracer/object_tables.h"
 
 namespace display {
 namespace {
 
 constexpr double kPi = static_cast<double>(3.141593f);  // the program's pi, as the tables take it
 
-// The box about the points taken so far.
+// The lowest and highest x, y and z of the spans taken so far.
 struct Extent {
   double low[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                    std::numeric_limits<double>::infinity()};
@@ -22,29 +22,15 @@ struct Extent {
                     -std::numeric_limits<double>::infinity(),
                     -std::numeric_limits<double>::infinity()};
 
-  // The box of one object, from its lowest to its highest corner; taken only
-  // when every value is finite.
-  void Add(std::initializer_list<double> lowCorner, std::initializer_list<double> highCorner) {
-    for (const double v : lowCorner) {
-      if (!std::isfinite(v)) return;
+  // One span of an object; taken only when every value is finite.
+  void Add(const scene::Span& span) {
+    for (int i = 0; i < 3; ++i) {
+      if (!std::isfinite(span.low[i]) || !std::isfinite(span.high[i])) return;
     }
-    for (const double v : highCorner) {
-      if (!std::isfinite(v)) return;
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], span.low[i]);
+      high[i] = std::max(high[i], span.high[i]);
     }
-    int i = 0;
-    for (const double v : lowCorner) low[i] = std::min(low[i], v), ++i;
-    i = 0;
-    for (const double v : highCorner) high[i] = std::max(high[i], v), ++i;
-  }
-  void AddPoints(std::initializer_list<scene::Vec3> points) {
-    for (const scene::Vec3& p : points) Add({p.x, p.y, p.z}, {p.x, p.y, p.z});
-  }
-  // A cone or cylinder: a radius about the base's centre, up (or down) by its height.
-  void AddUpright(scene::Vec3 base, double radius, double height) {
-    const double r = std::fabs(radius);
-    const double top = base.y + height;
-    Add({base.x - r, std::min<double>(base.y, top), base.z - r},
-        {base.x + r, std::max<double>(base.y, top), base.z + r});
   }
 };
 
@@ -52,29 +38,16 @@ struct Extent {
 
 Point SceneCentre(const scene::Scene& scene) {
   Extent e;
-  const scene::ObjectCounts& n = scene.counts;
-  for (int i = 1; i <= n.sphereCount; ++i) {
-    const scene::Sphere& s = scene.spheres[static_cast<std::size_t>(i)];
-    const double r = std::fabs(static_cast<double>(s.radius));
-    e.Add({s.position.x - r, s.position.y - r, s.position.z - r},
-          {s.position.x + r, s.position.y + r, s.position.z + r});
-  }
-  for (int i = 1; i <= n.triangleCount; ++i) {
-    const scene::Triangle& t = scene.triangles[static_cast<std::size_t>(i)];
-    e.AddPoints({t.p1, t.p2, t.p3});
-  }
-  for (int i = 1; i <= n.boxCount; ++i) {
-    const scene::Box& b = scene.boxes[static_cast<std::size_t>(i)];
-    e.AddPoints({b.p1, b.p2});
-  }
-  for (int i = 1; i <= n.coneCount; ++i) {
-    const scene::Cone& c = scene.cones[static_cast<std::size_t>(i)];
-    e.AddUpright(c.position, c.radius, c.height);
-  }
-  for (int i = 1; i <= n.cylinderCount; ++i) {
-    const scene::Cylinder& c = scene.cylinders[static_cast<std::size_t>(i)];
-    e.AddUpright(c.position, c.radius, c.height);
-  }
+  scene::Kinds::ForEach([&](auto k) {
+    using Record = typename decltype(k)::Record;
+    if constexpr (requires(const Record& r) { scene::RecordText<Record>::SpansOf(r); }) {
+      const auto& table = scene.*k.table;
+      const int n = tracer::RecordCount(table, scene.counts.*k.count);
+      for (int i = 1; i <= n; ++i) {
+        for (const scene::Span& span : scene::RecordText<Record>::SpansOf(table[i])) e.Add(span);
+      }
+    }
+  });
   if (!(e.low[0] <= e.high[0])) return Point{};  // no finite object
   return Point{(e.low[0] + e.high[0]) / 2, (e.low[1] + e.high[1]) / 2, (e.low[2] + e.high[2]) / 2};
 }

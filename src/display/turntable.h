@@ -11,10 +11,10 @@ struct Point {
   double x = 0, y = 0, z = 0;
 };
 
-// The middle of the box that holds the scene's finite objects (spheres,
-// triangles, boxes, cones, cylinders; planes and lights left out). An object
-// with a value that is not finite is left out too; with none left, the
-// origin.
+// The middle of the scene's bounded objects, from the lowest to the highest
+// x, y and z of their spans (each kind's SpansOf; the unbounded and the
+// lights left out). A span with a value that
+// is not finite is left out too; with none left, the origin.
 Point SceneCentre(const scene::Scene& scene);
 
 // `camera` with its angles turned towards `target`, rounded to whole angles

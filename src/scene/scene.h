@@ -91,11 +91,29 @@ inline Outline UprightOutline(std::string_view keyword, Vec3 base, float radius,
   return o;
 }
 
+// What a bounded solid takes up, for the middle of the scene (the
+// turntable's centre): boxes given by their lowest and highest corners, each
+// counted only when all its values are finite.
+struct Span {
+  std::array<double, 3> low, high;
+};
+
+inline Span PointSpan(Vec3 p) { return {{p.x, p.y, p.z}, {p.x, p.y, p.z}}; }
+
+// An upright object: a radius about the base's centre, up (or down) by its
+// height.
+inline Span UprightSpan(Vec3 base, double radius, double height) {
+  const double r = std::fabs(radius);
+  const double top = base.y + height;
+  return {{base.x - r, std::min<double>(base.y, top), base.z - r},
+          {base.x + r, std::max<double>(base.y, top), base.z + r}};
+}
+
 // What the scene text says of each record: its header keyword and its own
 // property lines in order (a solid's block takes the surface lines of
 // SurfaceProps after them), and, where a record needs it, what its block's
 // "end" works out from the lines read. A solid's OutlineOf is what the
-// checker makes of it.
+// checker makes of it, a bounded solid's SpansOf what it takes up.
 template <typename Record>
 struct RecordText;
 
@@ -113,6 +131,11 @@ struct RecordText<Sphere> {
     Outline o = Outline::Ball(s.position, std::fabs(s.radius));
     if (o.reach == 0) o.neverSeen = "sphere with radius 0 (none given?): it is never seen";
     return o;
+  }
+  static std::array<Span, 1> SpansOf(const Sphere& s) {
+    const double r = std::fabs(static_cast<double>(s.radius));
+    return {{{{s.position.x - r, s.position.y - r, s.position.z - r},
+              {s.position.x + r, s.position.y + r, s.position.z + r}}}};
   }
 };
 
@@ -177,6 +200,9 @@ struct RecordText<Triangle> {
     }
     return o;
   }
+  static std::array<Span, 3> SpansOf(const Triangle& t) {
+    return {PointSpan(t.p1), PointSpan(t.p2), PointSpan(t.p3)};
+  }
 };
 
 struct Box {
@@ -196,6 +222,7 @@ struct RecordText<Box> {
     }
     return o;
   }
+  static std::array<Span, 2> SpansOf(const Box& b) { return {PointSpan(b.p1), PointSpan(b.p2)}; }
 };
 
 struct Cylinder {
@@ -213,6 +240,9 @@ struct RecordText<Cylinder> {
   static Outline OutlineOf(const Cylinder& c) {
     return UprightOutline(keyword, c.position, c.radius, c.height);
   }
+  static std::array<Span, 1> SpansOf(const Cylinder& c) {
+    return {UprightSpan(c.position, c.radius, c.height)};
+  }
 };
 
 struct Cone {
@@ -229,6 +259,9 @@ struct RecordText<Cone> {
                                      Field{"height", &Cone::height}};
   static Outline OutlineOf(const Cone& c) {
     return UprightOutline(keyword, c.position, c.radius, c.height);
+  }
+  static std::array<Span, 1> SpansOf(const Cone& c) {
+    return {UprightSpan(c.position, c.radius, c.height)};
   }
 };
 
