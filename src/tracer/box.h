@@ -42,8 +42,14 @@ template <typename F>
   }
 }
 
-// Both queries take t = (corner - o.a) / d.a of each face plane the direction
-// is not parallel to, and the same on-face test.
+// t of the crossing with the face plane at the corner coordinate k, for the
+// origin's coordinate oa and the direction's da on that axis. Both queries
+// take it for each face plane the direction is not parallel to, and the same
+// on-face test.
+template <typename F>
+[[gnu::always_inline]] inline F FaceCrossing(float k, float oa, F da) {
+  return (k - oa) / da;
+}
 
 // The faces in order, each against the best so far: the distance test runs
 // first and spares the range test.
@@ -56,7 +62,7 @@ template <typename F>
             if (dA == 0) return;
             const float corners[2] = {a1, a2};
             for (int corner = 0; corner < 2; ++corner) {
-              const float t = (corners[corner] - oa) / dA;
+              const float t = FaceCrossing(corners[corner], oa, dA);
               if (t > 0 && Nearer(t, best) && OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2)) {
                 best = t;
                 face = firstFace + corner;
@@ -97,10 +103,9 @@ inline bool Crossings(ShadowSegments& s, const scene::Box& box) {
             const Mask4 across = s.live & (dA != 0);
             if (LaneBits(across) == 0) return;
             for (const float corner : {a1, a2}) {
-              const float num = corner - oa;
-              const Mask4 ahead = across & MayBeBetween0And1(num, dA);
+              const Mask4 ahead = across & MayBeBetween0And1(corner - oa, dA);
               if (LaneBits(ahead) == 0) continue;
-              const Float4 t = num / dA;
+              const Float4 t = FaceCrossing(corner, oa, dA);
               Cross4(s, ahead & IsCrossing4(t) & OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2),
                      opacity);
             }

@@ -31,7 +31,7 @@ template <typename F>
   const F qa = dx * dx + dz * dz - k * k * (dy * dy);
   const F qb = dx * oc.x + dz * oc.z - k * v * dy;
   const float qc = oc.x * oc.x + oc.z * oc.z - v * v;
-  return {qa, qb, qc, qb * qb - qa * qc};
+  return {qa, qb, qc, Discriminant(qa, qb, qc)};
 }
 
 // A direction parallel to the slope meets the double cone once:
@@ -57,7 +57,7 @@ template <typename F>
     found = true;
   };
   if (d.y != 0) {
-    const float t = oc.y / d.y;
+    const float t = DiscCrossing(oc.y, d.y);
     if (t > kMinCurvedT && Nearer(t, best) &&
         std::sqrt(DiscDistanceSquared(oc, d.x, d.z, t)) <= cone.radius) {
       take(t, 1);
@@ -125,7 +125,7 @@ inline bool Crossings(ShadowSegments& s, const scene::Cone& cone) {
   const float opacity = cone.surface.opacity;
   const Mask4 ahead = s.live & (s.dy != 0) & MayBeBetween0And1(oc.y, s.dy);
   if (LaneBits(ahead) != 0) {
-    const Float4 t = oc.y / s.dy;
+    const Float4 t = DiscCrossing(oc.y, s.dy);
     Cross4(s,
            ahead & IsCrossing4(t) &
                (DiscDistanceSquared(oc, s.dx, s.dz, t) <= cone.radius * cone.radius),

@@ -22,7 +22,7 @@ template <typename F>
   const F qa = dx * dx + dz * dz;
   const F qb = dx * oc.x + dz * oc.z;
   const float qc = oc.x * oc.x + oc.z * oc.z - radius * radius;
-  return {qa, qb, qc, qb * qb - qa * qc};
+  return {qa, qb, qc, Discriminant(qa, qb, qc)};
 }
 
 // Bottom disc, top disc (rims included), then one root of the side: the near
@@ -42,7 +42,7 @@ template <typename F>
     found = true;
   };
   if (d.y != 0) {
-    const float capT[2] = {oc.y / d.y, top / d.y};
+    const float capT[2] = {DiscCrossing(oc.y, d.y), DiscCrossing(top, d.y)};
     for (int cap = 0; cap < 2; ++cap) {
       const float t = capT[cap];
       if (!(t > kMinCurvedT && Nearer(t, best))) continue;
@@ -96,7 +96,7 @@ inline bool Crossings(ShadowSegments& s, const scene::Cylinder& cylinder) {
     for (const float height : {oc.y, top}) {
       const Mask4 ahead = upright & MayBeBetween0And1(height, s.dy);
       if (LaneBits(ahead) == 0) continue;
-      const Float4 t = height / s.dy;
+      const Float4 t = DiscCrossing(height, s.dy);
       Cross4(s,
              ahead & IsCrossing4(t) &
                  (Sqrt4(DiscDistanceSquared(oc, s.dx, s.dz, t)) <= cylinder.radius),

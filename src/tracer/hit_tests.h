@@ -130,8 +130,14 @@ template <typename F>
   return (v < c1) != (v < c2);
 }
 
+// The discriminant b^2 - a c of a t^2 - 2 b t + c = 0.
+template <typename F, typename C>
+[[gnu::always_inline]] inline F Discriminant(F a, F b, C c) {
+  return b * b - a * c;
+}
+
 // The two roots (b + s) / a and (b - s) / a of a t^2 - 2 b t + c = 0, with s
-// the square root of its discriminant b^2 - a c.
+// the square root of its discriminant.
 template <typename F>
 struct RootPair {
   F first, second;
@@ -151,13 +157,20 @@ struct SideQuadratic {
   F disc;
 };
 
+// An upright object: t of the crossing with the plane of a disc at the
+// height h above the origin (oc.y for the base, fl(oc.y + H) for the top,
+// with oc the vector from the origin to the base's centre). What the
+// buffers' margins take of it (u = 2^-24, X = o + t^ d in real arithmetic, C
+// the base's centre): X.y lies within 3.0001u (|C.y - o.y| + |H|) of the
+// disc's plane.
+template <typename F>
+[[gnu::always_inline]] inline F DiscCrossing(float h, F dy) {
+  return h / dy;
+}
+
 // An upright object: the squared distance from the axis of the point at t
 // on the plane of a disc, with oc the vector from the origin to the disc's
-// centre.
-// What the buffers' margins take of it (u = 2^-24, X = o + t^ d in real
-// arithmetic, C the disc's centre): at t^ = fl(h / dy), h = oc.y or
-// fl(oc.y + H), X.y lies within 3.0001u (|C.y - o.y| + |H|) of the disc's
-// plane; a disc that accepts the square root of this against r puts X within
+// centre. A disc that accepts its square root against r puts X within
 // |r| (1 + 3.002u) + u (|C - o| + |t^ d|) of the axis, one that accepts it
 // against fl(r r) within |r| (1 + 2u) + 1.5u (|C - o| + |t^ d|).
 template <typename F>

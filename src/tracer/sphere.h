@@ -148,7 +148,7 @@ template <typename L>
   const Vec3 oc = sphere.position - s.point;
   const float c = SphereC(sphere, oc);
   const Float4 b = DotDirection(oc, s.dx, s.dy, s.dz);
-  const Float4 disc = b * b - s.a * c;
+  const Float4 disc = Discriminant(s.a, b, c);
   const Mask4 some = s.live & (disc > 0);
   if (LaneBits(some) == 0) return false;
   const RootPair<Float4> t = Roots(s.a, b, Sqrt4(disc));
