@@ -13,9 +13,7 @@ using bounds::kU;
 
 namespace {
 
-// The slope proof's |qa| >= kappa |d|^2, and its bounds on D, the slope and
-// the cone's values.
-constexpr double kSlopeKappa = 1.0 / 16;
+// The slope proof's bounds on D, the slope and the cone's values.
 constexpr double kMaxConeSegment = 0x1p21;
 constexpr double kMaxSlope = 16;
 constexpr double kMaxMagnitude = 0x1p20;
@@ -57,17 +55,17 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, V
 // Cones (base centre C, radius r, height H, slope k = fl(r / H);
 // UprightBound's ball, which holds the cone). The base disc is bounded as
 // beside DiscDistanceSquared (its squared form). The side solves
-// qa t^2 - 2 qb t + qc = 0 with
-// v = fl(fl(k o.y) + r), qa = fl(fl(dx dx + dz dz) - fl(fl(k k) fl(dy dy))),
+// qa t^2 - 2 qb t + qc = 0 with v = fl(fl(k o.y) + r),
+// qa = fl(fl(dx dx + dz dz) - fl(fl(k k) fl(dy dy))),
 // qb = fl(fl(dx o.x + dz o.z) - fl(fl(k v) dy)), qc = fl(fl(o.x o.x + o.z
 // o.z) - fl(v v)); its roots (qb +- s) / qa lose all accuracy as qa -> 0 (a
 // segment along the slope: the cancellation in qb - s is divided by qa), so
 // no margin holds there. The proof takes only directions with
-// |qa0| >= kappa |d|^2, qa0 = dx^2 + dz^2 - k^2 dy^2 = |d|^2 (1 - (1 + k^2)
-// cos^2 phi), phi the angle of d to the axis: a cell some of whose
-// directions come closer keeps the cone whatever its distance
-// (AddSlopeCells). Otherwise: with the exact-from-floats coefficients A, B, Cc
-// and F(t) = A t^2 - 2 B t + Cc = |o_xz - t d_xz|^2 - (v - k t d.y)^2 (the
+// |qa0| >= kappa |d|^2 (kappa = kConeSlopeKappa), qa0 = dx^2 + dz^2 -
+// k^2 dy^2 = |d|^2 (1 - (1 + k^2) cos^2 phi), phi the angle of d to the axis:
+// a cell some of whose directions come closer keeps the cone whatever its
+// distance (AddSlopeCells). Otherwise: with the exact-from-floats
+// coefficients A, B, Cc and F(t) = A t^2 - 2 B t + Cc = |o_xz - t d_xz|^2 - (v - k t d.y)^2 (the
 // squared distance of X from the axis through C' = P + o, less the squared
 // radius of the cone at X's height), and M = |o| + |k v| + |v|, the
 // computed coefficients are off by at most 4.001u (1 + k^2) |d|^2,
@@ -86,9 +84,9 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, V
 // E' / (2|r|)) of the axis through C' (u |C - P| from C's axis) and within
 // eps_h + u Q of the height range, Q = |C - P| + |r|:
 //   delta = (r'' - |r|) + min(sqrt(E'), E' / (2|r|)) + u Q + eps_h + u Q
-// (the base disc's 4.01u (Q + |H| + D'), as an upright disc's, added). The products stay below
-// 2^110 only for |k| <= 16, cone values up to 2^20 and D up to 2^21; a cone
-// beyond that, or a larger D, keeps its bit in every cell.
+// (the base disc's 4.01u (Q + |H| + D'), as an upright disc's, added). The
+// products stay below 2^110 only for |k| <= 16, cone values up to 2^20 and D
+// up to 2^21; a cone beyond that, or a larger D, keeps its bit in every cell.
 
 double ShadowMargin(const scene::Cone&, const bounds::Bound& b, Vec3, double d, double toCentre) {
   if (d > kMaxConeSegment) return INFINITY;
@@ -96,7 +94,7 @@ double ShadowMargin(const scene::Cone&, const bounds::Bound& b, Vec3, double d, 
   const double k = b.slope, r = b.size;
   const double v = k * q + r;  // |v| <= |k o.y| + |r|, with rounding
   const double m = (q + k * v + v) * (1 + 4 * kU);
-  const double kappa = kSlopeKappa - 4.001 * kU * (1 + k * k);
+  const double kappa = kConeSlopeKappa - 4.001 * kU * (1 + k * k);
   const double e =
       12.02 * kU * (2 + k * k) * m * m / kappa + 8 * kU * (1 + k * k) * (d + m) * (d + m);
   const double epsH = 3.001 * kU * (q + b.height);
@@ -107,7 +105,7 @@ double ShadowMargin(const scene::Cone&, const bounds::Bound& b, Vec3, double d, 
 
 void AddSlopeCells(std::uint64_t* grid, int words, int bit, const scene::Cone& cone) {
   const bounds::Bound b = BoundOf(cone);
-  if (b.usable) cells::AddSlope(grid, words, bit, b.slope, kSlopeKappa);
+  if (b.usable) cells::AddSlope(grid, words, bit, b.slope, kConeSlopeKappa);
 }
 
 }  // namespace tracer

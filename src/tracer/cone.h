@@ -152,6 +152,11 @@ bounds::Bound BoundOf(const scene::Cone& c);
 SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, Vec3& point,
                      Vec3 direction);
 
+// The segments whose direction d meets |d.x^2 + d.z^2 - k^2 d.y^2| >=
+// kConeSlopeKappa |d|^2 (k the slope) are the ones the light buffer's margin
+// covers; the cells of the others keep the cone (AddSlopeCells).
+constexpr double kConeSlopeKappa = 1.0 / 16;
+
 // The margins by which the light buffer (segments up to d long from the
 // light, |C - P| at most toCentre for the bound's centre C) widen the bound: the
 // largest distance beyond it at which the tests can find a crossing or a hit.
