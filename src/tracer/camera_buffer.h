@@ -8,6 +8,7 @@
 
 #include "scene/scene.h"
 #include "tracer/direction_cells.h"
+#include "tracer/float4.h"
 #include "tracer/object_cells.h"
 #include "tracer/vec3.h"
 
@@ -52,6 +53,11 @@ class CameraBuffer {
   // direction not of unit length (within 2^-20) or with a component that is
   // not 0 and below 2^-40.
   const std::uint64_t* Cell(Vec3 origin, Vec3 direction) const;
+  // The same for the directions (dx, dy, dz) of lanes 0 .. count - 1 (count
+  // 1 .. 4) at once: cells[l] is Cell of lane l's direction, or false, with
+  // cells left unset, when Cell would give null for some lane.
+  bool Cells(Vec3 origin, Float4 dx, Float4 dy, Float4 dz, int count,
+             const std::uint64_t** cells) const;
 
   // The bounding ball of object `bit` widened by its margin, as the build
   // took it from this scene; radius infinite for one kept in every cell.

@@ -152,12 +152,8 @@ bool LightBuffer::Cells(int firstLight, const Vec3* lightPositions, Float4 dx, F
   }
   // Within the proven bound (NaN fails), every component 0 or of a size
   // whose products stay normal, and not all of them 0.
-  const auto fits = [](Float4 c) {
-    const Float4 size = reinterpret_cast<Float4>(reinterpret_cast<Int4>(c) & 0x7fffffff);
-    return (c == 0) | (size >= Objects::kMinComponent);
-  };
-  const Int4 good = (squared <= maxSquaredLength_) & fits(dx) & fits(dy) & fits(dz) &
-                    ((dx != 0) | (dy != 0) | (dz != 0));
+  const Int4 good = (squared <= maxSquaredLength_) & Objects::Fits(dx) & Objects::Fits(dy) &
+                    Objects::Fits(dz) & ((dx != 0) | (dy != 0) | (dz != 0));
   const int lanes = (1 << count) - 1;
   if ((LaneBits(good) & lanes) != lanes) return false;
   const Int4 cell = cells::CellsOf(-dx, -dy, -dz);

@@ -15,6 +15,7 @@
 #include "scene/scene.h"
 #include "tracer/bounds.h"
 #include "tracer/direction_cells.h"
+#include "tracer/float4.h"
 #include "tracer/kinds.h"
 #include "tracer/object_tables.h"
 
@@ -47,6 +48,11 @@ class ObjectCells {
   // A component of a direction that the buffers vouch for is 0 or at least
   // this in size, so the products of the tests stay normal.
   static constexpr float kMinComponent = 0x1p-40f;
+  // Lane by lane, whether a component is 0 or at least kMinComponent in size.
+  static Int4 Fits(Float4 c) {
+    const Float4 size = reinterpret_cast<Float4>(reinterpret_cast<Int4>(c) & 0x7fffffff);
+    return (c == 0) | (size >= kMinComponent);
+  }
   // More than 64 MB of cells would cost more to build than the tests they
   // save on any scene the program can hold: such a scene is searched in full.
   static constexpr std::size_t kMaxWords = std::size_t{8} << 20;

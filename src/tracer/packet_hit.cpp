@@ -83,9 +83,15 @@ template <typename L>
   // The lanes' cells, when the buffer vouches for every one.
   const std::uint64_t* cells[L::kWidth] = {};
   bool culled = buffer != nullptr && buffer->HasGrid() && buffer->Culled().Matches(scene);
-  for (int l = 0; l < count && culled; ++l) {
-    cells[l] = buffer->Cell(origin, directions[l]);
-    culled = cells[l] != nullptr;
+  for (int first = 0; first < count && culled; first += 4) {
+    const int n = count - first < 4 ? count - first : 4;
+    const Vec3* d = directions + first;
+    const auto across = [&](float Vec3::*axis) {
+      return Float4{d[0].*axis, d[n > 1 ? 1 : 0].*axis, d[n > 2 ? 2 : 0].*axis,
+                    d[n > 3 ? 3 : 0].*axis};
+    };
+    culled = buffer->Cells(origin, across(&Vec3::x), across(&Vec3::y), across(&Vec3::z), n,
+                           cells + first);
   }
   bool oneCell = true;
   for (int l = 1; l < L::kWidth && culled; ++l) {

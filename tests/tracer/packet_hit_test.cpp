@@ -155,3 +155,64 @@ TEST(NearestHits, EveryPathFindsTheOneRaySearchsHitsWhereTheTestsBranch) {
 
 }  // namespace
 }  // namespace tracer
+
+namespace tracer {
+namespace {
+
+// The cells of four lanes at once are each lane's own cell, and a lane the
+// buffer cannot vouch for fails the four.
+TEST(CameraBufferCells, EachLaneGetsItsOwnCell) {
+  const auto scenes = tracer_test::TestScenes();
+  const scene::Scene& s = scenes.back().second;
+  const Vec3 camera{0, 0, 0};
+  const CameraBuffer buffer(s, camera, CameraBuffer::Options{1, 0});
+  ASSERT_TRUE(buffer.HasGrid());
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::uniform_int_distribution<int> odd(0, 40);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  int failed = 0;
+  for (int k = 0; k < 20000; ++k) {
+    const int count = k % 4 + 1;
+    Vec3 d[4];
+    for (Vec3& v : d) {
+      v = ToVec3(unit(random), unit(random), unit(random));
+      NormalizeVec3(v);
+      // Now and then a direction Cell refuses.
+      switch (odd(random)) {
+        case 0:
+          v.x = 1e-42f;
+          break;
+        case 1:
+          v.z = nan;
+          break;
+        case 2:
+          v = ToVec3(v.x * 1.01, v.y, v.z);
+          break;
+        case 3:
+          v = Vec3{0, 0, 1};
+          break;
+        default:
+          break;
+      }
+    }
+    const std::uint64_t* cells[4] = {};
+    const bool all = buffer.Cells(camera, Float4{d[0].x, d[1].x, d[2].x, d[3].x},
+                                  Float4{d[0].y, d[1].y, d[2].y, d[3].y},
+                                  Float4{d[0].z, d[1].z, d[2].z, d[3].z}, count, cells);
+    bool want = true;
+    for (int l = 0; l < count; ++l) want = want && buffer.Cell(camera, d[l]) != nullptr;
+    ASSERT_EQ(all, want) << k;
+    failed += !all;
+    for (int l = 0; l < count && all; ++l) ASSERT_EQ(cells[l], buffer.Cell(camera, d[l])) << k;
+  }
+  EXPECT_GT(failed, 1000);
+  EXPECT_LT(failed, 10000);
+  // Another origin: no lane's cell.
+  const std::uint64_t* cells[4] = {};
+  EXPECT_FALSE(buffer.Cells({0, 0, 1}, Float4{0, 0, 0, 0}, Float4{0, 0, 0, 0}, Float4{1, 1, 1, 1},
+                            4, cells));
+}
+
+}  // namespace
+}  // namespace tracer
