@@ -109,8 +109,18 @@ std::vector<double> PictureRows::WorkShares() const {
     for (std::size_t k = 0; k < sampled; ++k) {
       const int y = static_cast<int>(k) * stepY;
       const double start = platform::ThreadSeconds();
+      // In packets, as the rows themselves are traced.
+      const int lanes = static_cast<int>(in_.lanes);
+      float us[tracer::kMaxPacket] = {}, vs[tracer::kMaxPacket] = {};
+      tracer::RayColor colors[tracer::kMaxPacket];
+      int count = 0;
       for (int x = 0; x < width_; x += stepX) {
-        TraceCameraRay(in_, camera_, basis_, U(x, y), V(x, y));
+        us[count] = U(x, y);
+        vs[count] = V(x, y);
+        if (++count == lanes || x + stepX >= width_) {
+          TraceCameraRays(in_, camera_, basis_, us, vs, count, colors);
+          count = 0;
+        }
       }
       seconds[k] = std::min(seconds[k], std::max(0.0, platform::ThreadSeconds() - start));
     }
