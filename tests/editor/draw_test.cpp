@@ -287,9 +287,42 @@ TEST_F(DrawTest, ScreenRectanglesOutlineAndFill) {
   EXPECT_EQ(fill, 160 * 100);
   EXPECT_EQ(ScreenPixel(79, 49), 15);
   EXPECT_EQ(ScreenPixel(240, 150), 15);
-  FillScreenRect(state_.Canvas(), -10, -10, 400, 400,
-                 6);  // clipped, never outside the frame buffer
-  EXPECT_EQ(ScreenPixel(319, 199), 6);
+}
+
+// A rectangle reaching off the screen fills only its part on the screen, the
+// corners taken in either order; an offset that wrapped would paint the top.
+TEST_F(DrawTest, ScreenRectanglesAreClippedToTheScreen) {
+  struct Case {
+    int x1, y1, x2, y2;
+    std::array<int, 4> filled;  // {minX, minY, maxX, maxY}, or all -1
+  };
+  const Case cases[] = {
+      {-10, -10, 400, 400, {0, 0, 319, 199}},   {-10, 190, 400, 400, {0, 190, 319, 199}},
+      {400, 400, -10, 190, {0, 190, 319, 199}}, {300, -50, 330, 5, {300, 0, 319, 5}},
+      {-5, -5, -1, -1, {-1, -1, -1, -1}},       {320, 0, 330, 10, {-1, -1, -1, -1}},
+      {0, 200, 319, 300, {-1, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    FillScreenRect(state_.Canvas(), 0, 0, 319, 199, 0);
+    FillScreenRect(state_.Canvas(), c.x1, c.y1, c.x2, c.y2, 6);
+    std::array<int, 4> e{-1, -1, -1, -1};
+    int filled = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        if (ScreenPixel(x, y) != 6) continue;
+        ++filled;
+        if (e[0] < 0 || x < e[0]) e[0] = x;
+        if (e[1] < 0) e[1] = y;
+        if (x > e[2]) e[2] = x;
+        e[3] = y;
+      }
+    const std::string name = std::to_string(c.x1) + "," + std::to_string(c.y1) + " " +
+                             std::to_string(c.x2) + "," + std::to_string(c.y2);
+    EXPECT_EQ(e, c.filled) << name;
+    const int area =
+        c.filled[0] < 0 ? 0 : (c.filled[2] - c.filled[0] + 1) * (c.filled[3] - c.filled[1] + 1);
+    EXPECT_EQ(filled, area) << name << ": the whole rectangle, nothing else";
+  }
 }
 
 TEST_F(DrawTest, TextOnScreenFollowsTheBufferRules) {
