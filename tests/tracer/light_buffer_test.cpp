@@ -339,6 +339,11 @@ TEST(LightBuffer, SegmentsAtTheWidenedRadius) {
       }
     }
     EXPECT_EQ(tally.differ, 0);
+    // Answered from the cells, not by the fallback: the comparison is of
+    // culled scans.
+    if (lights > 0 && buffer.Culled().Objects() > 0) {
+      EXPECT_GT(tally.culled, tally.queries / 2) << tally.culled << " of " << tally.queries;
+    }
   }
 }
 
