@@ -36,18 +36,20 @@ Bound UprightBound(Vec3 position, float radius, float height) {
 // A ball of centre C and radius r, and a shadow segment from P along d (the
 // frame of the proof is in light_buffer.cpp). The test works o = fl(C - P),
 // b = fl(o.d), c = fl(fl(o.o) - fl(r r)), a = fl(d.d), disc = fl(fl(b b) -
-// fl(a c)) > 0, t^ = fl(fl(b +- fl(sqrt disc)) / a). Let C' = P + o
-// (|C' - C| <= u |C - P|), b0 = o.d, a0 = d.d,
-// dist the distance of C' from the line and D0 = b0^2 - a0 (|o|^2 - r^2) =
-// a0 (r^2 - dist^2). The usual bounds for sums of products give
-// |b - b0| <= 3.0001u |o| |d|, |c - (|o|^2 - r^2)| <= 4.001u (|o|^2 + r^2),
-// |a - a0| <= 3.0001u a0, hence |disc - D0| <= 17.01u a0 (|o|^2 + r^2)
-// =: a0 E. With disc > 0, h^2 = r^2 - dist^2 + E > 0 and sqrt(disc) <=
-// sqrt(a0) h (1 + u). Then a0 t^ - b0 = (b - b0) +- s^ + eta (b +- s^) with
-// |eta| <= 5.0001u, so |a0 t^ - b0| <= sqrt(a0) (h (1 + 6.0002u) +
-// 8.0003u |o|). Since |X - C'|^2 = dist^2 + (a0 t^ - b0)^2 / a0 and
-// h <= (|o| + r) (1 + 10u), |X - C'|^2 <= r^2 + 48.01u (|o| + r)^2. With
-// Q = |C - P| + |r| (>= (|o| + |r|) / (1 + u)),
+// fl(a c)) > 0, t^ = fl(fl(b +- fl(sqrt disc)) / a), each value rounded no
+// more often than kRoundTest allows. Let C' = P + o (|C' - C| <=
+// u |C - P|), b0 = o.d, a0 = d.d, dist the distance of C' from the line and
+// D0 = b0^2 - a0 (|o|^2 - r^2) = a0 (r^2 - dist^2). The usual bounds for
+// sums of products (gamma_3 and gamma_4) give |b - b0| <= 3.0001u |o| |d|,
+// |c - (|o|^2 - r^2)| <= 4.001u (|o|^2 + r^2), |a - a0| <= 3.0001u a0,
+// hence |disc - D0| <= 17.01u a0 (|o|^2 + r^2) =: a0 E. With disc > 0,
+// h^2 = r^2 - dist^2 + E > 0 and sqrt(disc) <= sqrt(a0) h (1 + u). Then
+// a0 t^ - b0 = (b - b0) +- s^ + eta (b +- s^) with |eta| <= 5.0001u
+// (gamma_5: a's three roundings, the sum's and the quotient's), so
+// |a0 t^ - b0| <= sqrt(a0) (h (1 + 6.0002u) + 8.0003u |o|). Since
+// |X - C'|^2 = dist^2 + (a0 t^ - b0)^2 / a0 and h <= (|o| + r) (1 + 10u),
+// |X - C'|^2 <= r^2 + 48.01u (|o| + r)^2. With Q = |C - P| + |r|
+// (>= (|o| + |r|) / (1 + u)),
 //   |X - C| <= |r| + min(7.001 sqrt(u) Q, 24.51u Q^2 / |r|) + u Q,
 // the first form from sqrt(r^2 + x) <= |r| + sqrt(x), the second from
 // sqrt(r^2 + x) <= |r| + x / (2|r|).

@@ -39,4 +39,13 @@ Bound UprightBound(Vec3 position, float radius, float height);
 // crossing beyond the radius r, at the scale q = |centre - origin| + r.
 double CurvedExcess(double q, double r);
 
+// The roundings that proof allows each value of the test (see Roundings):
+// b = o.d, c = o.o - r r and a = d.d from the floats o, d and r, the
+// discriminant b b - a c from the counted b, a and c, and each root
+// (b +- s) / a from the counted a, with b and s = fl(sqrt(disc)) as they are.
+struct RoundTestRoundings {
+  int b = 3, c = 4, a = 3, disc = 9, root = 5;
+};
+inline constexpr RoundTestRoundings kRoundTest{};
+
 }  // namespace tracer::bounds

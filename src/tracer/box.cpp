@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tracer/roundings.h"
+
 namespace tracer {
 
 using bounds::kU;
@@ -87,6 +89,11 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Box& box, int face, Vec
 // coordinate in size. Every coordinate of X is then within
 // eps = 3.0002u (G + |P|max + D') of the box, |P|max <= |L|max + D' (1 + u),
 // and delta = sqrt(3) eps.
+
+// Both proofs take t^ = fl(fl(k - o.a) / d.a) and fl(o.b + fl(t^ d.b)), and
+// the expressions round no more often than that.
+static_assert(FaceCrossing(Counted(0), Counted(0), Counted(0)).n <= 2);
+static_assert(FaceCoordinate(Counted(0), Counted(0), Counted(0)).n <= 2);
 
 double ShadowMargin(const scene::Box&, const bounds::Bound& b, Vec3 light, double d, double) {
   const double pointMax = bounds::MaxMagnitude(light) + d * (1 + kU);

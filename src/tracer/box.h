@@ -29,6 +29,21 @@ template <typename F, typename Axis>
   axis(o.z, dz, p1.z, p2.z, o.x, dx, p1.x, p2.x, o.y, dy, p1.y, p2.y, 5);
 }
 
+// t of the crossing with the face plane at the corner coordinate k, for the
+// origin's coordinate oa and the direction's da on that axis. Both queries
+// take it for each face plane the direction is not parallel to, and the same
+// on-face test.
+template <typename S, typename F>
+[[gnu::always_inline]] constexpr F FaceCrossing(S k, S oa, F da) {
+  return (k - oa) / da;
+}
+
+// The coordinate ob + t db on another axis of the point at t.
+template <typename S, typename F>
+[[gnu::always_inline]] constexpr F FaceCoordinate(S ob, F t, F db) {
+  return ob + t * db;
+}
+
 // Whether the crossing at t with a face plane lies on the face: the other two
 // coordinates of origin + t * direction (axes b and c) within the half-open
 // ranges of the corners.
@@ -36,19 +51,12 @@ template <typename F>
 [[gnu::always_inline]] inline auto OnBoxFace(F t, float ob, F db, float b1, float b2, float oc,
                                              F dc, float c1, float c2) {
   if constexpr (std::is_same_v<F, float>) {
-    return InHalfOpenRange(ob + t * db, b1, b2) && InHalfOpenRange(oc + t * dc, c1, c2);
+    return InHalfOpenRange(FaceCoordinate(ob, t, db), b1, b2) &&
+           InHalfOpenRange(FaceCoordinate(oc, t, dc), c1, c2);
   } else {
-    return InHalfOpenRange(ob + t * db, b1, b2) & InHalfOpenRange(oc + t * dc, c1, c2);
+    return InHalfOpenRange(FaceCoordinate(ob, t, db), b1, b2) &
+           InHalfOpenRange(FaceCoordinate(oc, t, dc), c1, c2);
   }
-}
-
-// t of the crossing with the face plane at the corner coordinate k, for the
-// origin's coordinate oa and the direction's da on that axis. Both queries
-// take it for each face plane the direction is not parallel to, and the same
-// on-face test.
-template <typename F>
-[[gnu::always_inline]] inline F FaceCrossing(float k, float oa, F da) {
-  return (k - oa) / da;
 }
 
 // The faces in order, each against the best so far: the distance test runs
@@ -85,7 +93,7 @@ template <typename L>
             if (L::Bits(across) == 0) return;
             const float corners[2] = {a1, a2};
             for (int corner = 0; corner < 2; ++corner) {
-              const F t = (corners[corner] - oa) / dA;
+              const F t = FaceCrossing(corners[corner], oa, dA);
               best.Take(
                   across & (t > 0) & best.Nearer(t) & OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2),
                   t, static_cast<int>(HitKind::kBox), i, firstFace + corner);

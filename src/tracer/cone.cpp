@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tracer/direction_cells.h"
+#include "tracer/roundings.h"
 #include "tracer/vec_math.h"
 
 namespace tracer {
@@ -87,6 +88,18 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, V
 // (the base disc's 4.01u (Q + |H| + D'), as an upright disc's, added). The
 // products stay below 2^110 only for |k| <= 16, cone values up to 2^20 and D
 // up to 2^21; a cone beyond that, or a larger D, keeps its bit in every cell.
+
+// Its expressions round no more often than that proof allows: v from k, o.y
+// and r; qa, qb and qc (each within 4.001u of its size) from the floats and
+// v; the discriminant (2.0001u) and each root, qa t^ = (qb +- s^) (1 + eta)
+// (2.0001u), from the computed coefficients. The base disc and the height
+// test are checked beside their helpers.
+static_assert(ConeRadiusAtOrigin(Counted(0), Counted(0), Counted(0)).n <= 2);
+constexpr SideQuadratic<Roundings, Roundings> kSide =
+    ConeSide(Counted3(0), Counted(0), Counted(0), Counted(0), Counted(0), Counted(0));
+static_assert(kSide.qa.n <= 4 && kSide.qb.n <= 4 && kSide.qc.n <= 4);
+static_assert(Discriminant(Counted(0), Counted(0), Counted(0)).n <= 2);
+static_assert(Roots(Counted(0), Counted(0), Counted(0)).first.n <= 2);
 
 double ShadowMargin(const scene::Cone&, const bounds::Bound& b, Vec3, double d, double toCentre) {
   if (d > kMaxConeSegment) return INFINITY;

@@ -21,23 +21,28 @@ inline constexpr KindRules kRules<scene::Cone>{
 // height also covers radius = height = 0, whose slope is NaN.
 [[gnu::always_inline]] inline bool ConeHasSide(float slope) { return std::isfinite(slope); }
 
+// The radius v of the double cone of slope k at the height of the origin,
+// with oc the vector from the origin to the base centre.
+template <typename S>
+[[gnu::always_inline]] constexpr S ConeRadiusAtOrigin(S ocy, S k, S radius) {
+  return k * ocy + radius;
+}
+
 // The side of the double cone of slope k = radius / height, with oc the
-// vector from the origin to the base centre. Both queries work it and its
-// roots by these expressions.
-template <typename F>
-[[gnu::always_inline]] inline SideQuadratic<F> ConeSide(Vec3 oc, F dx, F dy, F dz, float k,
-                                                        float radius) {
-  const float v = k * oc.y + radius;  // radius at the height of the origin
+// vector from the origin to the base centre and v its radius at the origin's
+// height. Both queries work it and its roots by these expressions.
+template <typename V, typename F, typename S>
+[[gnu::always_inline]] constexpr SideQuadratic<F, S> ConeSide(V oc, F dx, F dy, F dz, S k, S v) {
   const F qa = dx * dx + dz * dz - k * k * (dy * dy);
   const F qb = dx * oc.x + dz * oc.z - k * v * dy;
-  const float qc = oc.x * oc.x + oc.z * oc.z - v * v;
+  const S qc = oc.x * oc.x + oc.z * oc.z - v * v;
   return {qa, qb, qc, Discriminant(qa, qb, qc)};
 }
 
 // A direction parallel to the slope meets the double cone once:
 // qa t^2 - 2 qb t + qc = 0 loses its square term (disc > 0 means qb != 0).
-template <typename F>
-[[gnu::always_inline]] inline F ConeSlopeRoot(const SideQuadratic<F>& q) {
+template <typename F, typename S>
+[[gnu::always_inline]] inline F ConeSlopeRoot(const SideQuadratic<F, S>& q) {
   return q.qc / (q.qb + q.qb);
 }
 
@@ -64,7 +69,8 @@ template <typename F>
     }
   }
   if (!ConeHasSide(k)) return found;
-  const SideQuadratic<float> q = ConeSide(oc, d.x, d.y, d.z, k, cone.radius);
+  const SideQuadratic<float> q =
+      ConeSide(oc, d.x, d.y, d.z, k, ConeRadiusAtOrigin(oc.y, k, cone.radius));
   if (!(q.disc > 0)) return found;
   float roots[2];
   int count = 1;
@@ -94,7 +100,7 @@ template <typename L>
   const float top = oc.y + cone.height;
   const typename L::I upright = rays.live & (rays.dy != 0);
   if (L::Bits(upright) != 0) {
-    const F t = oc.y / rays.dy;
+    const F t = DiscCrossing(oc.y, rays.dy);
     const typename L::I ahead = upright & (t > kMinCurvedT) & best.Nearer(t);
     if (L::Bits(ahead) != 0) {
       best.Take(ahead & (L::Sqrt(DiscDistanceSquared(oc, rays.dx, rays.dz, t)) <= cone.radius), t,
@@ -102,7 +108,8 @@ template <typename L>
     }
   }
   if (!ConeHasSide(k)) return;
-  const SideQuadratic<F> q = ConeSide(oc, rays.dx, rays.dy, rays.dz, k, cone.radius);
+  const SideQuadratic<F> q =
+      ConeSide(oc, rays.dx, rays.dy, rays.dz, k, ConeRadiusAtOrigin(oc.y, k, cone.radius));
   const typename L::I side = rays.live & (q.disc > 0);
   if (L::Bits(side) == 0) return;
   // A lane along the slope has the one root.
@@ -132,7 +139,8 @@ inline bool Crossings(ShadowSegments& s, const scene::Cone& cone) {
            opacity);
   }
   if (!ConeHasSide(k)) return true;
-  const SideQuadratic<Float4> q = ConeSide(oc, s.dx, s.dy, s.dz, k, cone.radius);
+  const SideQuadratic<Float4> q =
+      ConeSide(oc, s.dx, s.dy, s.dz, k, ConeRadiusAtOrigin(oc.y, k, cone.radius));
   const Mask4 side = s.live & (q.disc > 0);
   if (LaneBits(side) == 0) return true;
   const Mask4 parallel = q.qa == 0;

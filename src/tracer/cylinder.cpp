@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tracer/roundings.h"
 #include "tracer/vec_math.h"
 
 namespace tracer {
@@ -46,6 +47,15 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Cylinder& cylinder, int
 //   delta = min(7.001 sqrt(u) Q, 24.51u Q^2 / |r|) + u Q
 //           + 4.01u (Q + |H| + D')
 // covers both the side and the discs.
+
+// The side's values, from the floats o, d and r, round no more often than
+// the round test's proof allows them in three terms; its disc and height
+// tests are checked beside their helpers.
+constexpr SideQuadratic<Roundings, Roundings> kSide =
+    CylinderSide(Counted3(0), Counted(0), Counted(0), Counted(0));
+static_assert(kSide.qa.n <= bounds::kRoundTest.a && kSide.qb.n <= bounds::kRoundTest.b &&
+              kSide.qc.n <= bounds::kRoundTest.c && kSide.disc.n <= bounds::kRoundTest.disc);
+static_assert(Roots(kSide.qa, Counted(0), Counted(0)).first.n <= bounds::kRoundTest.root);
 
 double ShadowMargin(const scene::Cylinder&, const bounds::Bound& b, Vec3, double d,
                     double toCentre) {

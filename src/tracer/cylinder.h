@@ -17,11 +17,11 @@ inline constexpr KindRules kRules<scene::Cylinder>{
 // The side, with oc the vector from the origin to the bottom centre: a ball's
 // quadratic in x and z alone. Both queries work it and its roots
 // (qb +- s) / qa by these expressions.
-template <typename F>
-[[gnu::always_inline]] inline SideQuadratic<F> CylinderSide(Vec3 oc, F dx, F dz, float radius) {
+template <typename V, typename F, typename S>
+[[gnu::always_inline]] constexpr SideQuadratic<F, S> CylinderSide(V oc, F dx, F dz, S radius) {
   const F qa = dx * dx + dz * dz;
   const F qb = dx * oc.x + dz * oc.z;
-  const float qc = oc.x * oc.x + oc.z * oc.z - radius * radius;
+  const S qc = oc.x * oc.x + oc.z * oc.z - radius * radius;
   return {qa, qb, qc, Discriminant(qa, qb, qc)};
 }
 
@@ -71,7 +71,7 @@ template <typename L>
   if (L::Bits(upright) != 0) {
     const float heights[2] = {oc.y, top};
     for (int cap = 0; cap < 2; ++cap) {
-      const F t = heights[cap] / rays.dy;
+      const F t = DiscCrossing(heights[cap], rays.dy);
       best.Take(upright & (t > kMinCurvedT) & best.Nearer(t) &
                     (DiscDistanceSquared(oc, rays.dx, rays.dz, t) <= r2),
                 t, kKind, i, cap + 1);

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "tracer/float4.h"
+#include "tracer/roundings.h"
 #include "tracer/vec3.h"
 #include "tracer/vec_math.h"
 
@@ -107,14 +108,25 @@ struct ShadowSegments {
 }
 
 // --- Expressions both queries share -------------------------------------------
+//
+// Templates on their number types: the floats of the object and the origin
+// (a Vec3 V, a float S) and the lanes of the direction (F). The margins'
+// proofs count the roundings of these expressions; the static checks beside
+// them run the same code on Roundings (roundings.h).
 
 [[gnu::always_inline]] inline float SqrtOf(float v) { return std::sqrt(v); }
 [[gnu::always_inline]] inline Float4 SqrtOf(Float4 v) { return Sqrt4(v); }
 
 // n . direction, for the direction (dx, dy, dz).
-template <typename F>
-[[gnu::always_inline]] inline F DotDirection(Vec3 n, F dx, F dy, F dz) {
+template <typename V, typename F>
+[[gnu::always_inline]] constexpr F DotDirection(V n, F dx, F dy, F dz) {
   return n.x * dx + n.y * dy + n.z * dz;
+}
+
+// d . d, for the direction (dx, dy, dz).
+template <typename F>
+[[gnu::always_inline]] constexpr F DirectionSquared(F dx, F dy, F dz) {
+  return dx * dx + dy * dy + dz * dz;
 }
 
 // t of the crossing with the plane n.X = d from origin, for a direction that
@@ -132,7 +144,7 @@ template <typename F>
 
 // The discriminant b^2 - a c of a t^2 - 2 b t + c = 0.
 template <typename F, typename C>
-[[gnu::always_inline]] inline F Discriminant(F a, F b, C c) {
+[[gnu::always_inline]] constexpr F Discriminant(F a, F b, C c) {
   return b * b - a * c;
 }
 
@@ -143,17 +155,17 @@ struct RootPair {
   F first, second;
 };
 template <typename F>
-[[gnu::always_inline]] inline RootPair<F> Roots(F a, F b, F s) {
+[[gnu::always_inline]] constexpr RootPair<F> Roots(F a, F b, F s) {
   return {(b + s) / a, (b - s) / a};
 }
 
 // An upright object (about a vertical axis through its base disc): the side
 // as qa t^2 - 2 qb t + qc = 0 (qc the same for every direction) and its
 // discriminant qb^2 - qa qc.
-template <typename F>
+template <typename F, typename S = float>
 struct SideQuadratic {
   F qa, qb;
-  float qc;
+  S qc;
   F disc;
 };
 
@@ -163,30 +175,39 @@ struct SideQuadratic {
 // buffers' margins take of it (u = 2^-24, X = o + t^ d in real arithmetic, C
 // the base's centre): X.y lies within 3.0001u (|C.y - o.y| + |H|) of the
 // disc's plane.
-template <typename F>
-[[gnu::always_inline]] inline F DiscCrossing(float h, F dy) {
+template <typename S, typename F>
+[[gnu::always_inline]] constexpr F DiscCrossing(S h, F dy) {
   return h / dy;
 }
+// The quotient of h, fl(C.y - o.y) or fl(fl(C.y - o.y) + H), by dy.
+static_assert(DiscCrossing(Counted(2), Counted(0)).n <= 3);
 
 // An upright object: the squared distance from the axis of the point at t
 // on the plane of a disc, with oc the vector from the origin to the disc's
 // centre. A disc that accepts its square root against r puts X within
 // |r| (1 + 3.002u) + u (|C - o| + |t^ d|) of the axis, one that accepts it
 // against fl(r r) within |r| (1 + 2u) + 1.5u (|C - o| + |t^ d|).
-template <typename F>
-[[gnu::always_inline]] inline F DiscDistanceSquared(Vec3 oc, F dx, F dz, F t) {
+template <typename V, typename F>
+[[gnu::always_inline]] constexpr F DiscDistanceSquared(V oc, F dx, F dz, F t) {
   const F ex = oc.x - t * dx;
   const F ez = oc.z - t * dz;
   return ex * ex + ez * ez;
 }
+// ex = fl(oc.x - fl(t^ dx)), then fl(fl(ex ex) + fl(ez ez)), from oc and t^.
+static_assert(DiscDistanceSquared(Counted3(0), Counted(0), Counted(0), Counted(0)).n <= 6);
 
 // An upright object: the height y = t * dy of a point on the side, from the
 // bottom (included) to the top (excluded), both measured from the origin.
 // With bottom = fl(C.y - o.y) and top = fl(bottom + H), a point it passes has
 // X.y within 3.001u (|C.y - o.y| + |H|) of C.y .. C.y + H.
 template <typename F>
+[[gnu::always_inline]] constexpr F HeightAlong(F t, F dy) {
+  return t * dy;
+}
+static_assert(HeightAlong(Counted(0), Counted(0)).n <= 1);  // fl(t^ dy), from t^
+template <typename F>
 [[gnu::always_inline]] inline auto WithinHeight(F t, F dy, float bottom, float top) {
-  const F y = t * dy;
+  const F y = HeightAlong(t, dy);
   return (y < bottom) != (y < top);
 }
 

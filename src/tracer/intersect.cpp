@@ -228,7 +228,7 @@ void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, in
   s.dx = Float4{p0.x, p1.x, p2.x, p3.x} - point.x;
   s.dy = Float4{p0.y, p1.y, p2.y, p3.y} - point.y;
   s.dz = Float4{p0.z, p1.z, p2.z, p3.z} - point.z;
-  s.a = s.dx * s.dx + s.dy * s.dy + s.dz * s.dz;
+  s.a = DirectionSquared(s.dx, s.dy, s.dz);
   s.factor = Float4{1, 1, 1, 1};
   s.live = Int4{0, 1, 2, 3} < lanes;
   if (buffer == nullptr || !buffer->HasGrids() ||

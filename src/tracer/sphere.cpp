@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tracer/angles.h"
+#include "tracer/roundings.h"
 
 namespace tracer {
 
@@ -38,6 +39,17 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Sphere& sphere, int, Ve
 // discriminant test of bounds.cpp in three terms, a the query's fl(d.d), so
 //   |X - C| <= |r| + CurvedExcess(Q, |r|), Q = |C - P| + |r|.
 
+// Its expressions round no more often than that proof allows.
+static_assert(DotDirection(Counted3(0), Counted(0), Counted(0), Counted(0)).n <=
+              bounds::kRoundTest.b);
+static_assert(SphereC(Counted3(0), Counted(0)).n <= bounds::kRoundTest.c);
+static_assert(DirectionSquared(Counted(0), Counted(0), Counted(0)).n <= bounds::kRoundTest.a);
+static_assert(Discriminant(Counted(bounds::kRoundTest.a), Counted(bounds::kRoundTest.b),
+                           Counted(bounds::kRoundTest.c))
+                  .n <= bounds::kRoundTest.disc);
+static_assert(Roots(Counted(bounds::kRoundTest.a), Counted(0), Counted(0)).first.n <=
+              bounds::kRoundTest.root);
+
 double ShadowMargin(const scene::Sphere&, const bounds::Bound& b, Vec3, double, double toCentre) {
   const double q = toCentre + b.size;
   return bounds::CurvedExcess(q, b.size);
@@ -57,6 +69,11 @@ double ShadowMargin(const scene::Sphere&, const bounds::Bound& b, Vec3, double, 
 // (1 + 20u): |X - C'|^2 <= r^2 + 127u (|o'| + r)^2, so with Q = |C - o| +
 // |r|,
 //   |X - C| <= |r| + min(11.27 sqrt(u) Q, 63.51u Q^2 / |r|) + u Q.
+
+// b and c as the shadow test's (checked above), and fl(fl(b b) - c) from
+// them: b's roundings twice and the product's, then the difference's.
+static_assert(NearestDiscriminant(Counted(bounds::kRoundTest.b), Counted(bounds::kRoundTest.c)).n <=
+              2 * bounds::kRoundTest.b + 2);
 
 double CameraMargin(const scene::Sphere&, const bounds::Bound& b, Vec3, double toCentre) {
   const double q = toCentre + b.size;

@@ -25,12 +25,18 @@ inline constexpr KindRules kRules<scene::Sphere>{
     .castsShadow = true, .shadowCulled = true, .cameraCulled = true, .weight = 1};
 
 // Both queries take oc = centre - origin and c = oc.oc - r^2, and b = the
-// direction . oc. They part at the discriminant on purpose: the nearest-hit
-// test's direction is of unit length, so it takes d.d as 1 (disc = b^2 - c,
-// roots b -+ s), while a shadow segment runs to the light unnormalised
-// (disc = b^2 - a c, roots (b +- s) / a with a = d.d).
-[[gnu::always_inline]] inline float SphereC(const scene::Sphere& sphere, Vec3 oc) {
-  return DotVec3(oc, oc) - sphere.radius * sphere.radius;
+// direction . oc (DotDirection). They part at the discriminant on purpose:
+// the nearest-hit test's direction is of unit length, so it takes d.d as 1
+// (disc = b^2 - c, roots b -+ s), while a shadow segment runs to the light
+// unnormalised (disc = b^2 - a c, roots (b +- s) / a with a = d.d).
+template <typename V, typename S>
+[[gnu::always_inline]] constexpr S SphereC(V oc, S radius) {
+  return oc.x * oc.x + oc.y * oc.y + oc.z * oc.z - radius * radius;
+}
+
+template <typename F, typename S>
+[[gnu::always_inline]] constexpr F NearestDiscriminant(F b, S c) {
+  return b * b - c;
 }
 
 // --- The nearest hit ---------------------------------------------------------
@@ -49,7 +55,7 @@ inline constexpr KindRules kRules<scene::Sphere>{
                                            int&) {
   const Vec3 oc = sphere.position - o;
   const float b = DotDirection(oc, d.x, d.y, d.z);
-  const float disc = b * b - SphereC(sphere, oc);
+  const float disc = NearestDiscriminant(b, SphereC(oc, sphere.radius));
   if (!(disc > 0)) return false;  // a grazing ray misses
   return NearestSphereRoot(b, disc, best);
 }
@@ -86,11 +92,10 @@ struct SphereQuad {
   const Float4 cz{s[0].position.z, s[1].position.z, s[2].position.z, s[3].position.z};
   const Float4 r{s[0].radius, s[1].radius, s[2].radius, s[3].radius};
 #endif
-  const Float4 ocx = cx - o.x, ocy = cy - o.y, ocz = cz - o.z;
-  const Float4 c = (ocx * ocx + ocy * ocy + ocz * ocz) - r * r;
+  const struct { Float4 x, y, z; } oc{cx - o.x, cy - o.y, cz - o.z};
   SphereQuad q;
-  q.b = d.x * ocx + d.y * ocy + d.z * ocz;
-  q.disc = q.b * q.b - c;
+  q.b = DotDirection(d, oc.x, oc.y, oc.z);
+  q.disc = NearestDiscriminant(q.b, SphereC(oc, r));
   q.candidates = LaneBits(q.disc > 0);
   return q;
 }
@@ -128,9 +133,9 @@ template <typename L>
                                                 const RayLanes<L>& rays, HitLanes<L>& best) {
   using F = typename L::F;
   const Vec3 oc = sphere.position - rays.origin;
-  const float c = SphereC(sphere, oc);
+  const float c = SphereC(oc, sphere.radius);
   const F b = DotDirection(oc, rays.dx, rays.dy, rays.dz);
-  const F disc = b * b - c;
+  const F disc = NearestDiscriminant(b, c);
   const typename L::I some = rays.live & (disc > 0);
   if (L::Bits(some) == 0) return;
   const F s = L::Sqrt(L::Select(some, disc, F{}));
@@ -146,7 +151,7 @@ template <typename L>
 // changed.
 [[gnu::always_inline]] inline bool Crossings(ShadowSegments& s, const scene::Sphere& sphere) {
   const Vec3 oc = sphere.position - s.point;
-  const float c = SphereC(sphere, oc);
+  const float c = SphereC(oc, sphere.radius);
   const Float4 b = DotDirection(oc, s.dx, s.dy, s.dz);
   const Float4 disc = Discriminant(s.a, b, c);
   const Mask4 some = s.live & (disc > 0);
