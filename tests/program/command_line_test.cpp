@@ -23,6 +23,7 @@
 
 #include "common/png_image.h"
 #include "common/run_process.h"
+#include "common/sanitizer.h"
 #include "common/test_machine.h"
 
 namespace {
@@ -609,6 +610,9 @@ TEST(ProgressLine, ASignalMidExportClearsTheLine) {
 // share implies is within a quarter of the true one, while at least a tenth
 // of the work is still to come.
 TEST(ProgressLine, TheTimeLeftFollowsTheWorkNotTheRows) {
+  // The sanitizer's checks cost more on some rows' code than on others', so
+  // the work the rows measure is not the work the plain program does.
+  if (test_support::kAddressSanitizer) GTEST_SKIP() << "the sanitizer changes what rows cost";
   test_support::TestMachine m;
   m.WriteFile("low.scn", Lines({"plane",
                                 "normal 0 1 0",

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/png_image.h"
+#include "common/sanitizer.h"
 #include "common/test_machine.h"
 #include "platform/end_signals.h"
 #include "platform/worker_threads.h"
@@ -33,17 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using test_support::kAddressSanitizer;
 
 using test_support::ReadHostFile;
 using test_support::WriteHostFile;
@@ -364,6 +355,10 @@ TEST(FileWriters, EveryWriterFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
   test_support::TestMachine m;
   const fs::path strace = UsableStrace(m.Dir());
   if (strace.empty()) GTEST_SKIP() << "no strace that may trace here";
+  // The leak checker cannot run in a traced process: the traced writers run
+  // without it (the rest of the suite still checks them for leaks).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
   for (const Writer& w : Writers()) {
     test_support::TestMachine run;
     const fs::path d = fs::canonical(run.Dir());
