@@ -190,17 +190,14 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
   if (!png) return Fail(error);
   const bool showProgress = !options.quiet && StderrIsTerminal();
   frontend::ProgressLine progress(stderr, showProgress, "exporting");
-  program::PictureRequest request{options.exportWidth, options.exportHeight, options.samples,
-                                  options.depth, showProgress};
   const int status = program::RunExport(
-      state, request, [&](const program::PictureRowSource& rows, std::span<const double> workDone) {
+      state, {options.exportWidth, options.exportHeight, options.samples, options.depth},
+      [&](const program::PictureRowSource& rows, const program::PictureWorkDone& workDone) {
         // Rows differ in cost: the time left is told from the work of the rows
-        // done. The clock starts with the first row, not when the first band
-        // of rows is in the file.
+        // done, measured only once the line is to show. The clock starts with
+        // the first row, not when the first band of rows is in the file.
         const auto update = [&](int done) {
-          if (done > 0 && static_cast<std::size_t>(done) <= workDone.size()) {
-            progress.Update(workDone[static_cast<std::size_t>(done - 1)]);
-          }
+          if (progress.Due()) progress.Update(workDone(done));
         };
         progress.Start();
         progress.Update(0);

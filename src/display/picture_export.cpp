@@ -94,14 +94,42 @@ std::size_t PictureRows::RowBytes() const {
 }
 
 std::vector<double> PictureRows::WorkShares() const {
-  // A grid of about 64 x 48 rays whatever the size: a few milliseconds. Each
+  // A grid of about 64 x 48 pixels whatever the size, each traced as one
+  // packet of rays made as its row makes them (its samples, and the next
+  // pixel's when they do not fill one): some tens of milliseconds. Each
   // sampled row's time stands for the rows down to the next. Rays counted
   // would not do: a ray that meets glass or a texture costs several times
   // one that meets nothing, however many rays each spawns.
   const int stepX = std::max(1, width_ / 64);
   const int stepY = std::max(1, height_ / 48);
+  const int lanes = static_cast<int>(in_.lanes);
+  const auto tracePacket = [&](int x, int y) {
+    float us[tracer::kMaxPacket], vs[tracer::kMaxPacket];
+    int count = 0;
+    for (int px = x; px < width_ && count < lanes; ++px) {
+      for (std::size_t i = 0; i < offsetV_.size() * offsetU_.size() && count < lanes; ++i) {
+        us[count] = U(px, y) + offsetU_[i % offsetU_.size()];
+        vs[count] = V(px, y) + offsetV_[i / offsetU_.size()];
+        ++count;
+      }
+    }
+    if (depth_ == 16) {
+      tracer::RayColor colors[tracer::kMaxPacket];
+      TraceCameraRays(in_, camera_, basis_, us, vs, count, colors);
+    } else {
+      tracer::Rgb colors[tracer::kMaxPacket];
+      TraceCameraRaysUnrounded(in_, camera_, basis_, us, vs, count, colors);
+    }
+  };
   const std::size_t sampled = static_cast<std::size_t>((height_ + stepY - 1) / stepY);
   std::vector<double> seconds(sampled, std::numeric_limits<double>::infinity());
+  // What reading the clock costs, taken off each row's time: a row of sky
+  // takes not much more, and the whole rows it stands for nothing like it.
+  double clockCost = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 16; ++i) {
+    const double start = platform::ThreadSeconds();
+    clockCost = std::min(clockCost, platform::ThreadSeconds() - start);
+  }
   // Each row the faster of two passes over the grid: the first pays for
   // cold caches that a whole row would have warmed, and the machine's other
   // work slows any stretch of either, rarely the same row in both.
@@ -109,20 +137,9 @@ std::vector<double> PictureRows::WorkShares() const {
     for (std::size_t k = 0; k < sampled; ++k) {
       const int y = static_cast<int>(k) * stepY;
       const double start = platform::ThreadSeconds();
-      // In packets, as the rows themselves are traced.
-      const int lanes = static_cast<int>(in_.lanes);
-      float us[tracer::kMaxPacket] = {}, vs[tracer::kMaxPacket] = {};
-      tracer::RayColor colors[tracer::kMaxPacket];
-      int count = 0;
-      for (int x = 0; x < width_; x += stepX) {
-        us[count] = U(x, y);
-        vs[count] = V(x, y);
-        if (++count == lanes || x + stepX >= width_) {
-          TraceCameraRays(in_, camera_, basis_, us, vs, count, colors);
-          count = 0;
-        }
-      }
-      seconds[k] = std::min(seconds[k], std::max(0.0, platform::ThreadSeconds() - start));
+      for (int x = 0; x < width_; x += stepX) tracePacket(x, y);
+      const double taken = platform::ThreadSeconds() - start - clockCost;
+      seconds[k] = std::min(seconds[k], std::max(0.0, taken));
     }
   }
   std::vector<double> shares(static_cast<std::size_t>(height_));

@@ -39,9 +39,10 @@ class PictureRows {
   // Bytes of one row: width * 3, or width * 6 at 48 bits a pixel.
   std::size_t RowBytes() const;
   // For each row y, the share of the whole picture's work done once rows 0
-  // to y are, from the time a sparse grid of its rays takes to trace (a row
-  // of sky is quick, one of mirrors and glass slow), so that the time left
-  // can be told from the rows done. Not exact: it varies from run to run.
+  // to y are, from the time a sparse grid of its pixels takes to trace (a
+  // row of sky is quick, one of mirrors and glass slow), so that the time
+  // left can be told from the rows done. Some tens of milliseconds on one
+  // thread; not exact, it varies from run to run.
   std::vector<double> WorkShares() const;
   // Row y as bytes of red, green, blue: 8 bits a channel, or 16 (high byte
   // first) at 48 bits a pixel. May run on many threads at once.

@@ -1,6 +1,7 @@
 // The export run: the start-up steps a picture needs (the camera, the angle
 // tables, the bump map, the scene named on the command line), then the picture
 // traced straight into rows as the host fetches them, without any screen mode.
+#include <algorithm>
 #include <vector>
 
 #include "display/picture_export.h"
@@ -37,8 +38,12 @@ int RunExport(program::ProgramState& state, const PictureRequest& request,
     const display::PictureRows picture(
         tracer::TraceInputs{state.scene, state.tables, state.bumpMap}, state.tables, state.camera,
         request.width, request.height, request.samples, request.depth);
-    const std::vector<double> workDone =
-        request.measureWork ? picture.WorkShares() : std::vector<double>{};
+    std::vector<double> shares;  // measured when first asked for
+    const PictureWorkDone workDone = [&](int rows) {
+      if (shares.empty()) shares = picture.WorkShares();
+      return rows <= 0 ? 0.0
+                       : shares[static_cast<std::size_t>(std::min(rows, picture.Height()) - 1)];
+    };
     return take(RowsOf(picture), workDone) ? 0 : 2;
   } catch (const platform::ProgramEnd& end) {
     return end.status;

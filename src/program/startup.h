@@ -39,20 +39,20 @@ struct PictureRequest {
   int height = 480;
   int samples = 1;
   int depth = 16;  // bits a pixel: 16, 24 or 48 (display::kPictureDepths)
-  // When set, the taker is told how the work lies over the rows (for the
-  // time left); measuring it traces a sparse grid of rays first.
-  bool measureWork = false;
 };
 // Gives `count` rows of the picture from row `first` on into `out`, one after
 // the other, each width * 3 bytes of RGB (width * 6 at 48 bits a pixel); may
 // be called on several threads at once for different rows.
 using PictureRowSource = std::function<void(int first, int count, std::uint8_t* out)>;
+// The share of the picture's work (0..1) done once its first `rows` rows are
+// (0 to height), for the time left. The first call measures how the work lies
+// over the rows, some tens of milliseconds, so it is best asked only when the
+// share is to be shown; on one thread at a time.
+using PictureWorkDone = std::function<double(int rows)>;
 // Takes the picture, fetching its rows from the source in any order; false
-// when it could not (and has said why). With PictureRequest::measureWork,
-// workDone[y] is the share of the picture's work (0..1) done once rows 0 to y
-// are; otherwise it is empty.
+// when it could not (and has said why).
 using PictureTaker =
-    std::function<bool(const PictureRowSource& rows, std::span<const double> workDone)>;
+    std::function<bool(const PictureRowSource& rows, const PictureWorkDone& workDone)>;
 
 // The rows of `picture`, traced as they are fetched; the source refers to
 // the picture, which outlives it.

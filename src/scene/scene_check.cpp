@@ -448,6 +448,13 @@ void Checker::CloseBlock() {
 void Checker::CheckShape(const OpenBlock& block) {
   if (block.kind == ObjectKind::kLight) {
     ++lights_;
+    // The colour is the light's strength: without one it lights nothing.
+    const bool dark = ValueOf(block.values, "color", 0) == 0 &&
+                      ValueOf(block.values, "color", 1) == 0 &&
+                      ValueOf(block.values, "color", 2) == 0;
+    if (dark && !block.swallowing) {
+      Warn(block.headerLine, "light with colour 0 0 0 (none given?): it gives no light");
+    }
     return;
   }
   Kinds::ForEach([&](auto k) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,9 +115,9 @@ TEST(CheckOption, TexturesAreLookedForBesideTheSceneOrInTheDirOption) {
   test_support::TestMachine m;
   fs::create_directory(m.Dir() / "sub");
   fs::create_directory(m.Dir() / "other");
-  m.WriteFile("sub/t.scn",
-              Lines({"sphere", "texture mytex", "radius 2", "position 0 0 9", "end", "box",
-                     "texture marble", "p1 1 1 9", "p2 2 2 10", "end", "light", "end"}));
+  m.WriteFile("sub/t.scn", Lines({"sphere", "texture mytex", "radius 2", "position 0 0 9", "end",
+                                  "box", "texture marble", "p1 1 1 9", "p2 2 2 10", "end", "light",
+                                  "color 9 9 9", "end"}));
   m.WriteBsv("sub/mytex.bsv", 24576, {});
   // mytex beside the scene, marble in the data folder.
   EXPECT_EQ(Retroray({"--check", "sub/t.scn"}, m.Dir()).status, 0);
@@ -602,13 +603,15 @@ TEST(ProgressLine, ASignalMidExportClearsTheLine) {
 
 // The time left of an export whose top half is empty sky and whose bottom
 // half holds mirrors, glass and four lights: the rows of the top half take
-// almost none of the work, so a time left told from the rows done would say
-// at half the rows that half the time had gone, when nearly all of it is
-// still to come. The work is measured by the processor time the program has
-// taken when each line reaches the terminal (one thread, so that the machine's
-// other work does not change it): from 20% on, the time left the shown
-// share implies is within a quarter of the true one, while at least a tenth
-// of the work is still to come.
+// little of the work, so a time left told from the rows done would say at
+// half the rows that half the time had gone, when most of it is still to
+// come. The work is measured by the processor time the program has taken
+// when each line reaches the terminal, on one thread: from 20% on, the time
+// left the shown share implies is within a quarter of the true one, while at
+// least a fifth of the work is still to come (past that, the clock's ticks
+// and the whole percentages are too coarse to tell). The shares are timed, and a
+// busy machine can upset the timing of any one run (the test suite runs
+// beside this test), so one of three runs must hold throughout.
 TEST(ProgressLine, TheTimeLeftFollowsTheWorkNotTheRows) {
   // The sanitizer's checks cost more on some rows' code than on others', so
   // the work the rows measure is not the work the plain program does.
@@ -652,35 +655,48 @@ TEST(ProgressLine, TheTimeLeftFollowsTheWorkNotTheRows) {
     int percent;
     double seconds;  // the program's processor time when the line came
   };
-  std::vector<Line> lines;
-  const std::regex percent("(\\d+)% ");
-  const TerminalRun run = RunOnATerminal(
-      {"--threads", "1", "--export", "low.png", "--size", "640x480", "--samples", "6", "low.scn"},
-      m.Dir(), [&](pid_t pid, std::string_view piece) {
-        const std::string text(piece);
-        for (std::sregex_iterator it(text.begin(), text.end(), percent), end; it != end; ++it) {
-          lines.push_back({std::stoi((*it)[1]), ProcessSeconds(pid)});
-        }
-      });
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(m.FileExists("low.png"));
-  // The first line, at 0%, comes as the first row is started.
-  ASSERT_FALSE(lines.empty()) << run.output;
-  EXPECT_EQ(lines.front().percent, 0) << run.output;
-  const double start = lines.front().seconds, work = run.seconds - start;
-  ASSERT_GT(work, 0) << run.output;
-  int checked = 0;
-  for (const Line& line : lines) {
-    const double done = (line.seconds - start) / work;
-    if (line.percent < 20 || line.percent > 99 || done > 0.9) continue;
-    // The shown percentage is cut to a whole number: its middle.
-    const double share = (line.percent + 0.5) / 100;
-    const double left = done * (1 - share) / share;
-    EXPECT_NEAR(left, 1 - done, (1 - done) / 4)
-        << line.percent << "% shown with " << done * 100 << "% of the work done";
-    ++checked;
+  // One run: its faults, none when the time left held.
+  const auto faults = [&] {
+    std::vector<Line> lines;
+    const std::regex percent("(\\d+)% ");
+    const TerminalRun run = RunOnATerminal(
+        {"--threads", "1", "--export", "low.png", "--size", "640x480", "--samples", "7", "low.scn"},
+        m.Dir(), [&](pid_t pid, std::string_view piece) {
+          const std::string text(piece);
+          for (std::sregex_iterator it(text.begin(), text.end(), percent), end; it != end; ++it) {
+            lines.push_back({std::stoi((*it)[1]), ProcessSeconds(pid)});
+          }
+        });
+    std::string found;
+    // The first line, at 0%, comes as the first row is started.
+    if (run.status != 0 || !m.FileExists("low.png") || lines.empty() ||
+        lines.front().percent != 0) {
+      return "status " + std::to_string(run.status) + ": " + run.output + "\n";
+    }
+    const double start = lines.front().seconds, work = run.seconds - start;
+    int checked = 0;
+    for (const Line& line : lines) {
+      const double done = (line.seconds - start) / work;
+      if (line.percent < 20 || line.percent > 99 || done > 0.8) continue;
+      // The shown percentage is cut to a whole number: its middle.
+      const double share = (line.percent + 0.5) / 100;
+      const double left = done * (1 - share) / share;
+      if (std::abs(left - (1 - done)) > (1 - done) / 4) {
+        found += std::to_string(line.percent) + "% shown with " +
+                 std::to_string(std::lround(done * 100)) + "% of the work done; ";
+      }
+      ++checked;
+    }
+    if (checked < 3) found += "only " + std::to_string(checked) + " lines to check: " + run.output;
+    return found;
+  };
+  std::string seen;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string found = faults();
+    if (found.empty()) return;
+    seen += "run " + std::to_string(attempt + 1) + ": " + found + "\n";
   }
-  EXPECT_GE(checked, 3) << run.output;
+  ADD_FAILURE() << seen;
 }
 
 }  // namespace

@@ -91,6 +91,19 @@ TEST(FirstMistakes, EachGetsItsAnswer) {
        "",
        nullptr,
        nullptr},
+      {{"--check", "sc/aside.scn"},
+       1,
+       "sc/aside.scn: warning: every object is behind the camera or outside its view (from 0 0 "
+       "0, angles 0 0): the picture is black\n",
+       "",
+       nullptr,
+       nullptr},
+      {{"--check", "sc/unlit.scn"},
+       1,
+       "sc/unlit.scn:6: warning: light with colour 0 0 0 (none given?): it gives no light\n",
+       "",
+       nullptr,
+       nullptr},
       {{"--check", "--camera", "0", "0", "0", "0", "128", "sc/behind.scn"},
        0,
        "",
@@ -154,13 +167,19 @@ TEST(FirstMistakes, EachGetsItsAnswer) {
     m.WriteFile("sc/ball.scn", kBall);
     m.WriteFile("sc/verylongname.scn", kBall);
     m.WriteFile("sc/dark.scn", "sphere\r\nposition 0 0 20\r\nradius 5\r\nend\r\n");
-    m.WriteFile("sc/noradius.scn",
-                "sphere\r\nposition 0 0 20\r\nend\r\nlight\r\nposition 0 9 0\r\nend\r\n");
+    m.WriteFile(
+        "sc/noradius.scn",
+        "sphere\r\nposition 0 0 20\r\nend\r\nlight\r\nposition 0 9 0\r\ncolor 9 9 9\r\nend\r\n");
     m.WriteFile("sc/flat.scn",
                 "cylinder\r\nradius 3\r\nend\r\nbox\r\np1 0 0 9\r\np2 2 2 9\r\nend\r\n"
-                "light\r\nend\r\n");
+                "light\r\ncolor 9 9 9\r\nend\r\n");
+    m.WriteFile("sc/aside.scn",
+                "sphere\r\nposition 40 0 20\r\nradius 5\r\nend\r\nlight\r\ncolor 9 9 9\r\nend\r\n");
+    m.WriteFile("sc/unlit.scn",
+                "sphere\r\nposition 0 0 20\r\nradius 5\r\ncolor 31 20 10\r\nend\r\n"
+                "light\r\nposition -10 10 0\r\nend\r\n");
     m.WriteFile("sc/behind.scn",
-                "sphere\r\nposition 0 0 -20\r\nradius 5\r\nend\r\nlight\r\nend\r\n");
+                "sphere\r\nposition 0 0 -20\r\nradius 5\r\nend\r\nlight\r\ncolor 9 9 9\r\nend\r\n");
     test_support::ProcessOptions options;
     options.mergeErrors = false;
     const auto run = test_support::RunProcess(RETRORAY_EXECUTABLE, c.args, m.Dir(), options);

@@ -41,7 +41,9 @@ TEST(CheckSceneText, EachFaultyLineGivesItsOneWarning) {
       {{"sphere", "xyzzy 1", "end"},
        2,
        "unknown property \"xyzzy\" in a sphere block, line ignored"},
-      {{"light", "radius 3", "end"}, 2, "a light block takes no \"radius\", line ignored"},
+      {{"light", "radius 3", "color 9 9 9", "end"},
+       2,
+       "a light block takes no \"radius\", line ignored"},
       {{"box", "texture wood 2", "end"},
        2,
        "\"texture\" takes one name; the rest of the line is ignored"},
@@ -219,15 +221,19 @@ TEST(CheckSceneText, LinesOfASwallowedBlockAreReportedWithItsHeaderOnly) {
 // What makes the whole picture black, from the camera it is taken from, and
 // a texture name that is a slip of one a render would find.
 TEST(CheckSceneText, BlackPicturesAndNearTextureNames) {
-  const std::vector<std::string> ball = {"sphere", "position 0 0 20", "radius 5", "end",
-                                         "light",  "position 0 9 0",  "end"};
+  const std::vector<std::string> ball = {"sphere", "position 0 0 20", "radius 5",       "end",
+                                         "light",  "position 0 9 0",  "color 31 63 31", "end"};
   std::vector<std::string> behind = ball;
   behind[1] = "position 0 0 -20";
   std::vector<std::string> aside = ball;
   aside[1] = "position 40 0 20";  // 90 degrees across: x up to z, and the ball's radius
   std::vector<std::string> dark(ball.begin(), ball.begin() + 4);
   // A ceiling at y = 3 that faces up: the camera below sees its back.
-  std::vector<std::string> backOfPlane = {"plane", "normal 0 1 0", "d 3", "end", "light", "end"};
+  std::vector<std::string> backOfPlane = {"plane", "normal 0 1 0", "d 3", "end",
+                                          "light", "color 9 9 9",  "end"};
+  // A light with no colour gives none.
+  std::vector<std::string> unlit = ball;
+  unlit.erase(unlit.begin() + 6);
   std::vector<std::string> slip = ball;
   slip.insert(slip.begin() + 3, "texture chekcer");
   const std::string kNotInView =
@@ -249,6 +255,7 @@ TEST(CheckSceneText, BlackPicturesAndNearTextureNames) {
       {behind, std::nullopt, ""},  // no camera, no view to be outside
       {aside, origin, kNotInView},
       {backOfPlane, origin, kNotInView},
+      {unlit, origin, "light with colour 0 0 0 (none given?): it gives no light"},
       {slip, origin,
        "texture \"chekcer\" not found (the file chekcer.bsv): a render stops with \"File not "
        "found\" (did you mean \"checker\"?)"},
@@ -279,6 +286,7 @@ TEST(CheckSceneLines, LongLinesAndLinesPast256) {
                 "position 0 0 20" + std::string(65, ' ') + "cut",
                 "end",
                 "light",
+                "color 9 9 9",
                 "end"};
   file.lastTextLine = 281;
   const auto warnings = CheckSceneLines(file, Found);

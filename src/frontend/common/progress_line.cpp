@@ -72,11 +72,17 @@ void ProgressLine::Start() {
   started_ = true;
 }
 
+bool ProgressLine::Due() const {
+  if (!enabled_ || !started_) return false;
+  const double now = clock_();
+  return now - start_ >= ShowAfter() && (lastShown_ < 0 || now - lastShown_ >= kRedrawEvery);
+}
+
 void ProgressLine::Update(double fraction) {
   if (!enabled_) return;
   if (!started_) Start();
+  if (!Due()) return;
   const double now = clock_();
-  if (now - start_ < ShowAfter() || (lastShown_ >= 0 && now - lastShown_ < kRedrawEvery)) return;
   lastShown_ = now;
   if (cleanupId_ == 0) {
     // Blanks over the line, written straight to the descriptor: an end comes

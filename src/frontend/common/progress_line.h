@@ -31,6 +31,9 @@ class ProgressLine {
   void Start();
   // What the work is called from now on ("frame 3 of 360").
   void SetWhat(std::string what) { what_ = std::move(what); }
+  // Whether an Update now would redraw the line: a fraction dear to work out
+  // is then asked for only when it is shown.
+  bool Due() const;
   // `fraction` of the work is done (0..1).
   void Update(double fraction);
   // Clears the line if it was shown.
