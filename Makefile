@@ -13,8 +13,8 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libwebp-
 DEB_PACKAGES := dpkg-dev file
 # For the native suite as well: the window session on a virtual X display,
 # the man pages formatted, the package built, unpacked and checked by lintian,
-# the videos of animations made by ffmpeg.
-NATIVE_TEST_PACKAGES := xvfb xauth groff-base $(DEB_PACKAGES) lintian ffmpeg
+# the videos of animations made by ffmpeg, the writers' flushes traced by strace.
+NATIVE_TEST_PACKAGES := xvfb xauth groff-base $(DEB_PACKAGES) lintian ffmpeg strace
 # The program and its data only: no tests, benchmarks or fuzz targets.
 PROGRAM_TARGETS := retroray bsvtool retroray_data
 # The web page: Emscripten (whose script optimiser needs acorn) and the
