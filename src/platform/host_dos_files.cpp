@@ -103,8 +103,9 @@ bool HasDirectoryPart(std::string_view name) {
 
 [[noreturn]] void FatalFileError(std::string_view message, std::string_view name,
                                  std::string_view lookedIn = {}) {
+  // The file layer's own message, then the host's word on where it looked.
   std::cerr << message << ": " << EscapedText(name) << '\n';
-  if (!lookedIn.empty()) std::cerr << "looked in: " << EscapedText(lookedIn) << '\n';
+  if (!lookedIn.empty()) std::cerr << "retroray: looked in: " << EscapedText(lookedIn) << '\n';
   throw ProgramEnd{1};
 }
 

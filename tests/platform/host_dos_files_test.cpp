@@ -203,12 +203,13 @@ TEST_F(HostDosFilesTest, UnreadableImagesEndTheProgramWithAMessage) {
   const std::string cur = fs::absolute(Cur()).lexically_normal().string();
   const std::string data = fs::absolute(Data()).lexically_normal().string();
   const Case cases[] = {
-      {"missing.bsv", "File not found: missing.bsv\nlooked in: " + cur + ", " + data + "\n"},
-      {"nodir/x.bsv", "Path not found: nodir/x.bsv\nlooked in: " + cur + "\n"},
+      {"missing.bsv",
+       "File not found: missing.bsv\nretroray: looked in: " + cur + ", " + data + "\n"},
+      {"nodir/x.bsv", "Path not found: nodir/x.bsv\nretroray: looked in: " + cur + "\n"},
       // only plain names fall back
-      {"sub/shipped.bsv", "Path not found: sub/shipped.bsv\nlooked in: " + cur + "\n"},
+      {"sub/shipped.bsv", "Path not found: sub/shipped.bsv\nretroray: looked in: " + cur + "\n"},
       // a folder is no file
-      {"adir", "File not found: adir\nlooked in: " + cur + ", " + data + "\n"},
+      {"adir", "File not found: adir\nretroray: looked in: " + cur + ", " + data + "\n"},
       {"a*.bsv", "Bad file name: a*.bsv\n"},
   };
   for (const auto& c : cases) {

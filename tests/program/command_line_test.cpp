@@ -129,6 +129,36 @@ TEST(CheckOption, TexturesAreLookedForBesideTheSceneOrInTheDirOption) {
       "with \"File not found\"\n");
 }
 
+// The README's example of --check: the scene it writes, the command it runs
+// and the warnings it shows are what the program prints.
+TEST(CheckOption, TheReadmeExampleIsWhatItSays) {
+  std::ifstream readme(fs::path(RETRORAY_SOURCE_DIR) / "README.md");
+  std::vector<std::string> block;  // the lines of the example, unindented
+  for (std::string line; std::getline(readme, line);) {
+    if (line == "    $ cat > ball.scn <<'EOF'")
+      block.push_back(line.substr(4));
+    else if (!block.empty() && line.rfind("    ", 0) == 0)
+      block.push_back(line.substr(4));
+    else if (!block.empty())
+      break;
+  }
+  const auto eof = std::find(block.begin(), block.end(), "EOF");
+  ASSERT_NE(eof, block.end()) << "no example of --check in the README";
+  ASSERT_LT(eof + 1, block.end());
+  ASSERT_EQ(*(eof + 1), "$ build/retroray --check scenes/glass.scn ball.scn");
+  std::string scene, warnings;
+  for (auto it = block.begin() + 1; it != eof; ++it) scene += *it + "\n";
+  for (auto it = eof + 2; it != block.end(); ++it) warnings += *it + "\n";
+  test_support::TestMachine m;
+  m.WriteFile("ball.scn", scene);
+  fs::create_directory(m.Dir() / "scenes");
+  fs::copy_file(kScenes / "glass.scn", m.Dir() / "scenes" / "glass.scn");
+  const ProcessResult run = Retroray({"--check", "scenes/glass.scn", "ball.scn"}, m.Dir());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, warnings);
+  EXPECT_GE(Occurrences(warnings, "\n"), 3u);
+}
+
 TEST(CheckOption, EveryShippedSceneIsClean) {
   std::vector<std::string> args = {"--check"};
   for (const auto& entry : fs::directory_iterator(kScenes)) {
@@ -381,7 +411,7 @@ TEST(ExportOption, FailuresLeaveNoPicture) {
   m.WriteFile("tex.scn", Lines({"sphere", "radius 5", "texture nosuch", "end"}));
   const ProcessResult missing = Retroray({"--quiet", "--export", "tex.png", "tex.scn"}, m.Dir());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.errors.rfind("File not found: nosuch.bsv\nlooked in: ", 0), 0u)
+  EXPECT_EQ(missing.errors.rfind("File not found: nosuch.bsv\nretroray: looked in: ", 0), 0u)
       << missing.errors;
   EXPECT_FALSE(m.FileExists("tex.png"));
 

@@ -199,8 +199,8 @@ TEST(EndToEnd, AMissingCursorImageEndsWithStatus1AndItsName) {
   const auto where = [](const std::filesystem::path& p) {
     return std::filesystem::absolute(p).lexically_normal().string();
   };
-  EXPECT_EQ(run.output, "File not found: rtmouse.bsv\nlooked in: " + where(m.Dir()) + ", " +
-                            where(m.Dir() / "share" / "retroray") + "\n");
+  EXPECT_EQ(run.output, "File not found: rtmouse.bsv\nretroray: looked in: " + where(m.Dir()) +
+                            ", " + where(m.Dir() / "share" / "retroray") + "\n");
 }
 
 }  // namespace

@@ -410,8 +410,8 @@ TEST_F(FileKindsTest, TexturesAreReadOnlyFromOrdinaryFiles) {
   // A missing texture's message, then the folders it was looked for in.
   const auto missing = [this](const char* file) {
     return std::string("ended 1: File not found: ") + file +
-           "\nlooked in: " + fs::absolute(machine_.Dir()).lexically_normal().string() + ", " +
-           fs::absolute(machine_.DataDir()).lexically_normal().string() + "\n";
+           "\nretroray: looked in: " + fs::absolute(machine_.Dir()).lexically_normal().string() +
+           ", " + fs::absolute(machine_.DataDir()).lexically_normal().string() + "\n";
   };
   const std::vector<KindCase> cases = {
       {"an ordinary file",

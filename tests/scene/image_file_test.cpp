@@ -94,7 +94,7 @@ TEST(LoadImageFile, AMissingFileEndsTheProgram) {
     status = end.status;
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "File not found: raybump.bsv\nlooked in: " + LookedIn(folder) + "\n");
+            "File not found: raybump.bsv\nretroray: looked in: " + LookedIn(folder) + "\n");
   EXPECT_EQ(status, 1);
 }
 

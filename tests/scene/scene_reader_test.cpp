@@ -393,7 +393,7 @@ TEST(BuildScene, AMissingTextureEndsTheProgram) {
     EXPECT_EQ(end.status, 1);
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "File not found: granite.bsv\nlooked in: " + LookedIn(folder) + "\n");
+            "File not found: granite.bsv\nretroray: looked in: " + LookedIn(folder) + "\n");
 }
 
 TEST(CountObjects, CountsFirstWordsEverywhere) {

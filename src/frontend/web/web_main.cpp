@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -107,7 +109,9 @@ int main(int argc, char** argv) {
   umask(022);
   // Relative to the current folder, the warnings name a scene as the program
   // does ("glass.scn:3: warning: ...").
-  if (chdir(kCurrentDir) != 0) std::perror(kCurrentDir);
+  if (chdir(kCurrentDir) != 0) {
+    std::fprintf(stderr, "retroray: %s: %s\n", kCurrentDir, std::strerror(errno));
+  }
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
