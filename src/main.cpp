@@ -407,7 +407,8 @@ int main(int argc, char** argv) {
   if (!options.dir && ec) return Fail("the working folder is gone: " + ec.message());
   if (!std::filesystem::is_directory(start, ec)) return Fail(start.string() + ": not a directory");
   // A scene given as a path runs in its folder.
-  const program::ScenePlace place = program::PlaceScene(options.commandTail, start);
+  const program::ScenePlace place = program::PlaceScene(
+      options.commandTail, start, options.arguments.empty() ? "" : options.arguments.front());
   if (!place.error.empty()) return Fail(place.error);
   const std::filesystem::path& dir = place.dir;
   options.commandTail = place.commandTail;

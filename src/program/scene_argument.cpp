@@ -62,12 +62,20 @@ bool SceneFileExists(const fs::path& dir, std::string_view name) {
   return path && fs::is_regular_file(*path, ec);
 }
 
-ScenePlace PlaceScene(std::string_view commandTail, const fs::path& dir) {
+ScenePlace PlaceScene(std::string_view commandTail, const fs::path& dir,
+                      std::string_view firstArgument) {
   ScenePlace place{dir, std::string(commandTail), {}};
   const std::string_view word = SceneWord(commandTail);
   if (word.empty()) return place;
   std::string_view name = word;
   std::error_code ec;
+  if (firstArgument.find(' ') != std::string_view::npos) {
+    const fs::path path = dir / fs::path(std::string(firstArgument));
+    if (fs::is_regular_file(path, ec)) {
+      place.error = DosNameFault(path.filename().string());
+      return place;
+    }
+  }
   if (word.find('/') != std::string_view::npos) {
     const fs::path path = dir / fs::path(std::string(word));
     const fs::path folder = path.parent_path();

@@ -32,7 +32,10 @@ struct ScenePlace {
 // A scene word with a folder ("scenes/showcase.scn", relative to `dir`) runs
 // in that folder under its own file name, as if the folder had been given
 // with --dir. A scene file that exists but whose name the program cannot load
-// is refused. Everything else is left to the program as it stands.
-ScenePlace PlaceScene(std::string_view commandTail, const std::filesystem::path& dir);
+// is refused, and so is `firstArgument`, the first word as the shell gave it,
+// when it names a file through a blank (the tail splits it at the blank).
+// Everything else is left to the program as it stands.
+ScenePlace PlaceScene(std::string_view commandTail, const std::filesystem::path& dir,
+                      std::string_view firstArgument = {});
 
 }  // namespace program

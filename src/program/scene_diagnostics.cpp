@@ -109,10 +109,10 @@ int CheckSceneFile(std::FILE* out, std::string_view file, const fs::path& dir,
   }
   platform::HostDosFiles textureFiles(dir.empty() ? folder : dir, dataDir);
   int status = 0;
-  if (name.size() > scene::kMaxFileNameLength) {
+  // Too long, or a blank: a render would not open it by this name.
+  if (const std::string fault = DosNameFault(name); !fault.empty()) {
     if (out)
-      std::fprintf(out, "%s: warning: %s\n", label.c_str(),
-                   platform::EscapedText(DosNameFault(name)).c_str());
+      std::fprintf(out, "%s: warning: %s\n", label.c_str(), platform::EscapedText(fault).c_str());
     status = 1;
   }
   if (lines->lines.empty()) {

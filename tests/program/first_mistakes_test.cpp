@@ -55,6 +55,21 @@ TEST(FirstMistakes, EachGetsItsAnswer) {
        "",
        nullptr,
        "a.png"},
+      // A blank in the name would end it on the program's command line.
+      {{"--export", "out.png", "sc/a b.scn"},
+       2,
+       "retroray: \"a b.scn\" is not a DOS name: it holds a blank, which ends the name on the "
+       "command line; rename the file, e.g. to ab.scn\n",
+       "",
+       nullptr,
+       "out.png"},
+      {{"--check", "sc/a b.scn"},
+       1,
+       "sc/a b.scn: warning: \"a b.scn\" is not a DOS name: it holds a blank, which ends the "
+       "name on the command line; rename the file, e.g. to ab.scn\n",
+       "",
+       nullptr,
+       nullptr},
       {{"--check", "a:b.scn"},
        2,
        "retroray: \"a:b.scn\" is not a DOS name: \":\" is not allowed in one; rename the file, "
@@ -166,6 +181,7 @@ TEST(FirstMistakes, EachGetsItsAnswer) {
     fs::create_directory(m.Dir() / "sc");
     m.WriteFile("sc/ball.scn", kBall);
     m.WriteFile("sc/verylongname.scn", kBall);
+    m.WriteFile("sc/a b.scn", kBall);
     m.WriteFile("sc/dark.scn", "sphere\r\nposition 0 0 20\r\nradius 5\r\nend\r\n");
     m.WriteFile(
         "sc/noradius.scn",
