@@ -20,8 +20,8 @@ inline constexpr KindRules kRules<scene::Box>{
 // 5-6, the planes of p1 and p2 on that axis), each given the origin's
 // coordinate, the direction's component and the corners on that axis, then
 // the same of the two other axes.
-template <typename F, typename Axis>
-[[gnu::always_inline]] inline void BoxAxes(const scene::Box& box, Vec3 o, F dx, F dy, F dz,
+template <typename O, typename F, typename Axis>
+[[gnu::always_inline]] inline void BoxAxes(const scene::Box& box, const O& o, F dx, F dy, F dz,
                                            Axis axis) {
   const Vec3 p1 = box.p1, p2 = box.p2;
   axis(o.x, dx, p1.x, p2.x, o.y, dy, p1.y, p2.y, o.z, dz, p1.z, p2.z, 1);
@@ -47,9 +47,9 @@ template <typename S, typename F>
 // Whether the crossing at t with a face plane lies on the face: the other two
 // coordinates of origin + t * direction (axes b and c) within the half-open
 // ranges of the corners.
-template <typename F>
-[[gnu::always_inline]] inline auto OnBoxFace(F t, float ob, F db, float b1, float b2, float oc,
-                                             F dc, float c1, float c2) {
+template <typename F, typename O>
+[[gnu::always_inline]] inline auto OnBoxFace(F t, O ob, F db, float b1, float b2, O oc, F dc,
+                                             float c1, float c2) {
   if constexpr (std::is_same_v<F, float>) {
     return InHalfOpenRange(FaceCoordinate(ob, t, db), b1, b2) &&
            InHalfOpenRange(FaceCoordinate(oc, t, dc), c1, c2);
@@ -103,17 +103,20 @@ template <typename L>
 
 // Every face crossed counts, so a box between point and light counts twice.
 // A lane divides only where its quotient may be a crossing.
-inline bool Crossings(ShadowSegments& s, const scene::Box& box) {
+template <typename S>
+inline bool Crossings(S& s, const scene::Box& box) {
+  using F = typename S::F;
+  using P = decltype(s.point.x);
   const float opacity = box.surface.opacity;
   BoxAxes(box, s.point, s.dx, s.dy, s.dz,
-          [&](float oa, Float4 dA, float a1, float a2, float ob, Float4 db, float b1, float b2,
-              float oc, Float4 dc, float c1, float c2, int) {
-            const Mask4 across = s.live & (dA != 0);
-            if (LaneBits(across) == 0) return;
+          [&](P oa, F dA, float a1, float a2, P ob, F db, float b1, float b2, P oc, F dc, float c1,
+              float c2, int) {
+            const typename S::I across = s.live & (dA != 0);
+            if (S::Lanes::Bits(across) == 0) return;
             for (const float corner : {a1, a2}) {
-              const Mask4 ahead = across & MayBeBetween0And1(corner - oa, dA);
-              if (LaneBits(ahead) == 0) continue;
-              const Float4 t = FaceCrossing(corner, oa, dA);
+              const typename S::I ahead = across & MayBeBetween0And1(corner - oa, dA);
+              if (S::Lanes::Bits(ahead) == 0) continue;
+              const F t = FaceCrossing(Spread<P>(corner), oa, dA);
               Cross4(s, ahead & IsCrossing4(t) & OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2),
                      opacity);
             }

@@ -125,28 +125,32 @@ template <typename L>
 }
 
 // The base disc and the roots of the side, each with the same height test.
-inline bool Crossings(ShadowSegments& s, const scene::Cone& cone) {
-  const Vec3 oc = cone.position - s.point;
+template <typename S>
+inline bool Crossings(S& s, const scene::Cone& cone) {
+  using F = typename S::F;
+  using P = decltype(s.point.x);
+  const auto oc = cone.position - s.point;
   const float k = cone.radius / cone.height;
-  const float top = oc.y + cone.height;
+  const P top = oc.y + cone.height;
   const float opacity = cone.surface.opacity;
-  const Mask4 ahead = s.live & (s.dy != 0) & MayBeBetween0And1(oc.y, s.dy);
-  if (LaneBits(ahead) != 0) {
-    const Float4 t = DiscCrossing(oc.y, s.dy);
+  const typename S::I ahead = s.live & (s.dy != 0) & MayBeBetween0And1(oc.y, s.dy);
+  if (S::Lanes::Bits(ahead) != 0) {
+    const F t = DiscCrossing(oc.y, s.dy);
     Cross4(s,
            ahead & IsCrossing4(t) &
                (DiscDistanceSquared(oc, s.dx, s.dz, t) <= cone.radius * cone.radius),
            opacity);
   }
   if (!ConeHasSide(k)) return true;
-  const SideQuadratic<Float4> q =
-      ConeSide(oc, s.dx, s.dy, s.dz, k, ConeRadiusAtOrigin(oc.y, k, cone.radius));
-  const Mask4 side = s.live & (q.disc > 0);
-  if (LaneBits(side) == 0) return true;
-  const Mask4 parallel = q.qa == 0;
-  const RootPair<Float4> roots = Roots(q.qa, q.qb, Sqrt4(q.disc));
-  const Float4 t1 = Select4(parallel, ConeSlopeRoot(q), roots.first);
-  const Float4 t2 = roots.second;
+  const P slope = Spread<P>(k);
+  const SideQuadratic<F, P> q = ConeSide(oc, s.dx, s.dy, s.dz, slope,
+                                         ConeRadiusAtOrigin(oc.y, slope, Spread<P>(cone.radius)));
+  const typename S::I side = s.live & (q.disc > 0);
+  if (S::Lanes::Bits(side) == 0) return true;
+  const typename S::I parallel = q.qa == 0;
+  const RootPair<F> roots = Roots(q.qa, q.qb, S::Lanes::Sqrt(q.disc));
+  const F t1 = S::Lanes::Select(parallel, ConeSlopeRoot(q), roots.first);
+  const F t2 = roots.second;
   Cross4(s, side & WithinHeight(t1, s.dy, oc.y, top) & IsCrossing4(t1), opacity);
   Cross4(s, side & ~parallel & WithinHeight(t2, s.dy, oc.y, top) & IsCrossing4(t2), opacity);
   return true;

@@ -87,27 +87,30 @@ template <typename L>
 }
 
 // Both discs and both roots of the side, each with the height test.
-inline bool Crossings(ShadowSegments& s, const scene::Cylinder& cylinder) {
-  const Vec3 oc = cylinder.position - s.point;
-  const float top = oc.y + cylinder.height;
+template <typename S>
+inline bool Crossings(S& s, const scene::Cylinder& cylinder) {
+  using F = typename S::F;
+  using P = decltype(s.point.x);
+  const auto oc = cylinder.position - s.point;
+  const P top = oc.y + cylinder.height;
   const float opacity = cylinder.surface.opacity;
-  const Mask4 upright = s.live & (s.dy != 0);
-  if (LaneBits(upright) != 0) {
-    for (const float height : {oc.y, top}) {
-      const Mask4 ahead = upright & MayBeBetween0And1(height, s.dy);
-      if (LaneBits(ahead) == 0) continue;
-      const Float4 t = DiscCrossing(height, s.dy);
+  const typename S::I upright = s.live & (s.dy != 0);
+  if (S::Lanes::Bits(upright) != 0) {
+    for (const P height : {oc.y, top}) {
+      const typename S::I ahead = upright & MayBeBetween0And1(height, s.dy);
+      if (S::Lanes::Bits(ahead) == 0) continue;
+      const F t = DiscCrossing(height, s.dy);
       Cross4(s,
              ahead & IsCrossing4(t) &
-                 (Sqrt4(DiscDistanceSquared(oc, s.dx, s.dz, t)) <= cylinder.radius),
+                 (S::Lanes::Sqrt(DiscDistanceSquared(oc, s.dx, s.dz, t)) <= cylinder.radius),
              opacity);
     }
   }
-  const SideQuadratic<Float4> q = CylinderSide(oc, s.dx, s.dz, cylinder.radius);
-  const Mask4 side = s.live & (q.disc > 0);
-  if (LaneBits(side) == 0) return true;
-  const RootPair<Float4> roots = Roots(q.qa, q.qb, Sqrt4(q.disc));
-  for (const Float4 t : {roots.first, roots.second}) {
+  const SideQuadratic<F, P> q = CylinderSide(oc, s.dx, s.dz, Spread<P>(cylinder.radius));
+  const typename S::I side = s.live & (q.disc > 0);
+  if (S::Lanes::Bits(side) == 0) return true;
+  const RootPair<F> roots = Roots(q.qa, q.qb, S::Lanes::Sqrt(q.disc));
+  for (const F t : {roots.first, roots.second}) {
     Cross4(s, side & WithinHeight(t, s.dy, oc.y, top) & IsCrossing4(t), opacity);
   }
   return true;

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
 #include "tracer/float4.h"
+#include "tracer/lanes.h"
 #include "tracer/roundings.h"
 #include "tracer/vec3.h"
 #include "tracer/vec_math.h"
@@ -67,32 +69,77 @@ inline constexpr KindRules kRules{};
 
 using Mask4 = Int4;  // every bit of a lane set where the lane's test holds
 
-struct ShadowSegments {
-  Vec3 point;
-  Float4 dx{}, dy{}, dz{};  // not normalised: t = 0 is the point, t = 1 the light
-  Float4 a{};               // d.d
-  Float4 factor{};
-  // Set for a light whose factor was not 0 before the current object (see
-  // EndObject); never set for the lanes beyond the lights.
-  Mask4 live{};
+// A point of each lane: the packets of camera rays scan the segments from
+// their hit points, one a lane, towards one light. Worked component by
+// component like Vec3.
+template <typename P>
+struct Point3 {
+  P x{}, y{}, z{};
 };
+template <typename P>
+[[gnu::always_inline]] inline Point3<P> operator-(Vec3 a, const Point3<P>& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+template <typename P>
+[[gnu::always_inline]] inline P DotVec3(Vec3 a, const Point3<P>& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A value of the scene as the type P of what depends on the point: itself
+// for one point, in every lane for a point a lane (v - 0 is v exactly, the
+// sign of a zero included).
+template <typename P>
+[[gnu::always_inline]] inline P Spread(float v) {
+  if constexpr (std::is_same_v<P, float>) {
+    return v;
+  } else {
+    return v - P{};
+  }
+}
+
+// Segments in the lanes of L: from one point (P float, the point's
+// components the same for every lane) or from a point a lane (P the lanes'
+// vector), each towards its light. The kinds' shadow tests are templates on
+// it, and what depends on the point alone takes P's type, so each lane works
+// the one segment's expressions either way.
+template <typename L, typename P = float>
+struct ShadowLanes {
+  using Lanes = L;
+  using F = typename L::F;
+  using I = typename L::I;
+  using Point = std::conditional_t<std::is_same_v<P, float>, Vec3, Point3<P>>;
+  Point point;
+  F dx{}, dy{}, dz{};  // not normalised: t = 0 is the point, t = 1 the light
+  F a{};               // d.d
+  F factor{};
+  // Set for a segment whose factor was not 0 before the current object (see
+  // EndObject); never set for the lanes beyond the segments.
+  I live{};
+};
+// From one point to up to four lights.
+using ShadowSegments = ShadowLanes<Lanes4>;
 
 // A crossing at t counts only strictly between the bound and the light.
-[[gnu::always_inline]] inline Mask4 IsCrossing4(Float4 t) { return (t > kMinCrossingT) & (t < 1); }
+template <typename F>
+[[gnu::always_inline]] inline auto IsCrossing4(F t) {
+  return (t > kMinCrossingT) & (t < 1);
+}
 
 // Each lane in counts: factor = factor * (1 - opacity), as one crossing does.
 // Crossings multiply unclamped.
-[[gnu::always_inline]] inline void Cross4(ShadowSegments& s, Mask4 counts, float opacity) {
-  s.factor = Select4(counts, s.factor * (1 - opacity), s.factor);
+template <typename S>
+[[gnu::always_inline]] inline void Cross4(S& s, typename S::I counts, float opacity) {
+  s.factor = S::Lanes::Select(counts, s.factor * (1 - opacity), s.factor);
 }
 
 // Once an object has made a light's factor 0 its scan ends: later crossings
 // could only keep it a zero (or make it NaN, for an infinite opacity), and
 // the shading uses the factor only where it is above 0. False once no light
 // is left.
-[[gnu::always_inline]] inline bool EndObject(ShadowSegments& s) {
+template <typename S>
+[[gnu::always_inline]] inline bool EndObject(S& s) {
   s.live = s.live & (s.factor != 0);
-  return LaneBits(s.live) != 0;
+  return S::Lanes::Bits(s.live) != 0;
 }
 
 // Lanes where num / den may lie strictly between 0 and 1: num and den of one
@@ -100,11 +147,16 @@ struct ShadowSegments {
 // sign or 0 it is not above 0; with |num| >= |den| it is at least 1, as
 // rounding keeps |num| / |den| >= 1 at 1 or above; and a NaN or infinite
 // part gives NaN or an infinite quotient. So the division is made only where
-// a lane can use it.
-[[gnu::always_inline]] inline Mask4 MayBeBetween0And1(float num, Float4 den) {
+// a lane can use it. One numerator for all the lanes, or one a lane.
+template <typename F>
+[[gnu::always_inline]] inline auto MayBeBetween0And1(float num, F den) {
   if (num > 0) return den > num;
   if (num < 0) return den < num;
-  return Mask4{};
+  return decltype(den > num){};
+}
+template <typename F>
+[[gnu::always_inline]] inline auto MayBeBetween0And1(F num, F den) {
+  return ((num > 0) & (den > num)) | ((num < 0) & (den < num));
 }
 
 // --- Expressions both queries share -------------------------------------------
@@ -131,8 +183,8 @@ template <typename F>
 
 // t of the crossing with the plane n.X = d from origin, for a direction that
 // meets the normal with n.direction = denom.
-template <typename F>
-[[gnu::always_inline]] inline F PlaneCrossing(Vec3 normal, float d, Vec3 origin, F denom) {
+template <typename O, typename F>
+[[gnu::always_inline]] inline F PlaneCrossing(Vec3 normal, float d, const O& origin, F denom) {
   return (d - DotVec3(normal, origin)) / denom;
 }
 
@@ -205,8 +257,8 @@ template <typename F>
   return t * dy;
 }
 static_assert(HeightAlong(Counted(0), Counted(0)).n <= 1);  // fl(t^ dy), from t^
-template <typename F>
-[[gnu::always_inline]] inline auto WithinHeight(F t, F dy, float bottom, float top) {
+template <typename F, typename H>
+[[gnu::always_inline]] inline auto WithinHeight(F t, F dy, H bottom, H top) {
   const F y = HeightAlong(t, dy);
   return (y < bottom) != (y < top);
 }

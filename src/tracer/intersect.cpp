@@ -62,9 +62,8 @@ template <typename K>
 }
 
 // Every object of one kind in index order; false once no light is left.
-template <typename K>
-[[gnu::always_inline]] inline bool CrossingsOfKind(const scene::Scene& scene, K k,
-                                                   ShadowSegments& s) {
+template <typename K, typename S>
+[[gnu::always_inline]] inline bool CrossingsOfKind(const scene::Scene& scene, K k, S& s) {
   const auto& table = TableOf(scene, k);
   const int n = CountOf(scene, k);
   for (int i = 1; i <= n; ++i) {

@@ -35,9 +35,10 @@ template <typename L>
   best.Take(facing & (t > 0) & best.Nearer(t), t, static_cast<int>(HitKind::kPlane), i, 0);
 }
 
-[[gnu::always_inline]] inline bool Crossings(ShadowSegments& s, const scene::Plane& plane) {
-  const Float4 denom = DotDirection(plane.normal, s.dx, s.dy, s.dz);
-  const Float4 t = PlaneCrossing(plane.normal, static_cast<float>(plane.d), s.point, denom);
+template <typename S>
+[[gnu::always_inline]] inline bool Crossings(S& s, const scene::Plane& plane) {
+  const typename S::F denom = DotDirection(plane.normal, s.dx, s.dy, s.dz);
+  const typename S::F t = PlaneCrossing(plane.normal, static_cast<float>(plane.d), s.point, denom);
   Cross4(s, s.live & (denom != 0) & IsCrossing4(t), plane.surface.opacity);
   return true;
 }

@@ -149,14 +149,17 @@ template <typename L>
 // Both roots: a sphere wholly between point and light counts twice. False
 // when no live segment meets the sphere's surface at all, so no factor has
 // changed.
-[[gnu::always_inline]] inline bool Crossings(ShadowSegments& s, const scene::Sphere& sphere) {
-  const Vec3 oc = sphere.position - s.point;
-  const float c = SphereC(oc, sphere.radius);
-  const Float4 b = DotDirection(oc, s.dx, s.dy, s.dz);
-  const Float4 disc = Discriminant(s.a, b, c);
-  const Mask4 some = s.live & (disc > 0);
-  if (LaneBits(some) == 0) return false;
-  const RootPair<Float4> t = Roots(s.a, b, Sqrt4(disc));
+template <typename S>
+[[gnu::always_inline]] inline bool Crossings(S& s, const scene::Sphere& sphere) {
+  using F = typename S::F;
+  using P = decltype(s.point.x);
+  const auto oc = sphere.position - s.point;
+  const P c = SphereC(oc, Spread<P>(sphere.radius));
+  const F b = DotDirection(oc, s.dx, s.dy, s.dz);
+  const F disc = Discriminant(s.a, b, c);
+  const typename S::I some = s.live & (disc > 0);
+  if (S::Lanes::Bits(some) == 0) return false;
+  const RootPair<F> t = Roots(s.a, b, S::Lanes::Sqrt(disc));
   Cross4(s, some & IsCrossing4(t.first), sphere.surface.opacity);
   Cross4(s, some & IsCrossing4(t.second), sphere.surface.opacity);
   return true;
