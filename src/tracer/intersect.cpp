@@ -12,10 +12,12 @@
 #include <cstddef>
 
 #include "tracer/camera_buffer.h"
+#include "tracer/candidates.h"
 #include "tracer/hit_tests.h"
 #include "tracer/kinds.h"
 #include "tracer/light_buffer.h"
 #include "tracer/object_tables.h"
+#include "tracer/shadow_scan.h"
 
 namespace tracer {
 namespace {
@@ -36,16 +38,6 @@ template <typename Record>
   }
 }
 
-// The table of a solid kind, and its count.
-template <typename K>
-[[gnu::always_inline]] inline const auto& TableOf(const scene::Scene& scene, K) {
-  return scene.*K::table;
-}
-template <typename K>
-[[gnu::always_inline]] inline int CountOf(const scene::Scene& scene, K) {
-  return RecordCount(scene.*K::table, scene.counts.*K::count);
-}
-
 // Every object of one kind in index order against the best hit so far. A
 // kind may scan its table its own way (its NearestInTable, several objects
 // at a time), with the same result.
@@ -61,64 +53,9 @@ template <typename K>
   }
 }
 
-// Every object of one kind in index order; false once no light is left.
-template <typename K, typename S>
-[[gnu::always_inline]] inline bool CrossingsOfKind(const scene::Scene& scene, K k, S& s) {
-  const auto& table = TableOf(scene, k);
-  const int n = CountOf(scene, k);
-  for (int i = 1; i <= n; ++i) {
-    if (Crossings(s, table[i]) && !EndObject(s)) return false;
-  }
-  return true;
-}
-
-// The casters a query's cells keep: the union of the lanes' bitsets (see
-// LightBuffer), all four pointers set (a lane beyond the lights repeats the
-// first), so a word is four loads and three ORs.
-struct Candidates {
-  const std::uint64_t* cells[kLightGroup];
-  int words = 0;
-  std::uint64_t first = 0;  // word 0 of the union, made once
-
-  // test(i) for each object i (from 1) of the n whose bits start at
-  // firstBit and are set in some lane's cell, in index order; false as soon
-  // as a test returns false.
-  template <typename Test>
-  bool ForEach(int firstBit, int n, Test test) const {
-    if (n == 0) return true;
-    if (words == 1) {
-      // All the casters in one word (firstBit + n <= 64).
-      std::uint64_t word = first >> firstBit;
-      if (n < 64) word &= (std::uint64_t{1} << n) - 1;
-      for (; word != 0; word &= word - 1) {
-        if (!test(std::countr_zero(word) + 1)) return false;
-      }
-      return true;
-    }
-    const int end = firstBit + n;
-    for (int bit = firstBit; bit < end;) {
-      const int w = bit / 64;
-      std::uint64_t word = cells[0][w] | cells[1][w] | cells[2][w] | cells[3][w];
-      word &= ~std::uint64_t{0} << (bit % 64);
-      const int wordEnd = (w + 1) * 64;
-      if (end < wordEnd) word &= ~(~std::uint64_t{0} << (end % 64));
-      for (; word != 0; word &= word - 1) {
-        if (!test(w * 64 + std::countr_zero(word) - firstBit + 1)) return false;
-      }
-      bit = wordEnd;
-    }
-    return true;
-  }
-};
-
-// CrossingsOfKind over the candidates alone. An object left out can make no
-// crossing for any live lane, so every factor, and the object at which the
-// scan ends, are those of the full scan.
-template <typename Record>
-bool CulledOfKind(const std::vector<Record>& table, int firstBit, int n, const Candidates& c,
-                  ShadowSegments& s) {
-  return c.ForEach(firstBit, n, [&](int i) { return !Crossings(s, table[i]) || EndObject(s); });
-}
+// The objects a query's cells keep: one cell a light of a shadow query (see
+// LightBuffer), or the camera ray's cell in every lane.
+using FourCells = Candidates<kLightGroup>;
 
 // The scan of LightTransmissions with the kinds the light buffer culls
 // taken from the cells; false when the buffer cannot vouch for the query
@@ -129,24 +66,15 @@ bool CulledScan(const scene::Scene& scene, const LightBuffer& buffer, int firstL
   // Tables that no longer match the build (a scene edited since) are not
   // culled; those that do hold the counts of the build.
   if (!culled.Matches(scene)) return false;
-  Candidates c;
+  FourCells c;
   if (lanes == 0 ||
       !buffer.Cells(firstLight, lightPositions, s.dx, s.dy, s.dz, s.a, lanes, c.cells)) {
     return false;
   }
   for (int l = lanes; l < kLightGroup; ++l) c.cells[l] = c.cells[0];
   c.words = culled.Words();
-  c.first = c.cells[0][0] | c.cells[1][0] | c.cells[2][0] | c.cells[3][0];
-  scene::Kinds::AllOf([&](auto k) __attribute__((always_inline)) {
-    using Record = typename decltype(k)::Record;
-    if constexpr (!scene::kIsSolid<Record> || !kRules<Record>.castsShadow) {
-      return true;
-    } else if constexpr (Culls<Query::kShadow, Record>()) {
-      return CulledOfKind(TableOf(scene, k), culled.First(k.kind), culled.Count(k.kind), c, s);
-    } else {
-      return CrossingsOfKind(scene, k, s);
-    }
-  });
+  c.Start();
+  ScanShadowKinds(scene, &culled, &c, s);
   return true;
 }
 
@@ -179,7 +107,7 @@ bool CulledNearestHit(const scene::Scene& scene, const CameraBuffer& buffer, Vec
   // Tables that no longer match the build (a scene edited since) are not
   // culled; those that do hold the counts of the build.
   if (!culled.Matches(scene)) return false;
-  const Candidates c{{cell, cell, cell, cell}, culled.Words(), cell[0]};
+  const FourCells c{{cell, cell, cell, cell}, culled.Words(), cell[0]};
   scene::Kinds::ForEach([&](auto k) __attribute__((always_inline)) {
     using Record = typename decltype(k)::Record;
     if constexpr (!scene::kIsSolid<Record>) {
@@ -232,14 +160,7 @@ void LightTransmissions(const scene::Scene& scene, const LightBuffer* buffer, in
   s.live = Int4{0, 1, 2, 3} < lanes;
   if (buffer == nullptr || !buffer->HasGrids() ||
       !CulledScan(scene, *buffer, firstLight, lightPositions, lanes, s)) {
-    scene::Kinds::AllOf([&](auto k) __attribute__((always_inline)) {
-      using Record = typename decltype(k)::Record;
-      if constexpr (scene::kIsSolid<Record> && kRules<Record>.castsShadow) {
-        return CrossingsOfKind(scene, k, s);
-      } else {
-        return true;
-      }
-    });
+    ScanShadowKinds<kLightGroup>(scene, nullptr, nullptr, s);
   }
   for (int l = 0; l < lanes; ++l) factors[l] = s.factor[l];
 }

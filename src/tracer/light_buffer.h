@@ -60,6 +60,10 @@ class LightBuffer {
   // bounds the margins were proven for.
   bool Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy, Float4 dz,
              Float4 squared, int count, const std::uint64_t** cells) const;
+  // The same for count segments (1 .. 4) from several points, lane l's
+  // towards the one light `light` at `position`.
+  bool CellsTowards(int light, Vec3 position, Float4 dx, Float4 dy, Float4 dz, Float4 squared,
+                    int count, const std::uint64_t** cells) const;
 
   // The cell (0 .. kCells - 1) of the direction w from a light (see
   // cells::CellOf).
@@ -77,6 +81,14 @@ class LightBuffer {
     Vec3 position;
     bool built = false;
   };
+
+  // Whether light `light` (from 1, within the table) has a grid built for
+  // it at this position.
+  bool BuiltFor(int light, Vec3 position) const;
+  // The cells of the lanes' segments, lane l's in grid grid + l * gridStep;
+  // false when some lane lies outside what the margins were proven for.
+  bool LaneCells(int grid, int gridStep, Float4 dx, Float4 dy, Float4 dz, Float4 squared, int count,
+                 const std::uint64_t** cells) const;
 
   double marginScale_ = 1;
 

@@ -10,17 +10,12 @@
 // vouch for makes the whole packet search in full.
 #include "tracer/packet_hit.h"
 
-// The eight-lane tests pass their vectors by value only inside the AVX2
-// function, where they are inlined (see lanes.h).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 
 #include "tracer/camera_buffer.h"
+#include "tracer/candidates.h"
 #include "tracer/kinds.h"
 #include "tracer/lanes.h"
 #include "tracer/object_tables.h"
@@ -38,30 +33,17 @@ template <typename L, typename K>
 }
 
 // The culled kinds' objects in the union of the lanes' cells, in index
-// order (words words a cell; the lanes beyond the rays repeat cell 0).
+// order.
 template <typename L, typename K>
 [[gnu::always_inline]] inline void CellsOfKind(const scene::Scene& scene, K k,
                                                const CameraBuffer::Objects& culled,
-                                               const std::uint64_t* const* cells, bool oneCell,
+                                               const Candidates<L::kWidth>& c,
                                                const RayLanes<L>& rays, HitLanes<L>& best) {
   const auto& table = scene.*K::table;
-  const int firstBit = culled.First(k.kind);
-  const int end = firstBit + culled.Count(k.kind);
-  for (int bit = firstBit; bit < end;) {
-    const int w = bit / 64;
-    std::uint64_t word = cells[0][w];
-    if (!oneCell) {
-      for (int l = 1; l < L::kWidth; ++l) word |= cells[l][w];
-    }
-    word &= ~std::uint64_t{0} << (bit % 64);
-    const int wordEnd = (w + 1) * 64;
-    if (end < wordEnd) word &= ~(~std::uint64_t{0} << (end % 64));
-    for (; word != 0; word &= word - 1) {
-      const int i = w * 64 + std::countr_zero(word) - firstBit + 1;
-      NearestLanes(table[i], i, rays, best);
-    }
-    bit = wordEnd;
-  }
+  c.ForEach(culled.First(k.kind), culled.Count(k.kind), [&](int i) {
+    NearestLanes(table[i], i, rays, best);
+    return true;
+  });
 }
 
 template <typename L>
@@ -80,8 +62,9 @@ template <typename L>
   }
   rays.live = lane < count;
 
-  // The lanes' cells, when the buffer vouches for every one.
-  const std::uint64_t* cells[L::kWidth] = {};
+  // The lanes' cells, when the buffer vouches for every one; the lanes
+  // beyond the rays repeat the first's.
+  Candidates<L::kWidth> cells;
   bool culled = buffer != nullptr && buffer->HasGrid() && buffer->Culled().Matches(scene);
   for (int first = 0; first < count && culled; first += 4) {
     const int n = count - first < 4 ? count - first : 4;
@@ -91,12 +74,12 @@ template <typename L>
                     d[n > 3 ? 3 : 0].*axis};
     };
     culled = buffer->Cells(origin, across(&Vec3::x), across(&Vec3::y), across(&Vec3::z), n,
-                           cells + first);
+                           cells.cells + first);
   }
-  bool oneCell = true;
-  for (int l = 1; l < L::kWidth && culled; ++l) {
-    if (l >= count) cells[l] = cells[0];
-    oneCell = oneCell && cells[l] == cells[0];
+  if (culled) {
+    for (int l = count; l < L::kWidth; ++l) cells.cells[l] = cells.cells[0];
+    cells.words = buffer->Culled().Words();
+    cells.Start();
   }
 
   HitLanes<L> best;
@@ -106,7 +89,7 @@ template <typename L>
       return;
     } else if constexpr (Culls<Query::kCamera, Record>()) {
       if (culled) {
-        CellsOfKind(scene, k, buffer->Culled(), cells, oneCell, rays, best);
+        CellsOfKind(scene, k, buffer->Culled(), cells, rays, best);
       } else {
         AllOfKind(scene, k, rays, best);
       }

@@ -10,6 +10,7 @@
 #include "tracer/float4.h"
 #include "tracer/intersect.h"
 #include "tracer/object_tables.h"
+#include "tracer/packet_shadows.h"
 #include "tracer/surface.h"
 #include "tracer/vec_math.h"
 
@@ -52,8 +53,10 @@ Float4 Dot4(const Vec3x4& v, Vec3 n) { return v.x * n.x + v.y * n.y + v.z * n.z;
 // scan, and the directions to them and their mirror images are worked lane
 // by lane, each lane as the one-light expressions have it; the sums then
 // take them one by one.
+// `given`, when not null, holds the shadow factor of every light, in table
+// order, worked already (by a packet's scan).
 void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const SurfaceSample& surface,
-                Rgb& diffuse, Rgb& specular) {
+                const float* given, Rgb& diffuse, Rgb& specular) {
   const scene::Scene& scene = in.scene;
   const int lights = RecordCount(scene.lights, scene.counts.lightCount);
   if (in.tally) in.tally->shadowRays += lights;
@@ -67,7 +70,11 @@ void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const Surface
       toLights[l] = positions[l] - point;
     }
     float shades[kLightGroup];
-    LightTransmissions(scene, in.lightBuffer, first, point, positions, group, shades);
+    if (given != nullptr) {
+      for (int l = 0; l < group; ++l) shades[l] = given[first - 1 + l];
+    } else {
+      LightTransmissions(scene, in.lightBuffer, first, point, positions, group, shades);
+    }
     Vec3x4 toLight;
     toLight.x = Float4{toLights[0].x, toLights[1].x, toLights[2].x, toLights[3].x};
     toLight.y = Float4{toLights[0].y, toLights[1].y, toLights[2].y, toLights[3].y};
@@ -152,85 +159,129 @@ Hit NearestOf(const TraceInputs& in, Vec3 origin, Vec3 d) {
              : NearestHit(in.scene, origin, d);
 }
 
-// The shading loop of a ray whose direction is normalised and whose nearest
-// hit is found: each mirrored pass normalises its direction and finds its
-// own.
-Rgb ShadeFrom(const TraceInputs& in, Vec3& origin, Vec3& direction, Hit hit, std::int16_t depth) {
+// A ray's shading loop as it goes: where it is, where it looks, the share
+// the next pass gets and the colour so far.
+struct Shading {
+  Shading() = default;
+  Shading(Vec3 o, Vec3 d) : origin(o), direction(d) {}
+
+  Vec3 origin, direction;
   float weight = 1;
   Rgb acc;
   int passes = 0;
-  for (;;) {
-    Rgb diffuse, specular;
-    const Vec3 d = direction;
-    if (in.tally) ++in.tally->rays;
-    origin = origin + hit.distance * d;
-    // A miss leaves what was accumulated so far: a mirror facing nothing
-    // shows its own colour.
-    if (hit.kind == HitKind::kNone) break;
+};
 
-    const SurfaceSample surface = SampleSurface(in, hit, origin, d);
-    const Vec3 point = origin;
-    const float nextWeight = surface.reflectivity * weight;
-    LightPoint(in, point, d, surface, diffuse, specular);
+// The first half of a pass: the ray moved to its hit, and the surface there;
+// false on a miss, which ends the loop (a miss leaves what was accumulated
+// so far: a mirror facing nothing shows its own colour).
+bool ReachHit(const TraceInputs& in, Shading& s, const Hit& hit, SurfaceSample& surface) {
+  const Vec3 d = s.direction;
+  if (in.tally) ++in.tally->rays;
+  s.origin = s.origin + hit.distance * d;
+  if (hit.kind == HitKind::kNone) return false;
+  surface = SampleSurface(in, hit, s.origin, d);
+  return true;
+}
 
-    // Light colours are on the scale of the divisors: (32, 64, 32) falling
-    // square on a surface reproduces its base colour.
-    Rgb local;
-    local.red = static_cast<float>(surface.baseColor[0]) * diffuse.red / 32 + specular.red;
-    local.green = static_cast<float>(surface.baseColor[1]) * diffuse.green / 64 + specular.green;
-    local.blue = static_cast<float>(surface.baseColor[2]) * diffuse.blue / 32 + specular.blue;
+// The rest of the pass: the lights (their shadow factors given, or null to
+// work them here), transparency, the share of this pass and the mirrored
+// direction; false when the loop ends here.
+bool FinishPass(const TraceInputs& in, Shading& s, const SurfaceSample& surface,
+                const float* shades, std::int16_t depth) {
+  Rgb diffuse, specular;
+  const Vec3 d = s.direction;
+  const Vec3 point = s.origin;
+  const float nextWeight = surface.reflectivity * s.weight;
+  LightPoint(in, point, d, surface, shades, diffuse, specular);
 
-    const float t = surface.transmission;
-    if (t > 0) {
-      // The ray through the surface starts one unit beyond the hit point, so
-      // a transparent object thinner than that shows no back surface.
-      Vec3 throughOrigin = point + d;
-      Vec3 throughDirection = d;
-      std::int16_t tr = 0, tg = 0, tb = 0;
-      TraceRay(in, throughOrigin, throughDirection, tr, tg, tb,
-               static_cast<std::int16_t>(depth + 1));
-      local.red = (1 - t) * local.red + t * static_cast<float>(tr);
-      local.green = (1 - t) * local.green + t * static_cast<float>(tg);
-      local.blue = (1 - t) * local.blue + t * static_cast<float>(tb);
-    }
+  // Light colours are on the scale of the divisors: (32, 64, 32) falling
+  // square on a surface reproduces its base colour.
+  Rgb local;
+  local.red = static_cast<float>(surface.baseColor[0]) * diffuse.red / 32 + specular.red;
+  local.green = static_cast<float>(surface.baseColor[1]) * diffuse.green / 64 + specular.green;
+  local.blue = static_cast<float>(surface.baseColor[2]) * diffuse.blue / 32 + specular.blue;
 
-    // Each mirrored pass replaces the share `weight` of everything so far.
-    acc.red = (1 - weight) * acc.red + weight * local.red;
-    acc.green = (1 - weight) * acc.green + weight * local.green;
-    acc.blue = (1 - weight) * acc.blue + weight * local.blue;
-    weight = nextWeight;
-    if (weight > 0) {
-      ReflectVec3(direction, surface.normal);  // from d, the same normal as the lighting
-    }
-    ++passes;
-    if (!(weight > 0 && passes < kMaxBounces)) break;
-    NormalizeVec3(direction);
-    hit = NearestOf(in, origin, direction);
+  const float t = surface.transmission;
+  if (t > 0) {
+    // The ray through the surface starts one unit beyond the hit point, so
+    // a transparent object thinner than that shows no back surface.
+    Vec3 throughOrigin = point + d;
+    Vec3 throughDirection = d;
+    std::int16_t tr = 0, tg = 0, tb = 0;
+    TraceRay(in, throughOrigin, throughDirection, tr, tg, tb, static_cast<std::int16_t>(depth + 1));
+    local.red = (1 - t) * local.red + t * static_cast<float>(tr);
+    local.green = (1 - t) * local.green + t * static_cast<float>(tg);
+    local.blue = (1 - t) * local.blue + t * static_cast<float>(tb);
   }
-  return acc;
+
+  // Each mirrored pass replaces the share `weight` of everything so far.
+  const float weight = s.weight;
+  s.acc.red = (1 - weight) * s.acc.red + weight * local.red;
+  s.acc.green = (1 - weight) * s.acc.green + weight * local.green;
+  s.acc.blue = (1 - weight) * s.acc.blue + weight * local.blue;
+  s.weight = nextWeight;
+  if (s.weight > 0) {
+    ReflectVec3(s.direction, surface.normal);  // from d, the same normal as the lighting
+  }
+  ++s.passes;
+  return s.weight > 0 && s.passes < kMaxBounces;
+}
+
+// The loop from a hit on, the ray's direction normalised and `hit` its
+// nearest hit: each mirrored pass normalises its direction and finds its
+// own.
+void ShadeFrom(const TraceInputs& in, Shading& s, Hit hit, std::int16_t depth) {
+  for (;;) {
+    SurfaceSample surface;
+    if (!ReachHit(in, s, hit, surface) || !FinishPass(in, s, surface, nullptr, depth)) return;
+    NormalizeVec3(s.direction);
+    hit = NearestOf(in, s.origin, s.direction);
+  }
 }
 
 }  // namespace
 
 Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t depth) {
   NormalizeVec3(direction);
-  return ShadeFrom(in, origin, direction, NearestOf(in, origin, direction), depth);
+  Shading s(origin, direction);
+  ShadeFrom(in, s, NearestOf(in, origin, direction), depth);
+  origin = s.origin;
+  direction = s.direction;
+  return s.acc;
 }
 
 void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
                         Rgb* colors) {
   count = std::clamp(count, 0, kMaxPacket);
+  Shading rays[kMaxPacket];
   Vec3 unit[kMaxPacket];
   for (int i = 0; i < count; ++i) {
     unit[i] = directions[i];
     NormalizeVec3(unit[i]);
+    rays[i] = Shading(origin, unit[i]);
   }
   Hit hits[kMaxPacket];
   // Without a grid NearestOf searches in full, as NearestHits does without one.
   NearestHits(in.scene, in.cameraBuffer, in.lanes, origin, unit, count, hits);
+  // The first pass of every ray up to its lights, their shadows taken for
+  // all the rays' hit points at once, then each ray on its own.
+  SurfaceSample surfaces[kMaxPacket];
+  Vec3 points[kMaxPacket];
+  bool lit[kMaxPacket] = {};
   for (int i = 0; i < count; ++i) {
-    Vec3 o = origin;
-    colors[i] = ShadeFrom(in, o, unit[i], hits[i], 0);
+    lit[i] = ReachHit(in, rays[i], hits[i], surfaces[i]);
+    points[i] = rays[i].origin;
+  }
+  float shades[kMaxPacket][kMaxPacketLights];
+  const bool together =
+      PacketShadows(in.scene, in.lightBuffer, in.lanes, points, lit, count, shades);
+  for (int i = 0; i < count; ++i) {
+    Shading& s = rays[i];
+    if (lit[i] && FinishPass(in, s, surfaces[i], together ? shades[i] : nullptr, 0)) {
+      NormalizeVec3(s.direction);
+      ShadeFrom(in, s, NearestOf(in, s.origin, s.direction), 0);
+    }
+    colors[i] = s.acc;
   }
 }
 
