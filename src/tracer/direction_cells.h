@@ -44,32 +44,41 @@ void AddSlope(std::uint64_t* grid, int words, int bit, double k, double kappa);
 // 16 (s = 1) is held to the last cell. The two roundings move s by at most
 // 3u, so the direction lies within 3 sqrt(2) u radians of the cell found.
 // Lane by lane, each lane as the one-direction form.
-inline Int4 CellsOf(Float4 wx, Float4 wy, Float4 wz) {
-  const Int4 magnitude = Int4{} + 0x7fffffff;
-  const auto abs = [magnitude](Float4 v) {
-    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & magnitude);
+// Any width of lanes: F the lanes' floats and I their integers.
+template <typename F, typename I>
+inline I CellsOfLanes(F wx, F wy, F wz) {
+  const I magnitude = I{} + 0x7fffffff;
+  const auto abs = [magnitude](F v) {
+    return reinterpret_cast<F>(reinterpret_cast<I>(v) & magnitude);
   };
-  const Float4 ax = abs(wx), ay = abs(wy), az = abs(wz);
-  const Int4 onX = (ax >= ay) & (ax >= az);
-  const Int4 onY = ~onX & (ay >= az);
-  const Float4 major = Select4(onX, wx, Select4(onY, wy, wz));
-  const Float4 along = Select4(onX, wy, Select4(onY, wz, wx));
-  const Float4 across = Select4(onX, wz, Select4(onY, wx, wy));
-  const Float4 size = abs(major);
+  const auto select = [](I mask, F a, F b) {
+    return reinterpret_cast<F>((reinterpret_cast<I>(a) & mask) | (reinterpret_cast<I>(b) & ~mask));
+  };
+  const F ax = abs(wx), ay = abs(wy), az = abs(wz);
+  const I onX = (ax >= ay) & (ax >= az);
+  const I onY = ~onX & (ay >= az);
+  const F major = select(onX, wx, select(onY, wy, wz));
+  const F along = select(onX, wy, select(onY, wz, wx));
+  const F across = select(onX, wz, select(onY, wx, wy));
+  const F size = abs(major);
   constexpr float kHalf = kPerSide / 2;
-  const auto coordinate = [size](Float4 v) {
+  const auto coordinate = [size, select](F v) {
     // A lane without a direction (beyond the query's lights: size 0) gets 0
     // rather than a NaN to convert.
-    const Float4 ratio = v / size;
-    const Float4 s = Select4((ratio >= -1) & (ratio <= 1), ratio, Float4{});
-    const Int4 k = __builtin_convertvector((s + 1) * kHalf, Int4);
-    const Int4 beyond = k > kPerSide - 1;
+    const F ratio = v / size;
+    const F s = select((ratio >= -1) & (ratio <= 1), ratio, F{});
+    const I k = __builtin_convertvector((s + 1) * kHalf, I);
+    const I beyond = k > kPerSide - 1;
     return (beyond & (kPerSide - 1)) | (~beyond & k);
   };
   // 2 * axis, plus 1 for a negative major component (onX, onY and the
   // comparison are -1 where they hold).
-  const Int4 face = 4 + 4 * onX + 2 * onY - (major < 0);
+  const I face = 4 + 4 * onX + 2 * onY - (major < 0);
   return face * kPerFace + coordinate(across) * kPerSide + coordinate(along);
+}
+
+inline Int4 CellsOf(Float4 wx, Float4 wy, Float4 wz) {
+  return CellsOfLanes<Float4, Int4>(wx, wy, wz);
 }
 
 }  // namespace tracer::cells

@@ -146,26 +146,6 @@ bool LightBuffer::Cells(int firstLight, const Vec3* lightPositions, Float4 dx, F
   for (int l = 0; l < count; ++l) {
     if (!BuiltFor(firstLight + l, lightPositions[l])) return false;
   }
-  return LaneCells(firstLight - 1, 1, dx, dy, dz, squared, count, cells);
-}
-
-bool LightBuffer::CellsTowards(int light, Vec3 position, Float4 dx, Float4 dy, Float4 dz,
-                               Float4 squared, int count, const std::uint64_t** cells) const {
-  if (light < 1 || light >= static_cast<int>(lights_.size()) || !BuiltFor(light, position)) {
-    return false;
-  }
-  return LaneCells(light - 1, 0, dx, dy, dz, squared, count, cells);
-}
-
-bool LightBuffer::BuiltFor(int light, Vec3 position) const {
-  const LightGrid& grid = lights_[static_cast<std::size_t>(light)];
-  // Bit for bit the light the grid was built for.
-  static_assert(sizeof(Vec3) == 3 * sizeof(float));
-  return grid.built && std::memcmp(&position, &grid.position, sizeof(Vec3)) == 0;
-}
-
-bool LightBuffer::LaneCells(int grid, int gridStep, Float4 dx, Float4 dy, Float4 dz, Float4 squared,
-                            int count, const std::uint64_t** cells) const {
   // Within the proven bound (NaN fails), every component 0 or of a size
   // whose products stay normal, and not all of them 0.
   const Int4 good = (squared <= maxSquaredLength_) & Objects::Fits(dx) & Objects::Fits(dy) &
@@ -173,8 +153,15 @@ bool LightBuffer::LaneCells(int grid, int gridStep, Float4 dx, Float4 dy, Float4
   const int lanes = (1 << count) - 1;
   if ((LaneBits(good) & lanes) != lanes) return false;
   const Int4 cell = cells::CellsOf(-dx, -dy, -dz);
-  for (int l = 0; l < count; ++l) cells[l] = objects_.Cell(grid + l * gridStep, cell[l]);
+  for (int l = 0; l < count; ++l) cells[l] = objects_.Cell(firstLight + l - 1, cell[l]);
   return true;
+}
+
+bool LightBuffer::BuiltFor(int light, Vec3 position) const {
+  const LightGrid& grid = lights_[static_cast<std::size_t>(light)];
+  // Bit for bit the light the grid was built for.
+  static_assert(sizeof(Vec3) == 3 * sizeof(float));
+  return grid.built && std::memcmp(&position, &grid.position, sizeof(Vec3)) == 0;
 }
 
 }  // namespace tracer

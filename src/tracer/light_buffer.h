@@ -9,6 +9,7 @@
 #include "scene/scene.h"
 #include "tracer/direction_cells.h"
 #include "tracer/float4.h"
+#include "tracer/lanes.h"
 #include "tracer/object_cells.h"
 #include "tracer/vec3.h"
 
@@ -60,10 +61,24 @@ class LightBuffer {
   // bounds the margins were proven for.
   bool Cells(int firstLight, const Vec3* lightPositions, Float4 dx, Float4 dy, Float4 dz,
              Float4 squared, int count, const std::uint64_t** cells) const;
-  // The same for count segments (1 .. 4) from several points, lane l's
-  // towards the one light `light` at `position`.
-  bool CellsTowards(int light, Vec3 position, Float4 dx, Float4 dy, Float4 dz, Float4 squared,
-                    int count, const std::uint64_t** cells) const;
+  // The same for the segments of every lane of L, from several points,
+  // lane l's towards the one light `light` at `position`. Inline, so that
+  // the packets' lanes stay in their registers.
+  template <typename L>
+  bool CellsTowards(int light, Vec3 position, typename L::F dx, typename L::F dy, typename L::F dz,
+                    typename L::F squared, const std::uint64_t** cells) const {
+    if (light < 1 || light >= static_cast<int>(lights_.size()) || !BuiltFor(light, position)) {
+      return false;
+    }
+    // As Cells tests each lane.
+    const typename L::I good = (squared <= maxSquaredLength_) & Objects::Fits(dx) &
+                               Objects::Fits(dy) & Objects::Fits(dz) &
+                               ((dx != 0) | (dy != 0) | (dz != 0));
+    if (L::Bits(good) != (1 << L::kWidth) - 1) return false;
+    const typename L::I cell = cells::CellsOfLanes<typename L::F, typename L::I>(-dx, -dy, -dz);
+    for (int l = 0; l < L::kWidth; ++l) cells[l] = objects_.Cell(light - 1, cell[l]);
+    return true;
+  }
 
   // The cell (0 .. kCells - 1) of the direction w from a light (see
   // cells::CellOf).
@@ -85,10 +100,6 @@ class LightBuffer {
   // Whether light `light` (from 1, within the table) has a grid built for
   // it at this position.
   bool BuiltFor(int light, Vec3 position) const;
-  // The cells of the lanes' segments, lane l's in grid grid + l * gridStep;
-  // false when some lane lies outside what the margins were proven for.
-  bool LaneCells(int grid, int gridStep, Float4 dx, Float4 dy, Float4 dz, Float4 squared, int count,
-                 const std::uint64_t** cells) const;
 
   double marginScale_ = 1;
 

@@ -49,8 +49,10 @@ class ObjectCells {
   // this in size, so the products of the tests stay normal.
   static constexpr float kMinComponent = 0x1p-40f;
   // Lane by lane, whether a component is 0 or at least kMinComponent in size.
-  static Int4 Fits(Float4 c) {
-    const Float4 size = reinterpret_cast<Float4>(reinterpret_cast<Int4>(c) & 0x7fffffff);
+  template <typename F>
+  static auto Fits(F c) {
+    using I = decltype(c == 0);
+    const F size = reinterpret_cast<F>(reinterpret_cast<I>(c) & 0x7fffffff);
     return (c == 0) | (size >= kMinComponent);
   }
   // More than 64 MB of cells would cost more to build than the tests they

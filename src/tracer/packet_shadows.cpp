@@ -50,12 +50,8 @@ template <typename L>
     s.factor = F{} + 1;
     s.live = live;
     Candidates<L::kWidth> c;
-    bool culled = culling;
-    for (int l = 0; l < L::kWidth && culled; l += 4) {
-      const auto quarter = [l](const F& v) { return Float4{v[l], v[l + 1], v[l + 2], v[l + 3]}; };
-      culled = buffer->CellsTowards(light, q, quarter(s.dx), quarter(s.dy), quarter(s.dz),
-                                    quarter(s.a), 4, c.cells + l);
-    }
+    const bool culled =
+        culling && buffer->CellsTowards<L>(light, q, s.dx, s.dy, s.dz, s.a, c.cells);
     if (culled) {
       c.words = buffer->Culled().Words();
       c.Start();
