@@ -9,6 +9,7 @@
 #include "tracer/camera_buffer.h"
 #include "tracer/float4.h"
 #include "tracer/intersect.h"
+#include "tracer/lanes.h"
 #include "tracer/object_tables.h"
 #include "tracer/packet_shadows.h"
 #include "tracer/surface.h"
@@ -285,12 +286,85 @@ void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directio
   }
 }
 
+namespace {
+
+// Lane by lane, x > y and the lanes where it holds as masks.
+Int4 MaxInt4(Int4 x, Int4 y) { return SelectInt(x > y, x, y); }
+Int4 MinInt4(Int4 x, Int4 y) { return SelectInt(x < y, x, y); }
+
+// scene::RoundToInt16 of each lane: NaN becomes 0, and the value is held to
+// the 16-bit range before it is rounded, which gives what rounding first and
+// holding after does (the ends are whole numbers). Below 2^23 in magnitude,
+// |x| + 2^23 lies where the floats are the whole numbers, so the addition
+// rounds (halves to even) and taking 2^23 away again is exact.
+Int4 RoundToInt16Lanes(Float4 x) {
+  Float4 held = Select4(x == x, x, Float4{});
+  held = Select4(held < -32768.0f, Float4{} - 32768.0f, held);
+  held = Select4(held > 32767.0f, Float4{} + 32767.0f, held);
+  const Int4 sign = reinterpret_cast<Int4>(held) & INT32_MIN;
+  const Float4 size = reinterpret_cast<Float4>(reinterpret_cast<Int4>(held) & INT32_MAX);
+  const Float4 whole = (size + 0x1p23f) - 0x1p23f;
+  return __builtin_convertvector(reinterpret_cast<Float4>(reinterpret_cast<Int4>(whole) | sign),
+                                 Int4);
+}
+
+// v + e / 2 (e >= 0) rounded to the nearest whole number, halves to even:
+// with s = 2v + e, an odd s lies halfway between s >> 1 (its floor, for
+// either sign) and the next number up.
+Int4 PlusHalfRounded(Int4 v, Int4 e) {
+  const Int4 s = 2 * v + e;
+  const Int4 floor = s >> 1;
+  return floor + (s & floor & 1);
+}
+
+// ToRayColor of four sums at once, lane by lane, with every step worked in
+// every lane (an excess of 0 changes nothing); the comparisons' masks are -1
+// where they hold.
+void ToRayColors4(Float4 red, Float4 green, Float4 blue, RayColor* colors, int count) {
+  const Int4 r = RoundToInt16Lanes(red), g = RoundToInt16Lanes(green);
+  const Int4 b = RoundToInt16Lanes(blue);
+  const Int4 redOver = r > kMaxRedBlue, blueOver = b > kMaxRedBlue, greenOver = g > kMaxGreen;
+  const Int4 redExcess = (r - kMaxRedBlue) & redOver;
+  const Int4 blueExcess = (b - kMaxRedBlue) & blueOver;
+  const Int4 greenExcess = (g - kMaxGreen) & greenOver;
+  // Red above 31 raises green by 2e - 1 and blue by e; blue above 31 (held
+  // there whatever red gave it) raises green by 2e - 1 and red by e; green
+  // above 63 is held there and raises red and blue by half its excess.
+  const Int4 spill = (2 * redExcess + redOver + 2 * blueExcess + blueOver) & ~greenOver;
+  const Int4 outGreen = MinInt4(g, Int4{} + kMaxGreen) + spill;
+  const Int4 outRed = PlusHalfRounded(r - redExcess + blueExcess, greenExcess);
+  const Int4 outBlue = PlusHalfRounded(b - blueExcess + (redExcess & ~blueOver), greenExcess);
+  const auto clamp = [](Int4 v, int top) { return MaxInt4(MinInt4(v, Int4{} + top), Int4{}); };
+  const Int4 rr = clamp(outRed, kMaxRedBlue), gg = clamp(outGreen, kMaxGreen);
+  const Int4 bb = clamp(outBlue, kMaxRedBlue);
+  for (int l = 0; l < count; ++l) {
+    colors[l].red = static_cast<std::int16_t>(rr[l]);
+    colors[l].green = static_cast<std::int16_t>(gg[l]);
+    colors[l].blue = static_cast<std::int16_t>(bb[l]);
+  }
+}
+
+}  // namespace
+
+void ToRayColors(const Rgb* sums, int count, RayColor* colors) {
+  for (int first = 0; first < count; first += 4) {
+    const int n = std::min(4, count - first);
+    Float4 red{}, green{}, blue{};
+    for (int l = 0; l < n; ++l) {
+      red[l] = sums[first + l].red;
+      green[l] = sums[first + l].green;
+      blue[l] = sums[first + l].blue;
+    }
+    ToRayColors4(red, green, blue, colors + first, n);
+  }
+}
+
 void TraceRays(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
                RayColor* colors) {
   Rgb acc[kMaxPacket];
   count = std::clamp(count, 0, kMaxPacket);
   TraceRaysUnrounded(in, origin, directions, count, acc);
-  for (int i = 0; i < count; ++i) colors[i] = ToRayColor(acc[i].red, acc[i].green, acc[i].blue);
+  ToRayColors(acc, count, colors);
 }
 
 void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t& red,

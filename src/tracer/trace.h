@@ -46,6 +46,9 @@ struct RayColor {
 // even), the excess of a channel beyond its maximum spilt into the other two,
 // then clamped to 0..31, 0..63, 0..31.
 RayColor ToRayColor(float red, float green, float blue);
+// ToRayColor of each of `count` sums, four at a time without a branch.
+struct Rgb;
+void ToRayColors(const Rgb* sums, int count, RayColor* colors);
 
 // A colour on the 5:6:5 scale before any rounding.
 struct Rgb {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tracer/scene_builder.h"
 
@@ -60,6 +62,53 @@ TEST(ToRayColor, RoundsSpillsAndClamps) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(SameColor(ToRayColor(c.r, c.g, c.b), c.out)) << c.r << ", " << c.g << ", " << c.b;
+  }
+}
+
+// The packets' output step, four sums at a time without a branch, against
+// the one-ray step: every rounded triple around each threshold and clamp
+// (far enough out that each spill crosses 0 and the maxima), the ends of the
+// 16-bit range and beyond, halves, and what is not a number, in batches of
+// every size.
+TEST(ToRayColors, EachIsToRayColor) {
+  std::vector<float> values;
+  for (int v = -70; v <= 140; v += 3) values.push_back(static_cast<float>(v));
+  for (const float v : {-32768.5f,
+                        -32768.0f,
+                        32767.0f,
+                        32767.5f,
+                        32768.0f,
+                        1e6f,
+                        -1e6f,
+                        3e38f,
+                        0.5f,
+                        1.5f,
+                        31.5f,
+                        32.5f,
+                        62.5f,
+                        63.5f,
+                        -0.5f,
+                        -0.0f,
+                        0.49999997f,
+                        std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN()}) {
+    values.push_back(v);
+  }
+  std::vector<struct Rgb> sums;
+  for (const float r : values) {
+    for (const float g : values) {
+      for (const float b : values) sums.push_back({r, g, b});
+    }
+  }
+  std::vector<RayColor> colors(sums.size());
+  for (std::size_t first = 0, size = 1; first < sums.size(); first += size, size = size % 8 + 1) {
+    const int n = static_cast<int>(std::min(size, sums.size() - first));
+    ToRayColors(&sums[first], n, &colors[first]);
+  }
+  for (std::size_t i = 0; i < sums.size(); ++i) {
+    ASSERT_TRUE(SameColor(colors[i], ToRayColor(sums[i].red, sums[i].green, sums[i].blue)))
+        << sums[i].red << ", " << sums[i].green << ", " << sums[i].blue;
   }
 }
 
