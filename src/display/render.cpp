@@ -55,7 +55,11 @@ class PassRenderer {
   std::int64_t Traced() const { return traced_; }
 
  private:
-  PassStats Pass(int grid, int blockSize);
+  // Out of line, away from Run's vector: where exceptions go through the
+  // browser's script, every call made in a scope with a destructor to run on
+  // the way out is a trip through that script, and a pass makes a few calls
+  // for each of its blocks.
+  [[gnu::noinline]] PassStats Pass(int grid, int blockSize);
 
   DisplayState& state_;
   TraceAhead ahead_;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #if defined(__SSE__)
 #include <xmmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace tracer {
@@ -17,6 +19,8 @@ using Int4 = std::int32_t __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline int LaneBits(Int4 lanes) {
 #if defined(__SSE__)
   return _mm_movemask_ps(reinterpret_cast<__m128>(lanes));  // the four signs at once
+#elif defined(__wasm_simd128__)
+  return wasm_i32x4_bitmask(reinterpret_cast<v128_t>(lanes));
 #else
   int bits = 0;
   for (int j = 0; j < 4; ++j) bits |= (lanes[j] != 0) << j;
@@ -28,6 +32,8 @@ using Int4 = std::int32_t __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline Float4 Sqrt4(Float4 v) {
 #if defined(__SSE__)
   return reinterpret_cast<Float4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#elif defined(__wasm_simd128__)
+  return reinterpret_cast<Float4>(wasm_f32x4_sqrt(reinterpret_cast<v128_t>(v)));
 #else
   Float4 r;
   for (int j = 0; j < 4; ++j) r[j] = std::sqrt(v[j]);

@@ -674,16 +674,29 @@ describe('the page as a visitor meets it', () => {
     await page.close();
   });
 
-  test('the render time against the native program\'s, printed', { timeout: kTimeout },
+  // Two renders a visitor meets: Render clicked in the editor (the page has
+  // had a moment, as a visitor reading it gives it), and a link's render as
+  // the page opens, which also waits for the browser to make its fast code.
+  test('the render time against the native program\'s, printed', { timeout: 2 * kTimeout },
        async (t) => {
+    const median = (v) => v.sort((a, b) => a - b)[1];
     for (const scene of ['showcase.scn', 'glass.scn']) {
       const expected = nativeRun('timed', [scene, 'nogui']);
-      const times = [];
+      const clicked = [];
+      const opened = [];
       for (let i = 0; i < 3; ++i) {
-        const { page } = await openPage(true, `?scene=${scene}&nogui`);
+        let { page } = await openPage(true, `?scene=${scene}`);
+        await waitForState(page, 'editor');
+        await new Promise((r) => setTimeout(r, 1000));
+        await clickPixel(page, 40, 190);
         await waitForState(page, 'picture');
-        times.push(await page.evaluate(() => Module.workTime));
-        if (i === 0) await assertCanvasShows(page, expected.image, `${scene}, timed`);
+        clicked.push(await page.evaluate(() => Module.workTime));
+        if (i === 0) await assertCanvasShows(page, expected.image, `${scene}, rendered from the editor`);
+        await page.close();
+        ({ page } = await openPage(true, `?scene=${scene}&nogui`));
+        await waitForState(page, 'picture');
+        opened.push(await page.evaluate(() => Module.workTime));
+        if (i === 0) await assertCanvasShows(page, expected.image, `${scene}, rendered as opened`);
         await page.close();
       }
       // The whole native process, as a user runs it.
@@ -695,10 +708,11 @@ describe('the page as a visitor meets it', () => {
         execFileSync(native, args, { stdio: 'ignore' });
         natives.push(Number(process.hrtime.bigint() - start) / 1e6);
       }
-      const median = (v) => v.sort((a, b) => a - b)[1];
-      const page = median(times), whole = median(natives);
-      t.diagnostic(`render time ${scene}: page ${page.toFixed(0)} ms, native whole process ` +
-                   `${whole.toFixed(0)} ms (${(page / whole).toFixed(1)}x)`);
+      const whole = median(natives);
+      const against = (ms) => `${ms.toFixed(0)} ms (${(ms / whole).toFixed(1)}x)`;
+      t.diagnostic(`render time ${scene}: native whole process ${whole.toFixed(0)} ms; page, ` +
+                   `Render in the editor ${against(median(clicked))}, ` +
+                   `a link rendered as the page opens ${against(median(opened))}`);
     }
   });
 });

@@ -285,6 +285,12 @@ void WebHost::Idle() {
   if (pc_.AtEditorCycleRead()) workSinceEditor_ = false;
   SetState(workSinceEditor_ ? State::kPicture : State::kEditor);
   Present();
+  if (state_ == State::kEditor && editorFirstWaits) {
+    // Once the editor is on the screen: the page shows it first.
+    const std::function<void()> once = std::move(editorFirstWaits);
+    editorFirstWaits = nullptr;
+    once();
+  }
   // One frame per idle turn: the loop waiting for input leaves the core to
   // the browser until the next frame is due.
   const auto wait =

@@ -62,6 +62,8 @@ class WebHost final : public platform::Host {
   std::function<std::string()> sceneFileName;
   // Called at every poll, before the browser's turn.
   std::function<void()> beforeInput;
+  // Called once, the first time the editor waits for input.
+  std::function<void()> editorFirstWaits;
 
   // The host of the running program, for the page's calls (none when it has ended).
   static WebHost* Current() { return current_; }

@@ -12,15 +12,22 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <string>
 
+#include "display/camera.h"
 #include "display/render.h"
+#include "display/trace_ahead.h"
+#include "display/vesa.h"
 #include "frontend/web/saved_files.h"
 #include "frontend/web/web_host.h"
 #include "platform/host_dos_files.h"
 #include "program/program_run.h"
 #include "program/scene_argument.h"
 #include "program/scene_diagnostics.h"
+#include "scene/scene_load.h"
+#include "scene/scene_reader.h"
 #include "scene/scene_save.h"
 #include "scene/scene_text.h"
 
@@ -30,9 +37,10 @@ extern "C" void retroray_program_ended(int status);
 namespace {
 
 // Set up by the page before the program starts: its current folder and the
-// data folder.
+// data folder; and the example scenes as they come with the page.
 constexpr const char* kCurrentDir = "/dos";
 constexpr const char* kDataDir = "/data";
+constexpr const char* kExamplesDir = "/scenes";
 
 // The pass a render is in, from the camera rays traced so far: after pass k
 // every block of its grid has been traced, this pass or an earlier one.
@@ -60,6 +68,32 @@ std::string FileBytes(const scene::SceneText& text) {
   }
   bytes.resize(used);
   return bytes;
+}
+
+// The browser runs WebAssembly first as a quick translation, several times
+// slower than the code it makes of a function that has run for a while, which
+// it makes on threads of its own. A first render would run mostly on the slow
+// code; so while the editor first waits, the camera rays of the full render's
+// 8-pixel pass over the example showcase (every object kind, texture and bump)
+// are traced on every thread and dropped. The example as it came with the
+// page and the shipped textures: nothing the user keeps can make it fail.
+void WarmUpTracer(const display::DisplayState& state) {
+  platform::HostDosFiles files(kExamplesDir, kDataDir);
+  scene::SceneText text;
+  std::string name;
+  scene::LoadScene(files, text, name, "showcase.scn");
+  const auto scene = std::make_unique<scene::Scene>();
+  scene::BuildScene(text, *scene, files);
+  const scene::Camera camera{};
+  display::TraceAhead ahead({*scene, state.tables, state.bumpMap}, camera, state.threads,
+                            &display::PackPixel565);
+  const display::ScreenSize screen{640, 480, 639, 479};
+  constexpr int kBlock = 8;
+  const display::RayGrid grid{640 / kBlock, 480 / kBlock, display::PassStepsFor(screen, kBlock), 0};
+  ahead.Begin(std::span(&grid, 1), display::LookUpCameraBasis(state.tables, camera));
+  for (int row = 0; row < grid.rows; ++row) {
+    for (int column = 0; column < grid.columns; ++column) ahead.Take(0, column, row);
+  }
 }
 
 int Run(const std::string& commandTail) {
@@ -97,6 +131,7 @@ int Run(const std::string& commandTail) {
   host.unsavedChanges = [&] { return !keepPending && kept.lines != state.sceneText.lines; };
   host.sceneFileName = [&] { return state.sceneFileName; };
   host.sceneText = [&] { return FileBytes(state.sceneText); };
+  host.editorFirstWaits = [&] { WarmUpTracer(state); };
   return run.Run(host);
 }
 
