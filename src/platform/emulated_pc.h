@@ -187,8 +187,13 @@ class EmulatedPc final : public Video,
   // threads may capture different rows at once.
   std::pair<int, int> CaptureSize() const;
   void CaptureRows(int first, int count, std::uint8_t* out) const;
+  // The same with 4 bytes a pixel, the fourth 255 (opaque), as a web page's
+  // canvas takes them.
+  void CaptureRowsRgba(int first, int count, std::uint8_t* out) const;
 
  private:
+  template <int kBytesPerPixel>
+  void CaptureRowsAs(int first, int count, std::uint8_t* out) const;
   void SetBiosMode(std::uint8_t al);
   void VesaControllerInfo(RegisterBlock& regs, bool loadSegments);
   void VesaModeInfo(RegisterBlock& regs, bool loadSegments);

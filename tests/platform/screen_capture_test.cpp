@@ -2,6 +2,8 @@
 // pixels expanded in the high-colour mode.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/emulated_pc.h"
 
 namespace platform {
@@ -65,6 +67,36 @@ TEST(ScreenCapture, HighColourExpandsEvery565ValueExactly) {
     ASSERT_EQ(px[1], (g << 2) | (g >> 4)) << "value " << value;
     ASSERT_EQ(px[2], (b << 3) | (b >> 2)) << "value " << value;
     ASSERT_EQ((px[0] >> 3) * 2048 + (px[1] >> 2) * 32 + (px[2] >> 3), value);
+  }
+}
+
+// The canvas's RGBA rows: in both modes each pixel's RGB as CaptureRows gives
+// it, then an opaque 255; a row range past the screen leaves the buffer alone.
+TEST(ScreenCapture, RgbaRowsAreTheRgbRowsOpaque) {
+  for (const std::uint16_t mode : {std::uint16_t{0x13}, std::uint16_t{0x111}}) {
+    EmulatedPc pc;
+    Call(pc, mode == 0x13 ? 0x0013 : 0x4F02, mode);
+    pc.Out(kDacWriteIndexPort, 7);
+    for (const std::uint8_t c : {std::uint8_t{63}, std::uint8_t{1}, std::uint8_t{32}}) {
+      pc.Out(kDacDataPort, c);
+    }
+    for (std::uint16_t i = 0; i < 1000; ++i) {
+      pc.WriteA000(i, static_cast<std::uint8_t>(i * 37 + 7));
+    }
+    const auto [width, height] = pc.CaptureSize();
+    const auto pixels = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> rgb(pixels * 3), rgba(pixels * 4, 0);
+    pc.CaptureRows(0, 3, rgb.data());
+    pc.CaptureRowsRgba(0, 3, rgba.data());
+    for (std::size_t i = 0; i < pixels; ++i) {
+      ASSERT_EQ(rgba[4 * i], rgb[3 * i]) << "mode " << mode << " pixel " << i;
+      ASSERT_EQ(rgba[4 * i + 1], rgb[3 * i + 1]) << "mode " << mode << " pixel " << i;
+      ASSERT_EQ(rgba[4 * i + 2], rgb[3 * i + 2]) << "mode " << mode << " pixel " << i;
+      ASSERT_EQ(rgba[4 * i + 3], 255) << "mode " << mode << " pixel " << i;
+    }
+    std::vector<std::uint8_t> untouched(8, 9);
+    pc.CaptureRowsRgba(height - 1, 2, untouched.data());
+    EXPECT_EQ(untouched, std::vector<std::uint8_t>(8, 9)) << "mode " << mode;
   }
 }
 

@@ -6,8 +6,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -240,24 +242,41 @@ void WebHost::SetButtons(unsigned short buttons) {
   pc_.SetMouseButtons((buttons & 1) != 0, (buttons & 2) != 0);
 }
 
+bool WebHost::ScreenChanged() {
+  const platform::VideoMode mode = pc_.Mode();
+  std::span<const std::uint8_t> memory;
+  std::span<const std::uint8_t> dac;
+  if (mode == platform::VideoMode::kVga13) {
+    memory = pc_.FrameBuffer();
+    // The DAC's entries are three bytes each, with nothing between them.
+    static_assert(sizeof(platform::DacTable) == 3 * 256);
+    dac = {reinterpret_cast<const std::uint8_t*>(pc_.Dac().data()), sizeof(platform::DacTable)};
+  } else if (mode == platform::VideoMode::kVesa111) {
+    memory = pc_.VideoMemory().first(std::size_t{2} * platform::EmulatedPc::kVesaWidth *
+                                     platform::EmulatedPc::kVesaHeight);
+  }
+  if (mode == shownMode_ && shownBytes_.size() == memory.size() + dac.size() &&
+      std::equal(memory.begin(), memory.end(), shownBytes_.begin()) &&
+      std::equal(dac.begin(), dac.end(), shownBytes_.begin() + memory.size())) {
+    return false;
+  }
+  shownMode_ = mode;
+  shownBytes_.assign(memory.begin(), memory.end());
+  shownBytes_.insert(shownBytes_.end(), dac.begin(), dac.end());
+  return true;
+}
+
 void WebHost::Present() {
   lastFrame_ = Clock::now();
-  pc_.CaptureScreen(image_);
-  // An editor waiting for input redraws the same picture every cycle; drawing
-  // it into the canvas again would only burn a core.
-  if (image_.width == shown_.width && image_.height == shown_.height && image_.rgb == shown_.rgb) {
-    return;
-  }
-  std::swap(image_, shown_);
-  const std::size_t pixels = static_cast<std::size_t>(shown_.width) * shown_.height;
-  rgba_.resize(pixels * 4);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    rgba_[4 * i] = shown_.rgb[3 * i];
-    rgba_[4 * i + 1] = shown_.rgb[3 * i + 1];
-    rgba_[4 * i + 2] = shown_.rgb[3 * i + 2];
-    rgba_[4 * i + 3] = 255;
-  }
-  retroray_show_frame(rgba_.data(), shown_.width, shown_.height);
+  // An editor waiting for input redraws the same picture every cycle, and a
+  // render between two showings may have changed nothing the screen shows:
+  // the canvas is drawn again only for a screen that has changed.
+  if (!ScreenChanged() && presentedOnce_) return;
+  presentedOnce_ = true;
+  const auto [width, height] = pc_.CaptureSize();
+  rgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  pc_.CaptureRowsRgba(0, height, rgba_.data());
+  retroray_show_frame(rgba_.data(), width, height);
 }
 
 void WebHost::Pump() {

@@ -72,15 +72,21 @@ class WebHost final : public platform::Host {
   using Clock = std::chrono::steady_clock;
   enum class State { kNone, kEditor, kBusy, kPicture };
   void Present();
+  // True when the screen differs from what was last shown (and is now shown).
+  bool ScreenChanged();
   void SetState(State state);
 
   static WebHost* current_;
   platform::EmulatedPc& pc_;
-  platform::ScreenImage image_;
-  platform::ScreenImage shown_;     // what the canvas shows now
-  std::vector<std::uint8_t> rgba_;  // the canvas's pixels, RGBA
-  Clock::time_point lastFrame_{};   // when the screen was last presented
-  Clock::time_point lastTurn_{};    // when the browser last had its turn
+  // What the screen shows now: its mode and the bytes it is made of (the
+  // frame buffer and the DAC, or the high-colour video memory); and its
+  // pixels as the canvas takes them.
+  platform::VideoMode shownMode_ = platform::VideoMode::kText;
+  std::vector<std::uint8_t> shownBytes_;
+  std::vector<std::uint8_t> rgba_;
+  bool presentedOnce_ = false;
+  Clock::time_point lastFrame_{};  // when the screen was last presented
+  Clock::time_point lastTurn_{};   // when the browser last had its turn
   unsigned pollsSinceClock_ = 0;
   State state_ = State::kNone;
   bool workSinceEditor_ = false;  // a render or preview since the editor last waited
