@@ -5,6 +5,7 @@
 // differently in another order comes out the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "tracer/camera_buffer.h"
 #include "tracer/intersect.h"
 #include "tracer/light_buffer.h"
+#include "tracer/packet_hit.h"
+#include "tracer/packet_shadows.h"
 #include "tracer/scene_builder.h"
 #include "tracer/vec_math.h"
 
@@ -172,6 +175,16 @@ TEST(CulledNearestHit, ExactTiesGoToTheEarlierKindThenTheLowerIndex) {
     for (const Vec3 camera : cameras) {
       const CameraBuffer buffer(room.scene, camera);  // as the renderers build it
       ASSERT_TRUE(buffer.HasGrid());
+      const auto expectSame = [](const Hit& got, const Hit& want, const std::string& row) {
+        EXPECT_EQ(got.kind, want.kind) << row;
+        EXPECT_EQ(got.index, want.index) << row;
+        EXPECT_EQ(got.face, want.face) << row;
+        EXPECT_EQ(Bits(got.distance), Bits(want.distance)) << row;
+      };
+      // Every tie of this camera, for the packets below.
+      std::vector<Vec3> directions;
+      std::vector<Hit> winners;
+      std::vector<std::string> rows;
       for (const Case& c : cases) {
         scene::Scene without = room.scene;
         MoveAway(without, c.tie.kind, c.tie.index);
@@ -198,11 +211,33 @@ TEST(CulledNearestHit, ExactTiesGoToTheEarlierKindThenTheLowerIndex) {
           EXPECT_EQ(full.face, c.tie.face) << row();
           // The ray is answered from its cell, and gives the same hit.
           EXPECT_NE(buffer.Cell(camera, d), nullptr) << row();
-          const Hit culled = NearestHit(room.scene, &buffer, camera, d);
-          EXPECT_EQ(culled.kind, full.kind) << row();
-          EXPECT_EQ(culled.index, full.index) << row();
-          EXPECT_EQ(culled.face, full.face) << row();
-          EXPECT_EQ(Bits(culled.distance), Bits(full.distance)) << row();
+          expectSame(NearestHit(room.scene, &buffer, camera, d), full, row());
+          directions.push_back(d);
+          winners.push_back(full);
+          rows.push_back(row());
+        }
+      }
+      // The packets of every lane path, with the buffer and without, in
+      // sizes 1 .. kMaxPacket in turn: a case's rays side by side, and rays
+      // of several cases, so of several cells, in one packet.
+      std::vector<LanePath> paths{LanePath::kFour};
+      if (CanRunLanes(LanePath::kEight)) paths.push_back(LanePath::kEight);
+      for (const LanePath path : paths) {
+        for (const CameraBuffer* b : {&buffer, static_cast<const CameraBuffer*>(nullptr)}) {
+          std::size_t first = 0;
+          for (int size = 1; first < directions.size(); size = size % kMaxPacket + 1) {
+            const int n = static_cast<int>(std::min<std::size_t>(size, directions.size() - first));
+            Hit hits[kMaxPacket];
+            NearestHits(room.scene, b, path, camera, &directions[first], n, hits);
+            for (int i = 0; i < n; ++i) {
+              const std::size_t ray = first + static_cast<std::size_t>(i);
+              expectSame(hits[i], winners[ray],
+                         rows[ray] + ", " + std::to_string(static_cast<int>(path)) +
+                             " lanes, a packet of " + std::to_string(n) +
+                             (b != nullptr ? " with the buffer" : " without it"));
+            }
+            first += static_cast<std::size_t>(n);
+          }
         }
       }
     }
@@ -324,6 +359,33 @@ TEST(CulledShadowScan, CrossingsAreMultipliedInTheFullScansOrder) {
   };
   for (int l = 0; l < kRows; ++l) check(l, 1);
   check(0, kRows);
+
+  // The point in every lane of packets of 1 .. kMaxPacket, on every lane
+  // path, with the buffer and without: each lane's factors are the full
+  // scan's towards every light.
+  std::vector<LanePath> paths{LanePath::kFour};
+  if (CanRunLanes(LanePath::kEight)) paths.push_back(LanePath::kEight);
+  Vec3 points[kMaxPacket];
+  bool lit[kMaxPacket];
+  for (int i = 0; i < kMaxPacket; ++i) {
+    points[i] = point;
+    lit[i] = true;
+  }
+  for (const LanePath path : paths) {
+    for (const LightBuffer* with : {&buffer, static_cast<const LightBuffer*>(nullptr)}) {
+      for (int count = 1; count <= kMaxPacket; ++count) {
+        float factors[kMaxPacket][kMaxPacketLights];
+        ASSERT_TRUE(PacketShadows(s, with, path, points, lit, count, factors));
+        for (int i = 0; i < count; ++i) {
+          for (int l = 0; l < kRows; ++l) {
+            EXPECT_EQ(Bits(factors[i][l]), Bits(expected[l]))
+                << rows[l].name << ": lane " << i << " of " << count << ", "
+                << static_cast<int>(path) << " lanes" << (with ? " with the buffer" : "");
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
