@@ -123,7 +123,13 @@ __attribute__((target("avx2"), flatten)) void HitsOfEight(const scene::Scene& sc
 #endif
 
 LanePath ChooseLanePath() {
+#if defined(__wasm__) && !defined(__wasm_simd128__)
+  // WebAssembly built without its SIMD would work four lanes one at a time:
+  // the one-ray search is quicker there.
+  LanePath path = LanePath::kOne;
+#else
   LanePath path = CanRunLanes(LanePath::kEight) ? LanePath::kEight : LanePath::kFour;
+#endif
   // A test's or a measurement's choice; one the processor cannot run, or
   // any other text, leaves the widest.
   if (const char* asked = std::getenv("RETRORAY_LANES")) {

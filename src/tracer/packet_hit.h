@@ -21,8 +21,9 @@ constexpr int kMaxPacket = 8;
 
 // Whether this build, on this processor, can run the path.
 bool CanRunLanes(LanePath path);
-// The widest path this processor runs, unless RETRORAY_LANES names another
-// (1, 4 or 8) that it can run; chosen once, at the first call.
+// The widest path this processor runs (the one-ray path in a WebAssembly
+// build without SIMD), unless RETRORAY_LANES names another (1, 4 or 8) that
+// it can run; chosen once, at the first call.
 LanePath DefaultLanePath();
 
 // The hits NearestHit(scene, buffer, origin, directions[i]) gives, for
