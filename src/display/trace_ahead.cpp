@@ -79,7 +79,9 @@ std::uint16_t TraceAhead::TakeAlone(int grid, int column, int row) {
   const int item = row * g.columns + column;
   if (grid == aloneGrid_) {
     for (int i = 0; i < aloneCount_; ++i) {
-      if (aloneItems_[i] == item) return aloneValues_[i];
+      if (aloneItems_[i] != item) continue;
+      aloneNext_ = i + 1;
+      return aloneValues_[i];
     }
   }
   // The renderer takes the cells in the grid's order: the next ones it takes
@@ -95,6 +97,7 @@ std::uint16_t TraceAhead::TakeAlone(int grid, int column, int row) {
     }
   }
   TracePacket(grid, aloneItems_, aloneCount_, aloneValues_);
+  aloneNext_ = 1;
   return aloneValues_[0];
 }
 

@@ -72,6 +72,12 @@ class TraceAhead {
       // system has stopped would.
       return Trace(grid, column, row);
     }
+    // With one thread the renderer takes the cells of the packet last traced
+    // in their order: the next one is usually the one asked for.
+    if (grid == aloneGrid_ && aloneNext_ < aloneCount_ &&
+        aloneItems_[aloneNext_] == row * grids_[static_cast<std::size_t>(grid)].columns + column) {
+      return aloneValues_[aloneNext_++];
+    }
     return TakeAlone(grid, column, row);
   }
   // The rest of the grid is not wanted (a key ended the pass): the helpers
@@ -109,6 +115,7 @@ class TraceAhead {
   // With one thread, the packet last traced: its grid, items and colours.
   int aloneGrid_ = -1;
   int aloneCount_ = 0;
+  int aloneNext_ = 0;  // the item of the packet that the next take is likely to ask for
   int aloneItems_[tracer::kMaxPacket] = {};
   std::uint16_t aloneValues_[tracer::kMaxPacket] = {};
   std::unique_ptr<OrderedWork> work_;  // last: its helpers stop before the buffers go
