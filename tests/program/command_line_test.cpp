@@ -636,7 +636,7 @@ TEST(ProgressLine, ASignalMidExportClearsTheLine) {
 // little of the work, so a time left told from the rows done would say at
 // half the rows that half the time had gone, when most of it is still to
 // come. The work is measured by the processor time the program has taken
-// when each line reaches the terminal, on one thread: from 20% on, the time
+// around each line's writing, on one thread: from 20% on, the time
 // left the shown share implies is within a quarter of the true one, while at
 // least a fifth of the work is still to come (past that, the clock's ticks
 // and the whole percentages are too coarse to tell). The shares are timed, and a
@@ -681,21 +681,28 @@ TEST(ProgressLine, TheTimeLeftFollowsTheWorkNotTheRows) {
                                 "position 0 1 20",
                                 "color 16 32 16",
                                 "end"}));
+  // The program's processor time is read each time the terminal gives the
+  // test text, so a line was written between the reading before it and the
+  // one after: on a busy machine the test may read the terminal long after
+  // the program wrote to it, and only the span holds the moment.
   struct Line {
     int percent;
-    double seconds;  // the program's processor time when the line came
+    double earliest, latest;  // the readings around the line's writing
   };
   // One run: its faults, none when the time left held.
   const auto faults = [&] {
     std::vector<Line> lines;
+    double lastReading = 0;
     const std::regex percent("(\\d+)% ");
     const TerminalRun run = RunOnATerminal(
         {"--threads", "1", "--export", "low.png", "--size", "640x480", "--samples", "7", "low.scn"},
         m.Dir(), [&](pid_t pid, std::string_view piece) {
+          const double now = ProcessSeconds(pid);
           const std::string text(piece);
           for (std::sregex_iterator it(text.begin(), text.end(), percent), end; it != end; ++it) {
-            lines.push_back({std::stoi((*it)[1]), ProcessSeconds(pid)});
+            lines.push_back({std::stoi((*it)[1]), lastReading, now});
           }
+          lastReading = now;
         });
     std::string found;
     // The first line, at 0%, comes as the first row is started.
@@ -703,17 +710,25 @@ TEST(ProgressLine, TheTimeLeftFollowsTheWorkNotTheRows) {
         lines.front().percent != 0) {
       return "status " + std::to_string(run.status) + ": " + run.output + "\n";
     }
-    const double start = lines.front().seconds, work = run.seconds - start;
+    const double start = lines.front().latest, work = run.seconds - start;
     int checked = 0;
     for (const Line& line : lines) {
-      const double done = (line.seconds - start) / work;
-      if (line.percent < 20 || line.percent > 99 || done > 0.8) continue;
+      const double earliest = (line.earliest - start) / work, latest = (line.latest - start) / work;
+      if (line.percent < 20 || line.percent > 99 || earliest > 0.8) continue;
       // The shown percentage is cut to a whole number: its middle.
       const double share = (line.percent + 0.5) / 100;
-      const double left = done * (1 - share) / share;
-      if (std::abs(left - (1 - done)) > (1 - done) / 4) {
+      // With a share `done` of the work done, the time left the line implies
+      // is off the true one by done / share - 1 of the whole; it holds when
+      // that is within a quarter of what is left, 1 - done. The miss less
+      // that allowance is convex in done, so over the span it is least at an
+      // end or where the share is the work done.
+      const auto holds = [share](double done) {
+        return std::abs(done / share - 1) <= (1 - done) / 4;
+      };
+      if (!(earliest <= share && share <= latest) && !holds(earliest) && !holds(latest)) {
         found += std::to_string(line.percent) + "% shown with " +
-                 std::to_string(std::lround(done * 100)) + "% of the work done; ";
+                 std::to_string(std::lround(earliest * 100)) + "% to " +
+                 std::to_string(std::lround(latest * 100)) + "% of the work done; ";
       }
       ++checked;
     }
