@@ -288,9 +288,11 @@ void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directio
 
 namespace {
 
-// Lane by lane, x > y and the lanes where it holds as masks.
-Int4 MaxInt4(Int4 x, Int4 y) { return SelectInt(x > y, x, y); }
-Int4 MinInt4(Int4 x, Int4 y) { return SelectInt(x < y, x, y); }
+// Lane by lane, x > y and the lanes where it holds as masks. A comparison's
+// lanes need not have Int4's type (in WebAssembly they are long, 32 bits as
+// well): they are read back as Int4's.
+Int4 MaxInt4(Int4 x, Int4 y) { return SelectInt(reinterpret_cast<Int4>(x > y), x, y); }
+Int4 MinInt4(Int4 x, Int4 y) { return SelectInt(reinterpret_cast<Int4>(x < y), x, y); }
 
 // scene::RoundToInt16 of each lane: NaN becomes 0, and the value is held to
 // the 16-bit range before it is rounded, which gives what rounding first and
