@@ -449,13 +449,19 @@ describe('the page\'s own files and messages', () => {
     await page.close();
   });
 
-  test('a browser without WebAssembly is told so', async () => {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
-    await page.goto(`${servers[false].url}index.html`);
-    assert.match(await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)),
-                 /no WebAssembly/);
-    await page.close();
+  test('a browser without WebAssembly, or without its SIMD, is told so', async () => {
+    const cases = [
+      { take: () => { delete window.WebAssembly; }, says: /has no WebAssembly/ },
+      // The page's probe, a module with a 128-bit value, is refused.
+      { take: () => { WebAssembly.validate = () => false; }, says: /has no SIMD/ },
+    ];
+    for (const { take, says } of cases) {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(take);
+      await page.goto(`${servers[false].url}index.html`);
+      assert.match(await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)), says);
+      await page.close();
+    }
   });
 });
 

@@ -1,6 +1,7 @@
 // Takes the README's picture of the web page: the system's headless chromium
-// on the built page (build-web/site/, served here on 127.0.0.1), the editor open on
-// the showcase scene with the mouse over Render.
+// on the built page (build-web/site/, served here on 127.0.0.1) as a visitor
+// first sees it, the scenes to choose from above the editor open on the
+// showcase scene, the mouse over Render.
 //   node tests/web/page_screenshot.mjs docs/web.png
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -21,11 +22,12 @@ const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-ba
               '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args,
-                                         defaultViewport: { width: 960, height: 860 } });
+                                         defaultViewport: { width: 1024, height: 900 } });
 try {
   const page = await browser.newPage();
-  await page.goto(`${url}index.html?scene=showcase.scn`);
-  await page.waitForFunction(() => window.Module && Module.waiting && Module.canvas.width === 320);
+  await page.goto(`${url}index.html`);
+  await page.waitForFunction(() => document.body.dataset.state === 'editor' &&
+                                   Array.from(document.images).every((i) => i.complete));
   const box = await (await page.$('#screen')).boundingBox();
   await page.mouse.move(box.x + (44.5 * box.width) / 320, box.y + (190.5 * box.height) / 200);
   await new Promise((r) => setTimeout(r, 500));

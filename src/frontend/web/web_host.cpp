@@ -230,8 +230,12 @@ void WebHost::MoveMouse(long x, long y) {
   double cssWidth = 0, cssHeight = 0;
   emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
   if (cssWidth < 1 || cssHeight < 1) return;
-  const double dx = static_cast<double>(x) * 640 / cssWidth;
-  const double dy = static_cast<double>(y) * 200 / cssHeight;
+  // The page gives the pointer in whole CSS pixels from the canvas's corner,
+  // cut down from where it is: the middle of that CSS pixel is the nearest
+  // guess, and a click on the middle of a screen pixel lands on that pixel
+  // whatever the enlargement (the canvas may sit at a fraction of a pixel).
+  const double dx = (static_cast<double>(x) + 0.5) * 640 / cssWidth;
+  const double dy = (static_cast<double>(y) + 0.5) * 200 / cssHeight;
   // Clamped before the conversion: a position far off the canvas must not
   // overflow an int; the driver clamps to its own range after.
   const auto clamp = [](double v) { return v < -1 ? -1 : v > 1000 ? 1000 : static_cast<int>(v); };

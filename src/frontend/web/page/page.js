@@ -28,6 +28,16 @@
     show('This browser has no WebAssembly, so retroray cannot run here.', true);
     return;
   }
+  // The tracer's four-lane steps are WebAssembly SIMD: a module of one
+  // function that makes a 128-bit value tells whether the browser has it.
+  const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
+                                     0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+  if (!WebAssembly.validate(kSimdProbe)) {
+    status.textContent = '';
+    show('This browser\'s WebAssembly has no SIMD (browsers since 2021 have it), so retroray ' +
+         'cannot run here.', true);
+    return;
+  }
 
   // --- The address ---
   // ?scene=NAME opens the scene in the editor, &nogui renders it; #s=DATA is a
@@ -131,6 +141,7 @@
       sceneList.append(item);
     }
     markChosen();
+    layOut();  // the screen now starts lower down
   }
   function markChosen() {
     for (const item of sceneList.children) {
@@ -155,14 +166,19 @@
   wholeScaling.checked = localStorage.getItem('retroray-whole-scaling') === '1';
 
   function layOut() {
-    if (!Module.calledRun) return;
+    if (!window.Module || !Module.calledRun) return;
     const ratio = window.devicePixelRatio || 1;
     const w = frame.width;
     const h = frame.height;
-    // Device pixels: the box's width, and the window's height less room for
-    // the status line.
+    // Device pixels: the box's width, and the window's height below the
+    // heading and the scenes less room for the status line, so that a visitor
+    // sees the page's top and the whole screen at once; but at least 60% of the
+    // window's height, so that a small window still shows the screen large
+    // enough to work in (the page then scrolls).
     const roomW = Math.max(1, Math.floor(screenBox.clientWidth * ratio));
-    const roomH = Math.max(1, Math.floor((window.innerHeight - 48) * ratio));
+    const top = screenBox.getBoundingClientRect().top + window.scrollY;
+    const below = Math.max(window.innerHeight - top - 48, 0.6 * window.innerHeight);
+    const roomH = Math.max(1, Math.floor(below * ratio));
     const out = Module._retroray_scale_screen(roomW, roomH, w, h, wholeScaling.checked ? 1 : 0);
     const [preX, preY, shownW, shownH] = [0, 1, 2, 3].map((i) => Module.getValue(out + 4 * i, 'i32'));
     if (canvas.width !== w * preX || canvas.height !== h * preY) {
