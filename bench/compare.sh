@@ -10,8 +10,11 @@
 #
 #   bench/compare.sh [runs]      (default 5; the median of the runs is used)
 #
-# The two programs take turns, run by run, after one run of each to warm up
-# whatever they read, so that a drift in the machine's speed falls on both.
+# The two programs take turns, so that a drift in the machine's speed falls
+# on both; each timed run comes straight after an untimed run of the same
+# program, since a run straight after the other program's (which leaves its
+# threads and memory to be cleared away) comes out slower than it is: here
+# retroray's batch render on all cores took half as long again.
 # Installs Debian's povray when it is missing, and builds retroray when
 # build/retroray does not exist yet. Other work on the machine makes the
 # times noisy: the load average is printed before and after.
@@ -76,10 +79,10 @@ works="all one big16 huge"
 echo "cores: $cores, runs: $runs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for w in $works; do
   : >"$work/rr_$w" >"$work/pov_$w"
-  time_retroray "$w" >/dev/null
-  time_povray "$w" >/dev/null
   for ((i = 0; i < runs; i++)); do
+    time_retroray "$w" >/dev/null
     time_retroray "$w" >>"$work/rr_$w"
+    time_povray "$w" >/dev/null
     time_povray "$w" >>"$work/pov_$w"
   done
 done
