@@ -70,11 +70,12 @@ void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const Surface
       positions[l] = scene.lights[first + l].position;
       toLights[l] = positions[l] - point;
     }
-    float shades[kLightGroup];
+    float scanned[kLightGroup];
+    const float* shades = scanned;
     if (given != nullptr) {
-      for (int l = 0; l < group; ++l) shades[l] = given[first - 1 + l];
+      shades = given + (first - 1);
     } else {
-      LightTransmissions(scene, in.lightBuffer, first, point, positions, group, shades);
+      LightTransmissions(scene, in.lightBuffer, first, point, positions, group, scanned);
     }
     Vec3x4 toLight;
     toLight.x = Float4{toLights[0].x, toLights[1].x, toLights[2].x, toLights[3].x};
