@@ -82,18 +82,18 @@ template <typename F, typename O>
 }
 
 // The same for the camera rays of a packet, lane by lane.
-template <typename L>
+template <typename L, typename P>
 [[gnu::always_inline]] inline void NearestLanes(const scene::Box& box, int i,
-                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+                                                const RayLanes<L, P>& rays, HitLanes<L>& best) {
   using F = typename L::F;
   BoxAxes(box, rays.origin, rays.dx, rays.dy, rays.dz,
-          [&](float oa, F dA, float a1, float a2, float ob, F db, float b1, float b2, float oc,
-              F dc, float c1, float c2, int firstFace) {
+          [&](P oa, F dA, float a1, float a2, P ob, F db, float b1, float b2, P oc, F dc, float c1,
+              float c2, int firstFace) {
             const typename L::I across = rays.live & (dA != 0);
             if (L::Bits(across) == 0) return;
             const float corners[2] = {a1, a2};
             for (int corner = 0; corner < 2; ++corner) {
-              const F t = FaceCrossing(corners[corner], oa, dA);
+              const F t = FaceCrossing(Spread<P>(corners[corner]), oa, dA);
               best.Take(
                   across & (t > 0) & best.Nearer(t) & OnBoxFace(t, ob, db, b1, b2, oc, dc, c1, c2),
                   t, static_cast<int>(HitKind::kBox), i, firstFace + corner);

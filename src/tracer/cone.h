@@ -90,14 +90,14 @@ template <typename F, typename S>
 }
 
 // The same for the camera rays of a packet, lane by lane.
-template <typename L>
+template <typename L, typename P>
 [[gnu::always_inline]] inline void NearestLanes(const scene::Cone& cone, int i,
-                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+                                                const RayLanes<L, P>& rays, HitLanes<L>& best) {
   using F = typename L::F;
   constexpr int kKind = static_cast<int>(HitKind::kCone);
-  const Vec3 oc = cone.position - rays.origin;
+  const auto oc = cone.position - rays.origin;
   const float k = cone.radius / cone.height;
-  const float top = oc.y + cone.height;
+  const P top = oc.y + cone.height;
   const typename L::I upright = rays.live & (rays.dy != 0);
   if (L::Bits(upright) != 0) {
     const F t = DiscCrossing(oc.y, rays.dy);
@@ -108,8 +108,9 @@ template <typename L>
     }
   }
   if (!ConeHasSide(k)) return;
-  const SideQuadratic<F> q =
-      ConeSide(oc, rays.dx, rays.dy, rays.dz, k, ConeRadiusAtOrigin(oc.y, k, cone.radius));
+  const P slope = Spread<P>(k);
+  const SideQuadratic<F, P> q = ConeSide(oc, rays.dx, rays.dy, rays.dz, slope,
+                                         ConeRadiusAtOrigin(oc.y, slope, Spread<P>(cone.radius)));
   const typename L::I side = rays.live & (q.disc > 0);
   if (L::Bits(side) == 0) return;
   // A lane along the slope has the one root.

@@ -59,17 +59,17 @@ template <typename V, typename F, typename S>
 }
 
 // The same for the camera rays of a packet, lane by lane.
-template <typename L>
+template <typename L, typename P>
 [[gnu::always_inline]] inline void NearestLanes(const scene::Cylinder& cylinder, int i,
-                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+                                                const RayLanes<L, P>& rays, HitLanes<L>& best) {
   using F = typename L::F;
   constexpr int kKind = static_cast<int>(HitKind::kCylinder);
-  const Vec3 oc = cylinder.position - rays.origin;
-  const float top = oc.y + cylinder.height;
+  const auto oc = cylinder.position - rays.origin;
+  const P top = oc.y + cylinder.height;
   const float r2 = cylinder.radius * cylinder.radius;
   const typename L::I upright = rays.live & (rays.dy != 0);
   if (L::Bits(upright) != 0) {
-    const float heights[2] = {oc.y, top};
+    const P heights[2] = {oc.y, top};
     for (int cap = 0; cap < 2; ++cap) {
       const F t = DiscCrossing(heights[cap], rays.dy);
       best.Take(upright & (t > kMinCurvedT) & best.Nearer(t) &
@@ -77,7 +77,7 @@ template <typename L>
                 t, kKind, i, cap + 1);
     }
   }
-  const SideQuadratic<F> q = CylinderSide(oc, rays.dx, rays.dz, cylinder.radius);
+  const SideQuadratic<F, P> q = CylinderSide(oc, rays.dx, rays.dz, Spread<P>(cylinder.radius));
   const typename L::I side = rays.live & (q.disc > 0);
   if (L::Bits(side) == 0) return;
   const RootPair<F> roots = Roots(q.qa, q.qb, L::Sqrt(L::Select(side, q.disc, F{})));

@@ -69,34 +69,6 @@ inline constexpr KindRules kRules{};
 
 using Mask4 = Int4;  // every bit of a lane set where the lane's test holds
 
-// A point of each lane: the packets of camera rays scan the segments from
-// their hit points, one a lane, towards one light. Worked component by
-// component like Vec3.
-template <typename P>
-struct Point3 {
-  P x{}, y{}, z{};
-};
-template <typename P>
-[[gnu::always_inline]] inline Point3<P> operator-(Vec3 a, const Point3<P>& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-template <typename P>
-[[gnu::always_inline]] inline P DotVec3(Vec3 a, const Point3<P>& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// A value of the scene as the type P of what depends on the point: itself
-// for one point, in every lane for a point a lane (v - 0 is v exactly, the
-// sign of a zero included).
-template <typename P>
-[[gnu::always_inline]] inline P Spread(float v) {
-  if constexpr (std::is_same_v<P, float>) {
-    return v;
-  } else {
-    return v - P{};
-  }
-}
-
 // Segments in the lanes of L: from one point (P float, the point's
 // components the same for every lane) or from a point a lane (P the lanes'
 // vector), each towards its light. The kinds' shadow tests are templates on

@@ -13,8 +13,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "tracer/float4.h"
+#include "tracer/intersect.h"
 #include "tracer/vec3.h"
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
@@ -82,12 +84,41 @@ template <typename I>
   return (a & mask) | (b & ~mask);
 }
 
-// The camera rays of a packet: one origin, a unit direction per lane.
-// `live` is set for the lanes that hold a ray (the others hold copies of
-// lane 0's and are never read back).
-template <typename L>
+// A point of each lane: the packets scan the shadow segments from their
+// rays' hit points, one a lane, and follow mirrored rays from them. Worked
+// component by component like Vec3.
+template <typename P>
+struct Point3 {
+  P x{}, y{}, z{};
+};
+template <typename P>
+[[gnu::always_inline]] inline Point3<P> operator-(Vec3 a, const Point3<P>& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+template <typename P>
+[[gnu::always_inline]] inline P DotVec3(Vec3 a, const Point3<P>& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A value of the scene as the type P of what depends on the point: itself
+// for one point, in every lane for a point a lane (v - 0 is v exactly, the
+// sign of a zero included).
+template <typename P>
+[[gnu::always_inline]] inline P Spread(float v) {
+  if constexpr (std::is_same_v<P, float>) {
+    return v;
+  } else {
+    return v - P{};
+  }
+}
+
+// The rays of a packet: one origin for all (P float: the camera's) or one a
+// lane (P the lanes' vector), a unit direction per lane. `live` is set for
+// the lanes that hold a ray (the others hold copies of lane 0's and are
+// never read back).
+template <typename L, typename P = float>
 struct RayLanes {
-  Vec3 origin;
+  std::conditional_t<std::is_same_v<P, float>, Vec3, Point3<P>> origin;
   typename L::F dx{}, dy{}, dz{};
   typename L::I live{};
 };
@@ -106,6 +137,15 @@ struct HitLanes {
     kind = SelectInt(take, typename L::I{} + objectKind, kind);
     index = SelectInt(take, typename L::I{} + i, index);
     face = SelectInt(take, typename L::I{} + f, face);
+  }
+  // The first count lanes' hits.
+  void Give(Hit* hits, int count) const {
+    for (int l = 0; l < count; ++l) {
+      hits[l].kind = static_cast<HitKind>(kind[l]);
+      hits[l].index = static_cast<std::int16_t>(index[l]);
+      hits[l].face = static_cast<std::int16_t>(face[l]);
+      hits[l].distance = distance[l];
+    }
   }
   // Nearer for each lane: strictly nearer than the best, or no best yet.
   [[gnu::always_inline]] typename L::I Nearer(typename L::F t) const {

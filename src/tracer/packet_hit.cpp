@@ -24,9 +24,9 @@ namespace tracer {
 namespace {
 
 // Every object of one kind in index order.
-template <typename L, typename K>
-[[gnu::always_inline]] inline void AllOfKind(const scene::Scene& scene, K, const RayLanes<L>& rays,
-                                             HitLanes<L>& best) {
+template <typename L, typename P, typename K>
+[[gnu::always_inline]] inline void AllOfKind(const scene::Scene& scene, K,
+                                             const RayLanes<L, P>& rays, HitLanes<L>& best) {
   const auto& table = scene.*K::table;
   const int n = RecordCount(table, scene.counts.*K::count);
   for (int i = 1; i <= n; ++i) NearestLanes(table[i], i, rays, best);
@@ -97,12 +97,32 @@ template <typename L>
       AllOfKind(scene, k, rays, best);
     }
   });
-  for (int l = 0; l < count; ++l) {
-    hits[l].kind = static_cast<HitKind>(best.kind[l]);
-    hits[l].index = static_cast<std::int16_t>(best.index[l]);
-    hits[l].face = static_cast<std::int16_t>(best.face[l]);
-    hits[l].distance = best.distance[l];
+  best.Give(hits, count);
+}
+
+// The same for rays from an origin a lane, every object tested (the camera
+// buffer serves the camera's position alone).
+template <typename L>
+[[gnu::always_inline]] inline void PacketHitsFrom(const scene::Scene& scene, const Vec3* origins,
+                                                  const Vec3* directions, int count, Hit* hits) {
+  RayLanes<L, typename L::F> rays;
+  typename L::I lane{};
+  for (int l = 0; l < L::kWidth; ++l) {
+    const int from = l < count ? l : 0;
+    rays.origin.x[l] = origins[from].x;
+    rays.origin.y[l] = origins[from].y;
+    rays.origin.z[l] = origins[from].z;
+    rays.dx[l] = directions[from].x;
+    rays.dy[l] = directions[from].y;
+    rays.dz[l] = directions[from].z;
+    lane[l] = l;
   }
+  rays.live = lane < count;
+  HitLanes<L> best;
+  scene::Kinds::ForEach([&](auto k) __attribute__((always_inline)) {
+    if constexpr (scene::kIsSolid<typename decltype(k)::Record>) AllOfKind(scene, k, rays, best);
+  });
+  best.Give(hits, count);
 }
 
 void HitsOfFour(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
@@ -110,10 +130,22 @@ void HitsOfFour(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 orig
   PacketHits<Lanes4>(scene, buffer, origin, directions, count, hits);
 }
 
+void HitsFromOfFour(const scene::Scene& scene, const Vec3* origins, const Vec3* directions,
+                    int count, Hit* hits) {
+  PacketHitsFrom<Lanes4>(scene, origins, directions, count, hits);
+}
+
 #if defined(RETRORAY_HAS_LANES8)
-// Everything it calls is inlined into it, so the AVX2 instructions stay
-// inside this one function and run only where the processor has them.
-// No fused multiply-add: AVX2 alone does not enable it.
+// Everything these call is inlined into them, so the AVX2 instructions stay
+// inside them and run only where the processor has them. No fused
+// multiply-add: AVX2 alone does not enable it.
+__attribute__((target("avx2"), flatten)) void HitsFromOfEight(const scene::Scene& scene,
+                                                              const Vec3* origins,
+                                                              const Vec3* directions, int count,
+                                                              Hit* hits) {
+  PacketHitsFrom<Lanes8>(scene, origins, directions, count, hits);
+}
+
 __attribute__((target("avx2"), flatten)) void HitsOfEight(const scene::Scene& scene,
                                                           const CameraBuffer* buffer, Vec3 origin,
                                                           const Vec3* directions, int count,
@@ -177,6 +209,28 @@ void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath
       case LanePath::kEight:
 #if defined(RETRORAY_HAS_LANES8)
         HitsOfEight(scene, buffer, origin, directions + first, n, hits + first);
+#endif
+        break;
+    }
+  }
+}
+
+void NearestHitsFrom(const scene::Scene& scene, LanePath path, const Vec3* origins,
+                     const Vec3* directions, int count, Hit* hits) {
+  if (!CanRunLanes(path)) path = LanePath::kOne;
+  const int width = static_cast<int>(path);
+  for (int first = 0; first < count; first += width) {
+    const int n = count - first < width ? count - first : width;
+    switch (path) {
+      case LanePath::kOne:
+        hits[first] = NearestHit(scene, origins[first], directions[first]);
+        break;
+      case LanePath::kFour:
+        HitsFromOfFour(scene, origins + first, directions + first, n, hits + first);
+        break;
+      case LanePath::kEight:
+#if defined(RETRORAY_HAS_LANES8)
+        HitsFromOfEight(scene, origins + first, directions + first, n, hits + first);
 #endif
         break;
     }

@@ -32,4 +32,10 @@ LanePath DefaultLanePath();
 void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath path, Vec3 origin,
                  const Vec3* directions, int count, Hit* hits);
 
+// The hits NearestHit(scene, origins[i], directions[i]) gives, for `count`
+// rays (1 .. kMaxPacket) of unit direction from origins of their own (the
+// mirrored rays of a packet), on `path`.
+void NearestHitsFrom(const scene::Scene& scene, LanePath path, const Vec3* origins,
+                     const Vec3* directions, int count, Hit* hits);
+
 }  // namespace tracer

@@ -24,9 +24,9 @@ inline constexpr KindRules kRules<scene::Plane>{
   return t > 0 && TakeIfNearer(t, best);
 }
 
-template <typename L>
+template <typename L, typename P>
 [[gnu::always_inline]] inline void NearestLanes(const scene::Plane& plane, int i,
-                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+                                                const RayLanes<L, P>& rays, HitLanes<L>& best) {
   const typename L::F denom = DotDirection(plane.normal, rays.dx, rays.dy, rays.dz);
   const typename L::I facing = rays.live & (denom < 0);
   if (L::Bits(facing) == 0) return;

@@ -128,12 +128,12 @@ struct SphereQuad {
 }
 
 // The one-sphere test for the camera rays of a packet, lane by lane.
-template <typename L>
+template <typename L, typename P>
 [[gnu::always_inline]] inline void NearestLanes(const scene::Sphere& sphere, int i,
-                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+                                                const RayLanes<L, P>& rays, HitLanes<L>& best) {
   using F = typename L::F;
-  const Vec3 oc = sphere.position - rays.origin;
-  const float c = SphereC(oc, sphere.radius);
+  const auto oc = sphere.position - rays.origin;
+  const P c = SphereC(oc, Spread<P>(sphere.radius));
   const F b = DotDirection(oc, rays.dx, rays.dy, rays.dz);
   const F disc = NearestDiscriminant(b, c);
   const typename L::I some = rays.live & (disc > 0);

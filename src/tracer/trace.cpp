@@ -252,6 +252,10 @@ Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std:
   return s.acc;
 }
 
+// The fewest points whose shadows a packet scans together (measured on the
+// benchmark scene: with fewer the scalar scans were the quicker).
+constexpr int kFewestTogether = 3;
+
 void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
                         Rgb* colors) {
   count = std::clamp(count, 0, kMaxPacket);
@@ -265,26 +269,42 @@ void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directio
   Hit hits[kMaxPacket];
   // Without a grid NearestOf searches in full, as NearestHits does without one.
   NearestHits(in.scene, in.cameraBuffer, in.lanes, origin, unit, count, hits);
-  // The first pass of every ray up to its lights, their shadows taken for
-  // all the rays' hit points at once, then each ray on its own.
-  SurfaceSample surfaces[kMaxPacket];
-  Vec3 points[kMaxPacket];
-  bool lit[kMaxPacket] = {};
-  for (int i = 0; i < count; ++i) {
-    lit[i] = ReachHit(in, rays[i], hits[i], surfaces[i]);
-    points[i] = rays[i].origin;
-  }
-  float shades[kMaxPacket][kMaxPacketLights];
-  const bool together =
-      PacketShadows(in.scene, in.lightBuffer, in.lanes, points, lit, count, shades);
-  for (int i = 0; i < count; ++i) {
-    Shading& s = rays[i];
-    if (lit[i] && FinishPass(in, s, surfaces[i], together ? shades[i] : nullptr, 0)) {
-      NormalizeVec3(s.direction);
-      ShadeFrom(in, s, NearestOf(in, s.origin, s.direction), 0);
+  // Pass by pass, the rays still going (active, hits[j] the hit of ray
+  // active[j]) reach their hits, their shadows are taken for all their hit
+  // points at once, and those a mirror sends on find their next hits
+  // together, each from its own hit point (the camera buffer, for the
+  // camera's position alone, would give the same hits). Each ray's steps
+  // are those of its own loop; a transmitted ray is traced on its own.
+  int active[kMaxPacket];
+  for (int i = 0; i < count; ++i) active[i] = i;
+  for (int n = count; n > 0;) {
+    SurfaceSample surfaces[kMaxPacket];
+    Vec3 points[kMaxPacket];
+    bool lit[kMaxPacket] = {};
+    for (int j = 0; j < n; ++j) {
+      lit[j] = ReachHit(in, rays[active[j]], hits[j], surfaces[j]);
+      points[j] = rays[active[j]].origin;
     }
-    colors[i] = s.acc;
+    // A scan a light at a time for the points together pays for itself from
+    // a few points on; fewer take the scan of their own lights together.
+    float shades[kMaxPacket][kMaxPacketLights];
+    const bool together = n >= kFewestTogether &&
+                          PacketShadows(in.scene, in.lightBuffer, in.lanes, points, lit, n, shades);
+    Vec3 from[kMaxPacket], towards[kMaxPacket];
+    int going = 0;
+    for (int j = 0; j < n; ++j) {
+      Shading& s = rays[active[j]];
+      if (lit[j] && FinishPass(in, s, surfaces[j], together ? shades[j] : nullptr, 0)) {
+        NormalizeVec3(s.direction);
+        active[going] = active[j];
+        from[going] = s.origin;
+        towards[going++] = s.direction;
+      }
+    }
+    n = going;
+    if (n > 0) NearestHitsFrom(in.scene, in.lanes, from, towards, n, hits);
   }
+  for (int i = 0; i < count; ++i) colors[i] = rays[i].acc;
 }
 
 namespace {

@@ -102,9 +102,9 @@ template <typename F>
 
 // The same for the camera rays of a packet, lane by lane: the hit point is
 // o + t * d in each lane, as the one ray's.
-template <typename L>
+template <typename L, typename P>
 [[gnu::always_inline]] inline void NearestLanes(const scene::Triangle& triangle, int i,
-                                                const RayLanes<L>& rays, HitLanes<L>& best) {
+                                                const RayLanes<L, P>& rays, HitLanes<L>& best) {
   using F = typename L::F;
   const F denom = DotDirection(triangle.normal, rays.dx, rays.dy, rays.dz);
   const typename L::I facing = rays.live & (denom < 0);
@@ -112,7 +112,7 @@ template <typename L>
   const F t = PlaneCrossing(triangle.normal, triangle.d, rays.origin, denom);
   const typename L::I ahead = facing & (t > 0) & best.Nearer(t);
   if (L::Bits(ahead) == 0) return;
-  const Vec3 o = rays.origin;
+  const auto& o = rays.origin;
   const typename L::I inside =
       InsideTriangle(triangle, o.x + t * rays.dx, o.y + t * rays.dy, o.z + t * rays.dz);
   best.Take(ahead & inside, t, static_cast<int>(HitKind::kTriangle), i, 0);

@@ -103,6 +103,52 @@ TEST(NearestHits, EveryPathFindsTheOneRaySearchsHitsOnTheExampleScenes) {
   }
 }
 
+// Rays from origins of their own, as a mirror sends them on: from hit
+// points of camera rays and from anywhere, in packets of every size.
+void CompareFrom(const scene::Scene& s, const std::vector<Vec3>& origins,
+                 std::vector<Vec3> directions, Counts& counts) {
+  for (Vec3& d : directions) NormalizeVec3(d);
+  for (const LanePath path : LanePaths()) {
+    std::size_t first = 0;
+    for (int size = 1; first < directions.size(); size = size % kMaxPacket + 1) {
+      const int n = static_cast<int>(std::min<std::size_t>(size, directions.size() - first));
+      Hit hits[kMaxPacket];
+      NearestHitsFrom(s, path, &origins[first], &directions[first], n, hits);
+      for (int i = 0; i < n; ++i) {
+        const std::size_t k = first + static_cast<std::size_t>(i);
+        const Hit want = NearestHit(s, origins[k], directions[k]);
+        counts.hits += want.kind != HitKind::kNone;
+        ++counts.rays;
+        ASSERT_TRUE(SameHit(hits[i], want)) << static_cast<int>(path) << " lanes, ray " << k;
+      }
+      first += static_cast<std::size_t>(n);
+    }
+  }
+}
+
+TEST(NearestHitsFrom, EveryPathFindsTheOneRaySearchsHitsFromOriginsOfTheirOwn) {
+  for (const auto& [name, s] : tracer_test::TestScenes()) {
+    SCOPED_TRACE(name);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> unit(-1, 1), far(-20, 20);
+    std::vector<Vec3> origins, directions;
+    for (int k = 0; k < 1500; ++k) {
+      // A hit point of a camera ray, mirrored about a random normal, or a
+      // ray from anywhere.
+      Vec3 d = ToVec3(unit(random), unit(random), 1);
+      NormalizeVec3(d);
+      const Hit hit = NearestHit(s, {0, 0, 0}, d);
+      const bool onSurface = k % 3 != 0 && hit.kind != HitKind::kNone;
+      origins.push_back(onSurface ? hit.distance * d
+                                  : ToVec3(far(random), far(random), far(random)));
+      directions.push_back(ToVec3(unit(random), unit(random), unit(random)));
+    }
+    Counts counts;
+    CompareFrom(s, origins, directions, counts);
+    EXPECT_GT(counts.hits, counts.rays / 20) << counts.rays;
+  }
+}
+
 TEST(NearestHits, EveryPathFindsTheOneRaySearchsHitsWhereTheTestsBranch) {
   SceneBuilder b;
   b.Plane({0, 1, 0}, -4);
@@ -150,6 +196,12 @@ TEST(NearestHits, EveryPathFindsTheOneRaySearchsHitsWhereTheTestsBranch) {
     Counts counts;
     ComparePackets(s, buffer, camera, directions, counts);
     EXPECT_GT(counts.hits, counts.rays / 2) << counts.rays;
+    // The same directions from origins of their own about the camera.
+    std::vector<Vec3> origins;
+    for (std::size_t k = 0; k < directions.size(); ++k) {
+      origins.push_back(k % 2 == 0 ? camera : camera + ToVec3(unit(random), unit(random), 0));
+    }
+    CompareFrom(s, origins, directions, counts);
   }
 }
 
