@@ -185,39 +185,39 @@ bool ReachHit(const TraceInputs& in, Shading& s, const Hit& hit, SurfaceSample& 
   return true;
 }
 
-// The rest of the pass: the lights (their shadow factors given, or null to
-// work them here), transparency, the share of this pass and the mirrored
-// direction; false when the loop ends here.
-bool FinishPass(const TraceInputs& in, Shading& s, const SurfaceSample& surface,
-                const float* shades, std::int16_t depth) {
+// The colour of the surface at the pass's hit in its lights (their shadow
+// factors given, or null to work them here), before any transparency.
+Rgb LocalColour(const TraceInputs& in, const Shading& s, const SurfaceSample& surface,
+                const float* shades) {
   Rgb diffuse, specular;
-  const Vec3 d = s.direction;
-  const Vec3 point = s.origin;
-  const float nextWeight = surface.reflectivity * s.weight;
-  LightPoint(in, point, d, surface, shades, diffuse, specular);
-
+  LightPoint(in, s.origin, s.direction, surface, shades, diffuse, specular);
   // Light colours are on the scale of the divisors: (32, 64, 32) falling
   // square on a surface reproduces its base colour.
   Rgb local;
   local.red = static_cast<float>(surface.baseColor[0]) * diffuse.red / 32 + specular.red;
   local.green = static_cast<float>(surface.baseColor[1]) * diffuse.green / 64 + specular.green;
   local.blue = static_cast<float>(surface.baseColor[2]) * diffuse.blue / 32 + specular.blue;
+  return local;
+}
 
-  const float t = surface.transmission;
-  if (t > 0) {
-    // The ray through the surface starts one unit beyond the hit point, so
-    // a transparent object thinner than that shows no back surface.
-    Vec3 throughOrigin = point + d;
-    Vec3 throughDirection = d;
-    std::int16_t tr = 0, tg = 0, tb = 0;
-    TraceRay(in, throughOrigin, throughDirection, tr, tg, tb, static_cast<std::int16_t>(depth + 1));
-    local.red = (1 - t) * local.red + t * static_cast<float>(tr);
-    local.green = (1 - t) * local.green + t * static_cast<float>(tg);
-    local.blue = (1 - t) * local.blue + t * static_cast<float>(tb);
-  }
+// The ray through a transparent surface starts one unit beyond the hit
+// point along the same direction, so a transparent object thinner than that
+// shows no back surface.
+Vec3 ThroughOrigin(const Shading& s) { return s.origin + s.direction; }
 
-  // Each mirrored pass replaces the share `weight` of everything so far.
+// The share t of the colour seen through the surface (TraceRay's, rounded).
+void SeenThrough(Rgb& local, float t, const RayColor& through) {
+  local.red = (1 - t) * local.red + t * static_cast<float>(through.red);
+  local.green = (1 - t) * local.green + t * static_cast<float>(through.green);
+  local.blue = (1 - t) * local.blue + t * static_cast<float>(through.blue);
+}
+
+// The end of the pass: its colour replaces the share `weight` of everything
+// so far, and the ray turns to its mirrored direction; false when the loop
+// ends here.
+bool EndPass(Shading& s, const SurfaceSample& surface, const Rgb& local) {
   const float weight = s.weight;
+  const float nextWeight = surface.reflectivity * weight;
   s.acc.red = (1 - weight) * s.acc.red + weight * local.red;
   s.acc.green = (1 - weight) * s.acc.green + weight * local.green;
   s.acc.blue = (1 - weight) * s.acc.blue + weight * local.blue;
@@ -229,13 +229,30 @@ bool FinishPass(const TraceInputs& in, Shading& s, const SurfaceSample& surface,
   return s.weight > 0 && s.passes < kMaxBounces;
 }
 
+// The rest of the pass for one ray: its lights, the ray through a
+// transparent surface traced there and then, and the end.
+bool FinishPass(const TraceInputs& in, Shading& s, const SurfaceSample& surface,
+                std::int16_t depth) {
+  Rgb local = LocalColour(in, s, surface, nullptr);
+  const float t = surface.transmission;
+  if (t > 0) {
+    Vec3 throughOrigin = ThroughOrigin(s);
+    Vec3 throughDirection = s.direction;
+    RayColor through;
+    TraceRay(in, throughOrigin, throughDirection, through.red, through.green, through.blue,
+             static_cast<std::int16_t>(depth + 1));
+    SeenThrough(local, t, through);
+  }
+  return EndPass(s, surface, local);
+}
+
 // The loop from a hit on, the ray's direction normalised and `hit` its
 // nearest hit: each mirrored pass normalises its direction and finds its
 // own.
 void ShadeFrom(const TraceInputs& in, Shading& s, Hit hit, std::int16_t depth) {
   for (;;) {
     SurfaceSample surface;
-    if (!ReachHit(in, s, hit, surface) || !FinishPass(in, s, surface, nullptr, depth)) return;
+    if (!ReachHit(in, s, hit, surface) || !FinishPass(in, s, surface, depth)) return;
     NormalizeVec3(s.direction);
     hit = NearestOf(in, s.origin, s.direction);
   }
@@ -252,30 +269,39 @@ Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std:
   return s.acc;
 }
 
+namespace {
+
 // The fewest points whose shadows a packet scans together (measured on the
 // benchmark scene: with fewer the scalar scans were the quicker).
 constexpr int kFewestTogether = 3;
 
-void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
-                        Rgb* colors) {
+// TraceRayUnrounded of `count` rays (up to kMaxPacket) at `depth`, from
+// origins[i] (or all from the camera's position, origins[0], which the
+// camera buffer serves), as a packet: pass by pass the rays still going
+// reach their hits, take their shadows for all their hit points at once,
+// trace the rays through transparent surfaces as a packet of their own one
+// level down, and find the hits of the rays their mirrors send on together,
+// each from its own hit point (the camera buffer would give the same hits).
+// Each ray's steps are those of its own loop.
+void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
+                 const Vec3* directions, int count, std::int16_t depth, Rgb* colors) {
   count = std::clamp(count, 0, kMaxPacket);
   Shading rays[kMaxPacket];
-  Vec3 unit[kMaxPacket];
+  Vec3 from[kMaxPacket], towards[kMaxPacket];
   for (int i = 0; i < count; ++i) {
-    unit[i] = directions[i];
-    NormalizeVec3(unit[i]);
-    rays[i] = Shading(origin, unit[i]);
+    towards[i] = directions[i];
+    NormalizeVec3(towards[i]);
+    from[i] = fromCamera ? origins[0] : origins[i];
+    rays[i] = Shading(from[i], towards[i]);
   }
   Hit hits[kMaxPacket];
-  // Without a grid NearestOf searches in full, as NearestHits does without one.
-  NearestHits(in.scene, in.cameraBuffer, in.lanes, origin, unit, count, hits);
-  // Pass by pass, the rays still going (active, hits[j] the hit of ray
-  // active[j]) reach their hits, their shadows are taken for all their hit
-  // points at once, and those a mirror sends on find their next hits
-  // together, each from its own hit point (the camera buffer, for the
-  // camera's position alone, would give the same hits). Each ray's steps
-  // are those of its own loop; a transmitted ray is traced on its own.
-  int active[kMaxPacket];
+  if (fromCamera) {
+    // Without a grid NearestOf searches in full, as NearestHits does without one.
+    NearestHits(in.scene, in.cameraBuffer, in.lanes, from[0], towards, count, hits);
+  } else {
+    NearestHitsFrom(in.scene, in.lanes, from, towards, count, hits);
+  }
+  int active[kMaxPacket];  // the rays still going; hits[j] is ray active[j]'s
   for (int i = 0; i < count; ++i) active[i] = i;
   for (int n = count; n > 0;) {
     SurfaceSample surfaces[kMaxPacket];
@@ -290,11 +316,35 @@ void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directio
     float shades[kMaxPacket][kMaxPacketLights];
     const bool together = n >= kFewestTogether &&
                           PacketShadows(in.scene, in.lightBuffer, in.lanes, points, lit, n, shades);
-    Vec3 from[kMaxPacket], towards[kMaxPacket];
+    Rgb local[kMaxPacket];
+    int through[kMaxPacket];  // the rays (by j) whose surface lets light through
+    int seen = 0;
+    for (int j = 0; j < n; ++j) {
+      if (!lit[j]) continue;
+      local[j] = LocalColour(in, rays[active[j]], surfaces[j], together ? shades[j] : nullptr);
+      if (surfaces[j].transmission > 0) {
+        from[seen] = ThroughOrigin(rays[active[j]]);
+        towards[seen] = rays[active[j]].direction;
+        through[seen++] = j;
+      }
+    }
+    // At the depth limit the colour through the surface is black, as
+    // TraceRay leaves it.
+    if (seen > 0) {
+      RayColor behind[kMaxPacket] = {};
+      if (depth + 1 < kMaxTraceDepth) {
+        Rgb sums[kMaxPacket];
+        TracePacket(in, from, false, towards, seen, static_cast<std::int16_t>(depth + 1), sums);
+        ToRayColors(sums, seen, behind);
+      }
+      for (int k = 0; k < seen; ++k) {
+        SeenThrough(local[through[k]], surfaces[through[k]].transmission, behind[k]);
+      }
+    }
     int going = 0;
     for (int j = 0; j < n; ++j) {
       Shading& s = rays[active[j]];
-      if (lit[j] && FinishPass(in, s, surfaces[j], together ? shades[j] : nullptr, 0)) {
+      if (lit[j] && EndPass(s, surfaces[j], local[j])) {
         NormalizeVec3(s.direction);
         active[going] = active[j];
         from[going] = s.origin;
@@ -305,6 +355,13 @@ void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directio
     if (n > 0) NearestHitsFrom(in.scene, in.lanes, from, towards, n, hits);
   }
   for (int i = 0; i < count; ++i) colors[i] = rays[i].acc;
+}
+
+}  // namespace
+
+void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
+                        Rgb* colors) {
+  TracePacket(in, &origin, true, directions, count, 0, colors);
 }
 
 namespace {

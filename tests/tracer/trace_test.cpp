@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,48 @@ TEST(ToRayColors, EachIsToRayColor) {
   for (std::size_t i = 0; i < sums.size(); ++i) {
     ASSERT_TRUE(SameColor(colors[i], ToRayColor(sums[i].red, sums[i].green, sums[i].blue)))
         << sums[i].red << ", " << sums[i].green << ", " << sums[i].blue;
+  }
+}
+
+// A packet of rays on every lane path gives each ray TraceRay's colour, in
+// a scene where rays pass through nested glass down to the depth limit and
+// bounce between mirrors up to the bounce limit, with highlights, lit from
+// several sides: every way a packet splits and joins again.
+TEST(TraceRays, EachRayIsTraceRaysOwn) {
+  TraceWorld world;
+  scene::SurfaceProps glass = tracer_test::WithOpacity(0.4f);
+  glass.specularExponent = 12;
+  glass.specularStrength = 0.5f;
+  scene::SurfaceProps mirror = Opaque(20, 40, 20);
+  mirror.reflectivity = 0.9f;
+  for (float r = 3; r >= 1; r -= 0.5f) world.builder.Sphere({0, 0, 10}, r, glass);
+  world.builder.Plane({0, 0, -1}, -14, mirror);
+  world.builder.Plane({0, 0, 1}, -2, mirror);
+  world.builder.Box({-6, -2, 6}, {-4, 2, 8}, mirror);
+  world.builder.Cylinder({4, -3, 9}, 1, 5, glass);
+  world.builder.Light({0, 8, 0});
+  world.builder.Light({-8, 0, 12});
+  world.builder.Light({6, -4, 4});
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-0.8f, 0.8f);
+  std::vector<Vec3> directions;
+  for (int k = 0; k < 400; ++k) directions.push_back({unit(random), unit(random), 1});
+  for (const LanePath path : {LanePath::kOne, LanePath::kFour, LanePath::kEight}) {
+    if (!CanRunLanes(path)) continue;
+    TraceInputs in = world.Inputs();
+    in.lanes = path;
+    for (std::size_t first = 0, size = 1; first < directions.size();
+         first += size, size = size % kMaxPacket + 1) {
+      const int n = static_cast<int>(std::min(size, directions.size() - first));
+      RayColor colors[kMaxPacket];
+      TraceRays(in, {0, 0, 0}, &directions[first], n, colors);
+      for (int i = 0; i < n; ++i) {
+        const Traced want =
+            Trace(world, {0, 0, 0}, directions[first + static_cast<std::size_t>(i)]);
+        ASSERT_TRUE(SameColor(colors[i], want.color))
+            << static_cast<int>(path) << " lanes, ray " << first + static_cast<std::size_t>(i);
+      }
+    }
   }
 }
 
