@@ -37,8 +37,6 @@ namespace {
 //
 // Every margin is doubled (kSafety) before use.
 
-constexpr float kUnitSlack = 0x1p-20f;
-
 }  // namespace
 
 CameraBuffer::CameraBuffer(const scene::Scene& scene, Vec3 origin, Options options)
@@ -75,21 +73,6 @@ const std::uint64_t* CameraBuffer::Cell(Vec3 origin, Vec3 direction) const {
   const auto fits = [](float c) { return c == 0 || std::fabs(c) >= Objects::kMinComponent; };
   if (!(fits(direction.x) && fits(direction.y) && fits(direction.z))) return nullptr;
   return objects_.Cell(0, cells::CellOf(direction));
-}
-
-bool CameraBuffer::Cells(Vec3 origin, Float4 dx, Float4 dy, Float4 dz, int count,
-                         const std::uint64_t** cells) const {
-  if (!objects_.HasCells() || std::memcmp(&origin, &origin_, sizeof(Vec3)) != 0) return false;
-  // Cell's tests, lane by lane: |d.d - 1| within the slack (NaN fails), each
-  // component 0 or of a size whose products stay normal.
-  const Float4 offLength = (dx * dx + dy * dy + dz * dz) - 1;
-  const Float4 off = reinterpret_cast<Float4>(reinterpret_cast<Int4>(offLength) & 0x7fffffff);
-  const Int4 good = (off <= kUnitSlack) & Objects::Fits(dx) & Objects::Fits(dy) & Objects::Fits(dz);
-  const int lanes = (1 << count) - 1;
-  if ((LaneBits(good) & lanes) != lanes) return false;
-  const Int4 cell = cells::CellsOf(dx, dy, dz);
-  for (int l = 0; l < count; ++l) cells[l] = objects_.Cell(0, cell[l]);
-  return true;
 }
 
 }  // namespace tracer

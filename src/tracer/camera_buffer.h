@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "scene/scene.h"
 #include "tracer/direction_cells.h"
 #include "tracer/float4.h"
+#include "tracer/lanes.h"
 #include "tracer/object_cells.h"
 #include "tracer/vec3.h"
 
@@ -28,6 +30,9 @@ namespace tracer {
 // traces; read only afterwards.
 class CameraBuffer {
  public:
+  // Directions within this of unit length (d.d within it of 1) are vouched for.
+  static constexpr float kUnitSlack = 0x1p-20f;
+
   struct Options {
     // 1 widens every object by its proven margin; tests pass 0 to show that
     // the margin is needed.
@@ -53,11 +58,26 @@ class CameraBuffer {
   // direction not of unit length (within 2^-20) or with a component that is
   // not 0 and below 2^-40.
   const std::uint64_t* Cell(Vec3 origin, Vec3 direction) const;
-  // The same for the directions (dx, dy, dz) of lanes 0 .. count - 1 (count
-  // 1 .. 4) at once: cells[l] is Cell of lane l's direction, or false, with
-  // cells left unset, when Cell would give null for some lane.
-  bool Cells(Vec3 origin, Float4 dx, Float4 dy, Float4 dz, int count,
-             const std::uint64_t** cells) const;
+  // The same for the directions (dx, dy, dz) of every lane of L at once:
+  // cells[l] is Cell of lane l's direction, or false, with cells left unset,
+  // when Cell would give null for some lane. Inline, so that a packet's lanes
+  // stay in their registers.
+  template <typename L>
+  bool Cells(Vec3 origin, typename L::F dx, typename L::F dy, typename L::F dz,
+             const std::uint64_t** cells) const {
+    if (!objects_.HasCells() || std::memcmp(&origin, &origin_, sizeof(Vec3)) != 0) return false;
+    // Cell's tests, lane by lane: |d.d - 1| within the slack (NaN fails),
+    // each component 0 or of a size whose products stay normal.
+    using F = typename L::F;
+    using I = typename L::I;
+    const F offLength = (dx * dx + dy * dy + dz * dz) - 1;
+    const F off = reinterpret_cast<F>(reinterpret_cast<I>(offLength) & 0x7fffffff);
+    const I good = (off <= kUnitSlack) & Objects::Fits(dx) & Objects::Fits(dy) & Objects::Fits(dz);
+    if (L::Bits(good) != (1 << L::kWidth) - 1) return false;
+    const I cell = cells::CellsOfLanes<F, I>(dx, dy, dz);
+    for (int l = 0; l < L::kWidth; ++l) cells[l] = objects_.Cell(0, cell[l]);
+    return true;
+  }
 
   // The bounding ball of object `bit` widened by its margin, as the build
   // took it from this scene; radius infinite for one kept in every cell.

@@ -66,18 +66,8 @@ template <typename L>
   // beyond the rays repeat the first's.
   Candidates<L::kWidth> cells;
   bool culled = buffer != nullptr && buffer->HasGrid() && buffer->Culled().Matches(scene);
-  for (int first = 0; first < count && culled; first += 4) {
-    const int n = count - first < 4 ? count - first : 4;
-    const Vec3* d = directions + first;
-    const auto across = [&](float Vec3::*axis) {
-      return Float4{d[0].*axis, d[n > 1 ? 1 : 0].*axis, d[n > 2 ? 2 : 0].*axis,
-                    d[n > 3 ? 3 : 0].*axis};
-    };
-    culled = buffer->Cells(origin, across(&Vec3::x), across(&Vec3::y), across(&Vec3::z), n,
-                           cells.cells + first);
-  }
+  culled = culled && buffer->Cells<L>(origin, rays.dx, rays.dy, rays.dz, cells.cells);
   if (culled) {
-    for (int l = count; l < L::kWidth; ++l) cells.cells[l] = cells.cells[0];
     cells.words = buffer->Culled().Words();
     cells.Start();
   }

@@ -225,7 +225,6 @@ TEST(CameraBufferCells, EachLaneGetsItsOwnCell) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   int failed = 0;
   for (int k = 0; k < 20000; ++k) {
-    const int count = k % 4 + 1;
     Vec3 d[4];
     for (Vec3& v : d) {
       v = ToVec3(unit(random), unit(random), unit(random));
@@ -249,21 +248,21 @@ TEST(CameraBufferCells, EachLaneGetsItsOwnCell) {
       }
     }
     const std::uint64_t* cells[4] = {};
-    const bool all = buffer.Cells(camera, Float4{d[0].x, d[1].x, d[2].x, d[3].x},
-                                  Float4{d[0].y, d[1].y, d[2].y, d[3].y},
-                                  Float4{d[0].z, d[1].z, d[2].z, d[3].z}, count, cells);
+    const bool all = buffer.Cells<Lanes4>(camera, Float4{d[0].x, d[1].x, d[2].x, d[3].x},
+                                          Float4{d[0].y, d[1].y, d[2].y, d[3].y},
+                                          Float4{d[0].z, d[1].z, d[2].z, d[3].z}, cells);
     bool want = true;
-    for (int l = 0; l < count; ++l) want = want && buffer.Cell(camera, d[l]) != nullptr;
+    for (int l = 0; l < 4; ++l) want = want && buffer.Cell(camera, d[l]) != nullptr;
     ASSERT_EQ(all, want) << k;
     failed += !all;
-    for (int l = 0; l < count && all; ++l) ASSERT_EQ(cells[l], buffer.Cell(camera, d[l])) << k;
+    for (int l = 0; l < 4 && all; ++l) ASSERT_EQ(cells[l], buffer.Cell(camera, d[l])) << k;
   }
   EXPECT_GT(failed, 1000);
   EXPECT_LT(failed, 10000);
   // Another origin: no lane's cell.
   const std::uint64_t* cells[4] = {};
-  EXPECT_FALSE(buffer.Cells({0, 0, 1}, Float4{0, 0, 0, 0}, Float4{0, 0, 0, 0}, Float4{1, 1, 1, 1},
-                            4, cells));
+  EXPECT_FALSE(buffer.Cells<Lanes4>({0, 0, 1}, Float4{0, 0, 0, 0}, Float4{0, 0, 0, 0},
+                                    Float4{1, 1, 1, 1}, cells));
 }
 
 }  // namespace
