@@ -1,10 +1,12 @@
-// Tracer speed: TraceRay for one camera ray per pixel of a 160x120 grid, on
-// the showcase scene and on a scene of more than 100 objects, on one thread,
-// with the light and camera buffers and without; and the buffers' build.
+// Tracer speed: one camera ray per pixel of a 160x120 grid, on the showcase
+// scene and on a scene of more than 100 objects, on one thread, with the
+// light and camera buffers and without, each ray alone and in packets of
+// four and eight; and the buffers' build.
 // Reports rays per second (items_per_second); each ray counts once, however
 // many mirror passes, transparency steps and shadow queries it takes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -167,16 +169,25 @@ struct TraceMachine {
   program::ProgramState state;
 };
 
-// Argument 1 traces with the light and camera buffers the renderers build,
-// 0 without.
+// The first argument 1 traces with the light and camera buffers the
+// renderers build, 0 without; the second is the lanes of a packet of camera
+// rays (1: each ray on its own, as TraceCameraRay; 4 or 8: a row's rays in
+// packets as the renderers trace them, 8 only where the processor has AVX2,
+// elsewhere one at a time).
 void TraceGrid(benchmark::State& bench, TraceMachine& machine) {
   const scene::Camera& camera = machine.state.camera;
   const tracer::LightBuffer lights(machine.state.scene);
   const tracer::CameraBuffer view(machine.state.scene, {camera.Xcam, camera.Ycam, camera.Zcam});
   const bool buffers = bench.range(0) != 0;
-  const tracer::TraceInputs in{machine.state.scene,         machine.state.tables,
-                               machine.state.bumpMap,       nullptr,
-                               buffers ? &lights : nullptr, buffers ? &view : nullptr};
+  const auto lanes = static_cast<tracer::LanePath>(bench.range(1));
+  const tracer::TraceInputs in{machine.state.scene,
+                               machine.state.tables,
+                               machine.state.bumpMap,
+                               nullptr,
+                               buffers ? &lights : nullptr,
+                               buffers ? &view : nullptr,
+                               lanes};
+  const int width = static_cast<int>(lanes);
   const display::CameraBasis basis =
       display::LookUpCameraBasis(machine.state.tables, machine.state.camera);
   const float aspect = static_cast<float>(kGridHeight) / kGridWidth;
@@ -184,11 +195,21 @@ void TraceGrid(benchmark::State& bench, TraceMachine& machine) {
   int checksum = 0;
   for (auto _ : bench) {
     for (int y = 0; y < kGridHeight; ++y) {
-      for (int x = 0; x < kGridWidth; ++x) {
-        const float u = 2.0f * static_cast<float>(x) / kGridWidth - 1;
-        const float v = aspect - 2.0f * aspect * static_cast<float>(y) / kGridHeight;
-        const tracer::RayColor c = display::TraceCameraRay(in, machine.state.camera, basis, u, v);
-        checksum += c.red + c.green + c.blue;
+      const float v = aspect - 2.0f * aspect * static_cast<float>(y) / kGridHeight;
+      for (int x = 0; x < kGridWidth; x += width) {
+        float us[tracer::kMaxPacket], vs[tracer::kMaxPacket];
+        tracer::RayColor colors[tracer::kMaxPacket];
+        const int n = std::min(width, kGridWidth - x);
+        for (int i = 0; i < n; ++i) {
+          us[i] = 2.0f * static_cast<float>(x + i) / kGridWidth - 1;
+          vs[i] = v;
+        }
+        if (width == 1) {
+          colors[0] = display::TraceCameraRay(in, machine.state.camera, basis, us[0], v);
+        } else {
+          display::TraceCameraRays(in, machine.state.camera, basis, us, vs, n, colors);
+        }
+        for (int i = 0; i < n; ++i) checksum += colors[i].red + colors[i].green + colors[i].blue;
       }
     }
     rays += kGridWidth * kGridHeight;
@@ -208,7 +229,7 @@ void BM_TraceShowcase(benchmark::State& bench) {
   }
   TraceGrid(bench, machine);
 }
-BENCHMARK(BM_TraceShowcase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceShowcase)->ArgsProduct({{0, 1}, {1, 4, 8}})->Unit(benchmark::kMillisecond);
 
 void BM_TraceCrowded(benchmark::State& bench) {
   TraceMachine machine;
@@ -216,7 +237,7 @@ void BM_TraceCrowded(benchmark::State& bench) {
   AddCrowd(machine.state.scene);
   TraceGrid(bench, machine);
 }
-BENCHMARK(BM_TraceCrowded)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceCrowded)->ArgsProduct({{0, 1}, {1, 4, 8}})->Unit(benchmark::kMillisecond);
 
 // The light and camera buffers' build, as each render, preview and export
 // makes them: the benchmark scene (argument 0) and the crowded scene (1).
