@@ -75,6 +75,8 @@ void TraceAhead::TracePacket(int grid, const int* items, int count, std::uint16_
 }
 
 std::uint16_t TraceAhead::TakeAlone(int grid, int column, int row) {
+  // The one-ray path: each ray on its own, as it is taken.
+  if (in_.lanes == tracer::LanePath::kOne) return Trace(grid, column, row);
   const RayGrid& g = grids_[static_cast<std::size_t>(grid)];
   const int item = row * g.columns + column;
   if (grid == aloneGrid_) {
@@ -124,6 +126,10 @@ void TraceAhead::Compute(int begin, int end) {
     const RayGrid& g = grids_[static_cast<std::size_t>(grid)];
     const int cell = item - firstCell_[static_cast<std::size_t>(grid)];
     if (g.blockSize != 0 && !TracedInPass(cell % g.columns, cell / g.columns, g.blockSize)) {
+      continue;
+    }
+    if (width == 1) {
+      values_[item] = Trace(grid, cell % g.columns, cell / g.columns);  // the one-ray path
       continue;
     }
     items[count++] = cell;

@@ -25,7 +25,7 @@ struct Candidates {
   // firstBit and are set in some lane's cell, in index order; false as soon
   // as a test returns false.
   template <typename Test>
-  bool ForEach(int firstBit, int n, Test test) const {
+  [[gnu::always_inline]] bool ForEach(int firstBit, int n, Test test) const {
     if (n == 0) return true;
     if (words == 1) {
       // All the objects in one word (firstBit + n <= 64).

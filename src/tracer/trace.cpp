@@ -357,10 +357,24 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
   for (int i = 0; i < count; ++i) colors[i] = rays[i].acc;
 }
 
+// The one-ray path traces each ray on its own: the plain loop, without a
+// packet's steps. (Lanes the processor cannot run fall back to one ray at
+// each step instead.)
+bool OneByOne(const TraceInputs& in) {
+  return in.lanes == LanePath::kOne;
+}
+
 }  // namespace
 
 void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
                         Rgb* colors) {
+  if (OneByOne(in)) {
+    for (int i = 0; i < std::clamp(count, 0, kMaxPacket); ++i) {
+      Vec3 o = origin, d = directions[i];
+      colors[i] = TraceRayUnrounded(in, o, d, 0);
+    }
+    return;
+  }
   TracePacket(in, &origin, true, directions, count, 0, colors);
 }
 
@@ -441,6 +455,13 @@ void ToRayColors(const Rgb* sums, int count, RayColor* colors) {
 
 void TraceRays(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
                RayColor* colors) {
+  if (OneByOne(in)) {
+    for (int i = 0; i < std::clamp(count, 0, kMaxPacket); ++i) {
+      Vec3 o = origin, d = directions[i];
+      TraceRay(in, o, d, colors[i].red, colors[i].green, colors[i].blue, 0);
+    }
+    return;
+  }
   Rgb acc[kMaxPacket];
   count = std::clamp(count, 0, kMaxPacket);
   TraceRaysUnrounded(in, origin, directions, count, acc);
