@@ -360,9 +360,7 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
 // The one-ray path traces each ray on its own: the plain loop, without a
 // packet's steps. (Lanes the processor cannot run fall back to one ray at
 // each step instead.)
-bool OneByOne(const TraceInputs& in) {
-  return in.lanes == LanePath::kOne;
-}
+bool OneByOne(const TraceInputs& in) { return in.lanes == LanePath::kOne; }
 
 }  // namespace
 
