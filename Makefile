@@ -108,14 +108,17 @@ gallery: program
 	@./tools/gallery.sh $(BUILD)
 
 # The web page in $(WEB)/site/, the folder to serve (the build trees stay
-# beside it in $(WEB)/): the program for WebAssembly twice (one thread; a pool
-# of web workers), with the data folder the native bsvtool makes.
+# beside it in $(WEB)/): the program for WebAssembly three times (one thread;
+# a pool of web workers; one thread without SIMD, for browsers without it),
+# with the data folder the native bsvtool makes.
 web: web-deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target retroray_data
-	@for kind in single threads; do \
+	@for kind in single threads nosimd; do \
 	  threads=OFF; [ $$kind = threads ] && threads=ON; \
+	  simd=ON; [ $$kind = nosimd ] && simd=OFF; \
 	  emcmake cmake -S . -B $(WEB)/.cmake-$$kind -DCMAKE_BUILD_TYPE=Release \
-	    -DRETRORAY_WEB_THREADS=$$threads -DRETRORAY_WEB_OUT=$(abspath $(WEB))/site \
+	    -DRETRORAY_WEB_THREADS=$$threads -DRETRORAY_WEB_SIMD=$$simd \
+	    -DRETRORAY_WEB_OUT=$(abspath $(WEB))/site \
 	    -DRETRORAY_WEB_DATA=$(abspath $(BUILD))/data >/dev/null || exit 1; \
 	  cmake --build $(WEB)/.cmake-$$kind -j $(JOBS) || exit 1; \
 	done

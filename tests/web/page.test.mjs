@@ -1,7 +1,8 @@
 // The web page in a real browser: the system's headless chromium, driven
 // through the DevTools protocol, renders example scenes and runs an editor
 // session, and every picture must equal the native headless program's, pixel
-// for pixel, with the renderers on web workers and on the page's one thread.
+// for pixel, with the renderers on web workers, on the page's one thread, and
+// in the build for browsers without WebAssembly SIMD.
 // Then the page as a visitor meets it, one walk per feature: the front door
 // and its scenes, the program's messages, its end and Start again, keys on
 // the page's controls, paste, the file panel, share links, and the render
@@ -98,18 +99,27 @@ after(async () => {
 
 // A page on the isolated server or the other one; on the other, the page's
 // service worker (which would isolate it) is not there, as in a browser
-// without service workers: the page runs on one thread.
-async function openPage(isolated, query, { serviceWorker = false } = {}) {
+// without service workers: the page runs on one thread. Without simd the
+// browser is one whose WebAssembly has no SIMD as far as the page can tell:
+// it refuses the page's probe (chromium itself always has SIMD). `modules`
+// collects the WebAssembly files the page fetches.
+async function openPage(isolated, query, { serviceWorker = false, simd = true } = {}) {
   const page = await browser.newPage();
   const problems = [];
+  const modules = [];
   page.on('pageerror', (e) => problems.push(e.message));
+  page.on('request', (r) => {
+    const file = new URL(r.url()).pathname.split('/').pop();
+    if (file.endsWith('.wasm')) modules.push(file);
+  });
   if (!isolated && !serviceWorker) {
     await page.evaluateOnNewDocument(() => {
       Object.defineProperty(navigator, 'serviceWorker', { value: undefined });
     });
   }
+  if (!simd) await page.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
   await page.goto(`${servers[isolated].url}index.html${query}`);
-  return { page, problems };
+  return { page, problems, modules };
 }
 
 // Waits until the program waits for input with the screen in the given mode
@@ -232,15 +242,30 @@ async function step(page, act) {
 
 const scenes = ['glass.scn', 'textures.scn', 'bumps.scn', 'showcase.scn'];
 
-for (const isolated of [true, false]) {
-  describe(isolated ? 'isolated page (web workers)' : 'page without isolation (one thread)', () => {
+// The three builds the page chooses from: web workers where it is isolated,
+// one thread where not, and where the browser has no WebAssembly SIMD the
+// build without it (one thread, even on an isolated page).
+const builds = [
+  { name: 'isolated page (web workers)', isolated: true, simd: true,
+    module: 'retroray-threads.wasm' },
+  { name: 'page without isolation (one thread)', isolated: false, simd: true,
+    module: 'retroray.wasm' },
+  { name: 'browser without WebAssembly SIMD (the build without it, one thread)', isolated: true,
+    simd: false, module: 'retroray-nosimd.wasm' },
+];
+
+for (const { name, isolated, simd, module } of builds) {
+  describe(name, () => {
     test('the page runs the build it should, and a key after the render ends the program',
          async () => {
-      const { page, problems } = await openPage(isolated, '?scene=glass.scn&nogui');
+      const { page, problems, modules } = await openPage(isolated, '?scene=glass.scn&nogui',
+                                                         { simd });
       await waitForInput(page, 640);
       const state = await page.evaluate(() => ({ isolated: crossOriginIsolated,
                                                  threads: Module.threads }));
-      assert.deepEqual(state, { isolated, threads: isolated });
+      assert.deepEqual(state, { isolated, threads: isolated && simd });
+      assert.deepEqual(modules, [module]);
+      if (!simd) assert.match(await page.$eval('#threads', (e) => e.textContent), /no SIMD/);
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'picture');
       await page.keyboard.press('x');
       await waitForState(page, 'ended');
@@ -258,11 +283,28 @@ for (const isolated of [true, false]) {
     for (const scene of scenes) {
       test(`${scene} renders as natively`, { timeout: kTimeout }, async () => {
         const expected = nativeRun(scene, [scene, 'nogui']).image;
-        const { page, problems } = await openPage(isolated, `?scene=${scene}&nogui`);
+        const { page, problems } = await openPage(isolated, `?scene=${scene}&nogui`, { simd });
         await waitForInput(page, 640);
         await assertCanvasShows(page, expected, scene);
         assert.deepEqual(problems, []);
         await page.close();
+      });
+    }
+
+    // The stubbed probe only makes the page choose: that the chosen module
+    // would load where SIMD is missing is read from the module itself, by
+    // binaryen's validator (which comes with emscripten) with every feature
+    // but SIMD; it refuses the module with SIMD.
+    if (!simd) {
+      test('the module has no SIMD instruction, and the one with SIMD is told apart', () => {
+        for (const [file, loads] of [['retroray-nosimd.wasm', true], ['retroray.wasm', false]]) {
+          const run = spawnSync('wasm-opt', ['--all-features', '--disable-simd',
+                                             path.join(site, file), '-o', os.devNull],
+                                { encoding: 'latin1', maxBuffer: 1 << 26 });
+          assert.equal(run.error, undefined, `wasm-opt: ${run.error}`);
+          assert.equal(run.status === 0, loads, `${file}: ${run.stderr.slice(0, 300)}`);
+          if (!loads) assert.match(run.stderr, /SIMD/);
+        }
       });
     }
   });
@@ -449,19 +491,13 @@ describe('the page\'s own files and messages', () => {
     await page.close();
   });
 
-  test('a browser without WebAssembly, or without its SIMD, is told so', async () => {
-    const cases = [
-      { take: () => { delete window.WebAssembly; }, says: /has no WebAssembly/ },
-      // The page's probe, a module with a 128-bit value, is refused.
-      { take: () => { WebAssembly.validate = () => false; }, says: /has no SIMD/ },
-    ];
-    for (const { take, says } of cases) {
-      const page = await browser.newPage();
-      await page.evaluateOnNewDocument(take);
-      await page.goto(`${servers[false].url}index.html`);
-      assert.match(await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)), says);
-      await page.close();
-    }
+  test('a browser without WebAssembly is told so', async () => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await page.goto(`${servers[false].url}index.html`);
+    assert.match(await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent)),
+                 /has no WebAssembly/);
+    await page.close();
   });
 });
 
@@ -682,28 +718,39 @@ describe('the page as a visitor meets it', () => {
 
   // Two renders a visitor meets: Render clicked in the editor (the page has
   // had a moment, as a visitor reading it gives it), and a link's render as
-  // the page opens, which also waits for the browser to make its fast code.
+  // the page opens, which also waits for the browser to make its fast code;
+  // on the isolated page, and in the build for browsers without SIMD.
   test('the render time against the native program\'s, printed', { timeout: 2 * kTimeout },
        async (t) => {
     const median = (v) => v.sort((a, b) => a - b)[1];
     for (const scene of ['showcase.scn', 'glass.scn']) {
       const expected = nativeRun('timed', [scene, 'nogui']);
-      const clicked = [];
-      const opened = [];
-      for (let i = 0; i < 3; ++i) {
-        let { page } = await openPage(true, `?scene=${scene}`);
-        await waitForState(page, 'editor');
-        await new Promise((r) => setTimeout(r, 1000));
-        await clickPixel(page, 40, 190);
-        await waitForState(page, 'picture');
-        clicked.push(await page.evaluate(() => Module.workTime));
-        if (i === 0) await assertCanvasShows(page, expected.image, `${scene}, rendered from the editor`);
-        await page.close();
-        ({ page } = await openPage(true, `?scene=${scene}&nogui`));
-        await waitForState(page, 'picture');
-        opened.push(await page.evaluate(() => Module.workTime));
-        if (i === 0) await assertCanvasShows(page, expected.image, `${scene}, rendered as opened`);
-        await page.close();
+      const times = [];
+      for (const simd of [true, false]) {
+        const clicked = [];
+        const opened = [];
+        const build = simd ? '' : ' without SIMD';
+        for (let i = 0; i < 3; ++i) {
+          let { page } = await openPage(true, `?scene=${scene}`, { simd });
+          await waitForState(page, 'editor');
+          await new Promise((r) => setTimeout(r, 1000));
+          await clickPixel(page, 40, 190);
+          await waitForState(page, 'picture');
+          clicked.push(await page.evaluate(() => Module.workTime));
+          if (i === 0) {
+            await assertCanvasShows(page, expected.image,
+                                    `${scene}, rendered from the editor${build}`);
+          }
+          await page.close();
+          ({ page } = await openPage(true, `?scene=${scene}&nogui`, { simd }));
+          await waitForState(page, 'picture');
+          opened.push(await page.evaluate(() => Module.workTime));
+          if (i === 0) {
+            await assertCanvasShows(page, expected.image, `${scene}, rendered as opened${build}`);
+          }
+          await page.close();
+        }
+        times.push({ build, clicked: median(clicked), opened: median(opened) });
       }
       // The whole native process, as a user runs it.
       const natives = [];
@@ -716,9 +763,11 @@ describe('the page as a visitor meets it', () => {
       }
       const whole = median(natives);
       const against = (ms) => `${ms.toFixed(0)} ms (${(ms / whole).toFixed(1)}x)`;
-      t.diagnostic(`render time ${scene}: native whole process ${whole.toFixed(0)} ms; page, ` +
-                   `Render in the editor ${against(median(clicked))}, ` +
-                   `a link rendered as the page opens ${against(median(opened))}`);
+      const pages = times.map(({ build, clicked, opened }) =>
+        `; page${build}, Render in the editor ${against(clicked)}, ` +
+        `a link rendered as the page opens ${against(opened)}`);
+      t.diagnostic(`render time ${scene}: native whole process ${whole.toFixed(0)} ms` +
+                   pages.join(''));
     }
   });
 });

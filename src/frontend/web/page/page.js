@@ -4,7 +4,8 @@
 // the screen scaled sharply.
 // It picks the build: web workers when the page is cross-origin isolated
 // (through a service worker of its own where the server does not isolate it),
-// else one thread.
+// else one thread; one thread without SIMD where the browser's WebAssembly
+// has none.
 'use strict';
 (function () {
   const kDefaultScene = 'showcase.scn';
@@ -29,15 +30,13 @@
     return;
   }
   // The tracer's four-lane steps are WebAssembly SIMD: a module of one
-  // function that makes a 128-bit value tells whether the browser has it.
+  // function that makes a 128-bit value tells whether the browser has it. A
+  // module with SIMD instructions does not load at all in a browser without
+  // it, so such a browser gets the build without SIMD, which traces one ray
+  // at a time on one thread: the same pictures, more slowly.
   const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
                                      0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
-  if (!WebAssembly.validate(kSimdProbe)) {
-    status.textContent = '';
-    show('This browser\'s WebAssembly has no SIMD (browsers since 2021 have it), so retroray ' +
-         'cannot run here.', true);
-    return;
-  }
+  const hasSimd = WebAssembly.validate(kSimdProbe);
 
   // --- The address ---
   // ?scene=NAME opens the scene in the editor, &nogui renders it; #s=DATA is a
@@ -420,11 +419,13 @@
   // --- Start ---
 
   async function begin() {
-    if (await isolateThroughWorker()) return;
-    const threads = self.crossOriginIsolated === true;
-    $('threads').textContent = threads
-      ? `renders on ${navigator.hardwareConcurrency} threads`
-      : 'renders on one thread (the page is not isolated)';
+    // The build without SIMD has no threads to isolate the page for.
+    if (hasSimd && await isolateThroughWorker()) return;
+    const threads = hasSimd && self.crossOriginIsolated === true;
+    $('threads').textContent = !hasSimd
+      ? 'renders on one thread, one ray at a time (this browser\'s WebAssembly has no SIMD)'
+      : threads ? `renders on ${navigator.hardwareConcurrency} threads`
+                : 'renders on one thread (the page is not isolated)';
     if (current.shared !== undefined) {
       try {
         files.placeShared(kSharedScene, await decodeScene(current.shared));
@@ -486,7 +487,7 @@
     };
     layOut();
     const script = document.createElement('script');
-    script.src = threads ? 'retroray-threads.js' : 'retroray.js';
+    script.src = !hasSimd ? 'retroray-nosimd.js' : threads ? 'retroray-threads.js' : 'retroray.js';
     script.onerror = () => show(`${script.src} could not be loaded.`, true);
     document.body.appendChild(script);
   }
