@@ -12,7 +12,12 @@ cd "$(dirname "$0")/.."
 BUILD=${ASAN_BUILD:-build-asan}
 JOBS=${JOBS:-$(nproc)}
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRETRORAY_SANITIZE=ON \
+# -O1 -g1 instead of RelWithDebInfo's -O2 -g: this build was the most
+# expensive part of make test, -g1 keeps every report's stack with its files,
+# lines and inlined frames (only the local variables' descriptions go), and
+# -O1 is the sanitizers' usual level; the suite runs barely slower.
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DRETRORAY_SANITIZE=ON \
   -DRETRORAY_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS" >&2
 
