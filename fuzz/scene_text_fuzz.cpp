@@ -180,13 +180,16 @@ int FuzzSceneText(const std::uint8_t* data, std::size_t size) {
   CheckTextures(s, r, files);
   CheckTriangleNormals(s);
 
-  // The checker on the same text: at most one warning per line, in line
-  // order, and a word for every record the parse pass never reached.
+  // The checker on the same text: those about the whole picture at line 0
+  // first, then at most one warning per line of the text, in line order, and
+  // a word for every record the parse pass never reached.
   const auto warnings = scene::CheckSceneText(state.sceneText, nullptr);
   for (std::size_t k = 0; k < warnings.size(); ++k) {
-    Check(warnings[k].line >= 1 && warnings[k].line <= scene::kSceneLines,
-          "warning on a line of the text");
-    Check(k == 0 || warnings[k - 1].line < warnings[k].line, "one warning per line, in order");
+    Check(warnings[k].line >= 0 && warnings[k].line <= scene::kSceneLines,
+          "warning on a line of the text or on the whole picture");
+    Check(k == 0 || warnings[k - 1].line < warnings[k].line ||
+              (warnings[k - 1].line == 0 && warnings[k].line == 0),
+          "one warning per line, in order");
   }
   for (std::size_t k = 0; k < 7; ++k) {
     if (counts[k] > b[k])
