@@ -1,4 +1,5 @@
-// libpng reports errors by longjmp. Each setjmp below sits in a function whose
+// PNG files are read through libpng and written by the program's own PNG
+// writer. libpng reports errors by longjmp. Each setjmp below sits in a function whose
 // own objects are created before it, so the jump skips only libpng's frames;
 // the messages are kept in a plain buffer and turned into exceptions after.
 #include "png_file.h"
@@ -9,12 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <stdexcept>
 #include <string>
 
+#include "frontend/common/png_writer.h"
 #include "host_files.h"
-#include "platform/host_file_replacement.h"
 
 namespace bsvtool {
 namespace {
@@ -79,38 +79,6 @@ bool ReadInto(std::FILE* file, Picture& picture, std::vector<png_bytep>& rows, E
   return true;
 }
 
-// libpng's output: through the writer, whose reason a failure keeps.
-void WriteBytes(png_structp png, png_bytep data, png_size_t size) {
-  auto& file = *static_cast<platform::FileReplacement*>(png_get_io_ptr(png));
-  if (!file.Write(std::span<const std::uint8_t>(data, size))) png_error(png, file.Error().c_str());
-}
-
-bool WriteFrom(platform::FileReplacement& file, const Picture& picture,
-               std::vector<png_bytep>& rows, ErrorText& error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &file, WriteBytes, [](png_structp) {});
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  rows.resize(static_cast<std::size_t>(picture.height));
-  for (int y = 0; y < picture.height; ++y) {
-    // libpng takes non-const rows but only reads them when writing.
-    rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
-        picture.data.data() + static_cast<std::size_t>(y) * picture.width * 3);
-  }
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 }  // namespace
 
 Picture ReadPng(const std::filesystem::path& path) {
@@ -141,16 +109,19 @@ void WritePng(const std::filesystem::path& path, const Picture& rgb) {
       rgb.data.size() != static_cast<std::size_t>(rgb.width) * rgb.height * 3) {
     throw std::runtime_error("internal: not an RGB picture");
   }
-  platform::FileReplacement file;
-  if (!file.Begin(path)) ThrowFileError(file, true);
-  std::vector<png_bytep> rows;
-  ErrorText error;
-  if (!WriteFrom(file, rgb, rows, error)) {
-    if (!file.Error().empty()) ThrowFileError(file, false);
-    throw std::runtime_error("cannot write " + path.string() + (error.text[0] ? ": " : "") +
-                             error.text);
-  }
-  if (!file.Commit()) ThrowFileError(file, false);
+  // The program's own PNG writer, so that every PNG of the project is made
+  // one way: a name that cannot be written is refused before the picture is
+  // encoded, and a picture that fails leaves the old file as it was.
+  std::string error;
+  const std::unique_ptr<frontend::PngFileWriter> writer =
+      frontend::PngFileWriter::Create(path, error);
+  if (!writer) throw NameError(error);
+  const std::size_t rowBytes = static_cast<std::size_t>(rgb.width) * 3;
+  const frontend::RowSource rows = [&rgb, rowBytes](int first, int count, std::uint8_t* out) {
+    std::memcpy(out, rgb.data.data() + static_cast<std::size_t>(first) * rowBytes,
+                static_cast<std::size_t>(count) * rowBytes);
+  };
+  if (!writer->Write(rgb.width, rgb.height, 8, rows, error)) throw std::runtime_error(error);
 }
 
 }  // namespace bsvtool

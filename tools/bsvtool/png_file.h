@@ -1,4 +1,4 @@
-// PNG files through libpng: any PNG in as 8-bit RGBA, 8-bit RGB out.
+// PNG files: any PNG in as 8-bit RGBA, 8-bit RGB out.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,9 @@ struct Picture {
 // throws std::runtime_error with libpng's message for a file it cannot read.
 Picture ReadPng(const std::filesystem::path& path);
 
-// Writes an RGB picture; throws std::runtime_error when it cannot.
+// Writes an RGB picture, as the program writes its pictures ("-" is
+// standard output); throws NameError for a name that cannot be written,
+// std::runtime_error when the writing fails.
 void WritePng(const std::filesystem::path& path, const Picture& rgb);
 
 }  // namespace bsvtool
