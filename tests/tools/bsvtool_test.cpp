@@ -123,6 +123,10 @@ TEST(BsvTool, PicturesOfEachKindAreEnlarged) {
   const auto cursor = test_support::ReadPng(m.Dir() / "rtmouse.bsv.png");
   EXPECT_EQ(cursor->At(0, 0)[0], 0);
   EXPECT_EQ(cursor->At(16 * 1 + 8, 16 * 5 + 8)[0], 255);
+  // "-" is standard output: the same bytes as the file.
+  const RunResult piped = RunTool(m.Dir(), {"topng", (m.Dir() / "rtmouse.bsv").string(), "-"});
+  EXPECT_EQ(piped.status, 0) << piped.errors;
+  EXPECT_EQ(piped.output, ReadBytes(m.Dir() / "rtmouse.bsv.png"));
 }
 
 TEST(BsvTool, TexturePngRoundTripKeepsTheTexels) {
