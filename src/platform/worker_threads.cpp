@@ -47,17 +47,26 @@ void WorkerThreads::Reserve(int helpers) {
   batchFirst_ = batchEnd_;
   batchEnd_ = wanted;
   unsettled_.store(wanted - batchFirst_, std::memory_order_relaxed);
-  for (int index = batchFirst_; index < batchEnd_; ++index) {
+  // The batch's first helper starts the others (StartRest) before it serves.
+  if (!StartThread(batchFirst_)) RefuseFrom(batchFirst_, batchEnd_);
+}
+
+void WorkerThreads::StartRest(int first, int end) {
+  for (int index = first + 1; index < end; ++index) {
     if (StartThread(index)) continue;  // the helper settles itself
-    // Refused: this helper and the rest of the batch count as failed.
-    const int settled = batchEnd_ - index;
-    for (int failed = index; failed < batchEnd_; ++failed) {
-      state_[failed].store(kFailed, std::memory_order_relaxed);
-    }
-    if (unsettled_.fetch_sub(settled, std::memory_order_acq_rel) == settled) {
-      unsettled_.notify_all();
-    }
+    RefuseFrom(index, end);
     return;
+  }
+}
+
+void WorkerThreads::RefuseFrom(int index, int end) {
+  // This helper and the rest of the batch count as failed.
+  const int settled = end - index;
+  for (int failed = index; failed < end; ++failed) {
+    state_[failed].store(kFailed, std::memory_order_relaxed);
+  }
+  if (unsettled_.fetch_sub(settled, std::memory_order_acq_rel) == settled) {
+    unsettled_.notify_all();
   }
 }
 
@@ -92,6 +101,9 @@ bool WorkerThreads::StartThread(int index) {
 }
 
 void WorkerThreads::Begin(int index) {
+  // The batch is fixed before its first helper starts, and stays so until
+  // every one of it has settled: read here without the lock.
+  if (index == batchFirst_) StartRest(index, batchEnd_);
   state_[index].store(kStarted, std::memory_order_seq_cst);
   if (unsettled_.fetch_sub(1, std::memory_order_acq_rel) == 1) unsettled_.notify_all();
   // A run that began before this helper was ready may still take it. Counted

@@ -4,10 +4,12 @@
 // screenshot pays for starting threads or for ending them, which on a
 // virtual machine costs more than a millisecond for a dozen threads. The
 // process ends with them asleep; they are never joined.
-// The caller starts every helper itself, one after the other: a new thread
-// on a busy machine may wait a scheduler tick or more before it first runs,
-// so helpers that started helpers would add one such wait per generation,
-// while the caller, already running, pays only the system call for each.
+// The caller starts one helper, which starts all the others one after the
+// other before it serves: the caller goes on at once (a dozen thread
+// creations cost it most of a millisecond here), and as the starting helper
+// makes them all itself, a busy machine adds at most one wait for a
+// scheduler tick (the starting helper's first), not one a generation as a
+// tree of helpers starting helpers would.
 // Waking goes as a tree: the caller wakes one or two helpers and each helper
 // two more before anything else, so the caller goes on with its own work at
 // once instead of waking a dozen threads one after the other.
@@ -54,8 +56,8 @@ class WorkerThreads {
   static WorkerThreads& Shared();
 
   // Starts helpers until there are `helpers` of them (at most kMaxHelpers);
-  // returns once every one has been created, before they first run. A
-  // system that will not start a thread leaves fewer.
+  // returns once the first of them has been created, which creates the
+  // rest. A system that will not start a thread leaves fewer.
   void Reserve(int helpers);
 
   // Runs job(i) on helpers 0..count-1: the helpers ready now at once, any
@@ -70,8 +72,13 @@ class WorkerThreads {
 
  private:
   WorkerThreads() = default;
-  // A new helper's thread: joins a run that began without it, then serves runs.
+  // A new helper's thread: the batch's first starts the rest of it; each
+  // joins a run that began without it, then serves runs.
   void Begin(int index);
+  // Creates helpers first+1..end-1, one after the other.
+  void StartRest(int first, int end);
+  // Helpers index..end-1 were not started: they settle as failed.
+  void RefuseFrom(int index, int end);
   // Creates helper `index`'s thread; false when the system refuses.
   static bool StartThread(int index);
   void Helper(int index);
