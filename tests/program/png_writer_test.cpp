@@ -60,12 +60,17 @@ std::vector<std::uint8_t> NoiseAndRuns(std::size_t bytes) {
 
 // An export's rows are computed as they are fetched, on several threads, some
 // slower than others: the bytes are those of the same picture held whole, over
-// more bands than are held at once, and every row is fetched once.
+// more bands than are held at once, and every row is fetched once, whether
+// the rows are handed out one at a time or a band at a time.
 TEST(PngWriter, StreamedRowsGiveTheBytesOfThePictureHeldWhole) {
   struct Case {
     int w, h;
+    RowHandout handout;
   };
-  const Case cases[] = {{2000, 3000}, {641, 479}, {1, 60000}, {30000, 9}};
+  const Case cases[] = {{2000, 3000, RowHandout::kByRow},  {641, 479, RowHandout::kByRow},
+                        {1, 60000, RowHandout::kByRow},    {30000, 9, RowHandout::kByRow},
+                        {2000, 3000, RowHandout::kByBand}, {641, 479, RowHandout::kByBand},
+                        {1, 60000, RowHandout::kByBand},   {30000, 9, RowHandout::kByBand}};
   for (const Case& c : cases) {
     const std::size_t rowBytes = static_cast<std::size_t>(c.w) * 3;
     const std::vector<std::uint8_t> rgb = NoiseAndRuns(rowBytes * static_cast<std::size_t>(c.h));
@@ -89,10 +94,14 @@ TEST(PngWriter, StreamedRowsGiveTheBytesOfThePictureHeldWhole) {
       bytes.append(piece.begin(), piece.end());
       return true;
     };
-    ASSERT_TRUE(EncodePng(c.w, c.h, 8, rows, sink, error, [&](int done) {
-      EXPECT_GT(done, reported);
-      reported = done;
-    })) << error;
+    ASSERT_TRUE(EncodePng(
+        c.w, c.h, 8, rows, sink, error,
+        [&](int done) {
+          EXPECT_GT(done, reported);
+          reported = done;
+        },
+        c.handout))
+        << error;
     EXPECT_EQ(reported, c.h);
     EXPECT_TRUE(bytes == m.ReadFile("whole.png")) << c.w << "x" << c.h;
     for (int r = 0; r < c.h; ++r) {
@@ -115,13 +124,15 @@ TEST(PngWriter, ASinkThatFailsEndsTheStreamedPicture) {
     std::memcpy(out, rgb.data() + static_cast<std::size_t>(first) * w * 3,
                 static_cast<std::size_t>(count) * w * 3);
   };
-  for (const int failAt : {0, 1, 5, 40}) {
-    int calls = 0;
-    const ByteSink sink = [&](std::span<const std::uint8_t>) { return calls++ < failAt; };
-    std::string error;
-    EXPECT_FALSE(EncodePng(w, h, 8, rows, sink, error)) << failAt;
-    EXPECT_EQ(error, "cannot write the picture");
-    EXPECT_EQ(calls, failAt + 1);
+  for (const RowHandout handout : {RowHandout::kByRow, RowHandout::kByBand}) {
+    for (const int failAt : {0, 1, 5, 40}) {
+      int calls = 0;
+      const ByteSink sink = [&](std::span<const std::uint8_t>) { return calls++ < failAt; };
+      std::string error;
+      EXPECT_FALSE(EncodePng(w, h, 8, rows, sink, error, nullptr, handout)) << failAt;
+      EXPECT_EQ(error, "cannot write the picture");
+      EXPECT_EQ(calls, failAt + 1);
+    }
   }
 }
 

@@ -3,12 +3,15 @@
 // piece of the one deflate stream the format holds (every band but the last
 // ends on a byte boundary with a sync flush, and no band refers back into the
 // one before, so the pieces joined are one valid stream), each piece in an
-// IDAT chunk of its own. Rows are handed out one at a time, in order, to this
-// thread and the host's helpers; whoever fetches the last row of a band
-// compresses it, and this thread hands the bands to the sink in order. So an
-// export's tracing (its rows are fetched by tracing them) and its compression
-// run side by side on every core, and only a band's worth of compression
-// follows the last row. At most kSlots bands are held at once: a helper
+// IDAT chunk of its own. Rows are handed out in order to this thread and the
+// host's helpers, one at a time where fetching a row means tracing it (an
+// export) and a band at a time where the rows are there already (a
+// screenshot); whoever fetches the last row of a band compresses it, and
+// this thread hands the bands to the sink in order. So an export's tracing
+// and its compression run side by side on every core, and only a band's
+// worth of compression follows the last row; a screenshot's bands are all
+// compressed at once from the start, instead of each waiting for every
+// thread to have copied the rows before it. At most kSlots bands are held at once: a helper
 // ahead of the sink by that much waits for it. The fastest zlib level and no
 // row filters: the file is a fifth (a screenshot) to a half (a big export of
 // smooth shading) larger than libpng's default would make it, for a quarter
@@ -82,11 +85,12 @@ int BandRows(std::size_t rowBytes, int height) {
 
 class BandEncoder {
  public:
-  BandEncoder(std::size_t rowBytes, int height, const RowSource& source)
+  BandEncoder(std::size_t rowBytes, int height, const RowSource& source, RowHandout handout)
       : source_(source),
         height_(height),
         rowBytes_(rowBytes),
         bandRows_(BandRows(rowBytes_ + 1, height)),
+        claimRows_(handout == RowHandout::kByBand ? bandRows_ : 1),
         bandCount_((height + bandRows_ - 1) / bandRows_),
         slotCount_(std::min(bandCount_, kSlots)),
         bands_(new Band[static_cast<std::size_t>(bandCount_)]),
@@ -105,10 +109,12 @@ class BandEncoder {
     }
   }
 
-  // Compresses every band and hands the bytes to `sink` in order: the chunks
-  // of the bands, then one holding the stream's Adler-32. False, with nothing
-  // more given to the sink, once a band or the sink fails.
-  bool Run(const ByteSink& sink, const std::function<void(int rows)>& progress, bool& sinkFailed);
+  // Compresses every band and hands the bytes to `sink` in order: `head`
+  // (once the helpers are at work), the chunks of the bands, then one holding
+  // the stream's Adler-32. False, with nothing more given to the sink, once a
+  // band or the sink fails.
+  bool Run(std::span<const std::uint8_t> head, const ByteSink& sink,
+           const std::function<void(int rows)>& progress, bool& sinkFailed);
 
  private:
   std::size_t RawBytes() const { return (rowBytes_ + 1) * static_cast<std::size_t>(bandRows_); }
@@ -127,13 +133,15 @@ class BandEncoder {
   static voidpf Allocate(voidpf opaque, uInt items, uInt size);
   static void Release(voidpf opaque, voidpf piece);
 
-  // Row r into its band; the band compressed if it was the last one missing.
+  // Rows r.. of a claim into their band; the band compressed once its last
+  // row is in.
+  void FetchClaim(int r);
   void FetchRow(int r);
   void Compress(int b);
-  // A helper's share: rows taken in turn until there are none, or until the
-  // run stops.
+  // A helper's share: claims taken in turn until there are none, or until
+  // the run stops.
   void Help();
-  // This thread's share while it waits for band `b`: a row, if one is left
+  // This thread's share while it waits for band `b`: a claim, if one is left
   // within the bands that may be held; false if there is none.
   bool HelpWith(int b);
 
@@ -141,12 +149,13 @@ class BandEncoder {
   const int height_;
   const std::size_t rowBytes_;
   const int bandRows_;
+  const int claimRows_;  // rows handed out at once: 1, or a band's (claims never span two bands)
   const int bandCount_;
   const int slotCount_;
   std::unique_ptr<Band[]> bands_;
   std::unique_ptr<Slot[]> slots_;
   std::unique_ptr<std::uint8_t[]> memory_;
-  alignas(64) std::atomic<int> nextRow_{0};
+  alignas(64) std::atomic<int> nextRow_{0};  // the first row of the next claim
   // Bands handed to the sink so far; a helper whose band has no free slot
   // waits on it. Moved past every band when the run stops early.
   alignas(64) std::atomic<int> written_{0};
@@ -168,6 +177,11 @@ void BandEncoder::Release(voidpf opaque, voidpf piece) {
   auto& [encoder, band] = *static_cast<std::pair<const BandEncoder*, int>*>(opaque);
   const auto* p = static_cast<const std::uint8_t*>(piece);
   if (p < encoder->Zlib(band) || p >= encoder->Zlib(band) + kZlibBytes) std::free(piece);
+}
+
+void BandEncoder::FetchClaim(int r) {
+  const int end = std::min(height_, r + claimRows_);
+  for (; r < end; ++r) FetchRow(r);
 }
 
 void BandEncoder::FetchRow(int r) {
@@ -217,7 +231,7 @@ void BandEncoder::Compress(int b) {
 
 void BandEncoder::Help() {
   while (!stopping_.load(std::memory_order_relaxed)) {
-    const int r = nextRow_.fetch_add(1, std::memory_order_relaxed);
+    const int r = nextRow_.fetch_add(claimRows_, std::memory_order_relaxed);
     if (r >= height_) return;
     const int b = r / bandRows_;
     for (int written = written_.load(std::memory_order_acquire); b >= written + slotCount_;
@@ -225,30 +239,32 @@ void BandEncoder::Help() {
       written_.wait(written, std::memory_order_acquire);
     }
     if (stopping_.load(std::memory_order_relaxed)) return;
-    FetchRow(r);
+    FetchClaim(r);
   }
 }
 
 bool BandEncoder::HelpWith(int b) {
   const int end = std::min(height_, (b + slotCount_) * bandRows_);
   for (int r = nextRow_.load(std::memory_order_relaxed); r < end;) {
-    if (nextRow_.compare_exchange_weak(r, r + 1, std::memory_order_relaxed)) {
-      FetchRow(r);
+    if (nextRow_.compare_exchange_weak(r, r + claimRows_, std::memory_order_relaxed)) {
+      FetchClaim(r);
       return true;
     }
   }
   return false;
 }
 
-bool BandEncoder::Run(const ByteSink& sink, const std::function<void(int rows)>& progress,
-                      bool& sinkFailed) {
+bool BandEncoder::Run(std::span<const std::uint8_t> head, const ByteSink& sink,
+                      const std::function<void(int rows)>& progress, bool& sinkFailed) {
   platform::WorkerThreads::Run run;
   if (bandCount_ > 1) {
+    const int claims = (height_ + claimRows_ - 1) / claimRows_;
     run = platform::WorkerThreads::Shared().Start(
-        std::min(height_, platform::WorkerThreads::kMaxHelpers), [this](int) { Help(); });
+        std::min(claims, platform::WorkerThreads::kMaxHelpers), [this](int) { Help(); });
   }
+  bool ok = sink(head);
+  if (!ok) sinkFailed = true;
   uLong adler = adler32(0, nullptr, 0);
-  bool ok = true;
   for (int b = 0; b < bandCount_ && ok; ++b) {
     Band& band = bands_[b];
     while (band.done.load(std::memory_order_acquire) == 0) {
@@ -291,7 +307,8 @@ bool BandEncoder::Run(const ByteSink& sink, const std::function<void(int rows)>&
 }  // namespace
 
 bool EncodePng(int width, int height, int bitDepth, const RowSource& source, const ByteSink& sink,
-               std::string& error, const std::function<void(int rows)>& progress) {
+               std::string& error, const std::function<void(int rows)>& progress,
+               RowHandout handout) {
   // The format's limit on a side; far more than any screen here.
   constexpr int kMaxSide = 1 << 16;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
@@ -310,14 +327,12 @@ bool EncodePng(int width, int height, int bitDepth, const RowSource& source, con
   const std::uint8_t format[5] = {static_cast<std::uint8_t>(bitDepth), 2, 0, 0, 0};
   std::memcpy(ihdr + 16, format, 5);
   PutBigEndian(ihdr + 21, static_cast<std::uint32_t>(crc32(0, ihdr + 4, 17)));
-  if (!sink(std::span<const std::uint8_t>(head, sizeof head))) {
-    error = "cannot write the picture";
-    return false;
-  }
   bool sinkFailed = false;
   BandEncoder encoder(static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(bitDepth / 8),
-                      height, source);
-  if (encoder.Run(sink, progress, sinkFailed)) return true;
+                      height, source, handout);
+  if (encoder.Run(std::span<const std::uint8_t>(head, sizeof head), sink, progress, sinkFailed)) {
+    return true;
+  }
   error = sinkFailed ? "cannot write the picture" : "cannot compress the picture";
   return false;
 }
@@ -348,11 +363,32 @@ bool PngFileWriter::Write(int width, int height, int bitDepth, const RowSource& 
 namespace {
 
 // The file `path` ("-": standard output) holding the picture; the old file
-// stays unless all of it is written and in place.
+// stays unless all of it is written and in place. The rows are there to be
+// copied, and the file is made as its first bytes come, once the helpers are
+// at the bands: its checks and its making take place beside their work.
 bool WritePngFile(const std::filesystem::path& path, int width, int height, const RowSource& rows,
                   std::string& error) {
-  std::unique_ptr<PngFileWriter> writer = PngFileWriter::Create(path, error);
-  return writer && writer->Write(width, height, 8, rows, error);
+  platform::FileReplacement file;
+  bool begun = false;
+  const auto begin = [&] {
+    if (begun) return true;  // a file that failed to be made fails its writes
+    begun = true;
+    return file.BeginOutput(path);
+  };
+  const ByteSink sink = [&](std::span<const std::uint8_t> bytes) {
+    return begin() && file.Write(bytes);
+  };
+  std::string encodeError;
+  if (EncodePng(width, height, 8, rows, sink, encodeError, nullptr, RowHandout::kByBand) &&
+      file.Commit()) {
+    return true;
+  }
+  // A picture refused before its first bytes: the file is made all the same,
+  // so that the name's own fault, if it has one, is the one told.
+  begin();
+  error = file.Name() + ": " + (file.Error().empty() ? encodeError : file.Error());
+  file.Abandon();
+  return false;
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ using ByteSink = std::function<bool(std::span<const std::uint8_t> bytes)>;
 // channel, high byte first), into `out`; called on several threads at once
 // for different rows, each row once.
 using RowSource = std::function<void(int first, int count, std::uint8_t* out)>;
+// How the rows are handed out to the threads: one at a time where fetching
+// a row is the real work (an export traces it) and rows differ in cost, or a
+// band at a time where the rows are there to be copied (a screenshot).
+// Either makes the same bytes.
+enum class RowHandout { kByRow, kByBand };
 
 // The picture whose rows `rows` gives, encoded into `sink`: the rows are
 // fetched and compressed in bands on the host's helper threads and this one,
@@ -34,7 +39,8 @@ using RowSource = std::function<void(int first, int count, std::uint8_t* out)>;
 // channel. `progress`, when given, hears on this thread how many rows have
 // gone to the sink so far. On failure returns false and says why.
 bool EncodePng(int width, int height, int bitDepth, const RowSource& rows, const ByteSink& sink,
-               std::string& error, const std::function<void(int rows)>& progress = nullptr);
+               std::string& error, const std::function<void(int rows)>& progress = nullptr,
+               RowHandout handout = RowHandout::kByRow);
 
 // A PNG file: the new file is made at Create, so that a name that cannot be
 // written is refused before any picture is computed, and takes the name when
