@@ -10,6 +10,7 @@
 #include "tracer/float4.h"
 #include "tracer/intersect.h"
 #include "tracer/lanes.h"
+#include "tracer/lighting.h"
 #include "tracer/object_tables.h"
 #include "tracer/packet_shadows.h"
 #include "tracer/surface.h"
@@ -21,43 +22,13 @@ namespace {
 constexpr std::int32_t kMaxRedBlue = 31;
 constexpr std::int32_t kMaxGreen = 63;
 
-// The highlight of one light: s = D.R with R the light direction mirrored
-// about the normal, raised to the exponent. The power is evaluated in double,
-// correctly rounded, and rounded to single. With s = 0 there is no highlight
-// at all: this also covers an exponent of zero or below, whose power of 0 is
-// 1 or infinite.
-float SpecularPower(float s, float exponent) {
-  if (s == 0) return 0;
-  return exact_math::PowThen(static_cast<double>(s), static_cast<double>(exponent),
-                             [](double power) { return static_cast<float>(power); });
-}
-
-// Three lanes of vectors, one vector per lane.
-struct Vec3x4 {
-  Float4 x{}, y{}, z{};
-};
-
-// NormalizeVec3 lane by lane: a zero-length lane is left as it is.
-void Normalize4(Vec3x4& v) {
-  const Float4 length = Sqrt4(v.x * v.x + v.y * v.y + v.z * v.z);
-  const Int4 zero = length == 0;
-  v.x = Select4(zero, v.x, v.x / length);
-  v.y = Select4(zero, v.y, v.y / length);
-  v.z = Select4(zero, v.z, v.z / length);
-}
-
-// DotVec3(v, n) lane by lane.
-Float4 Dot4(const Vec3x4& v, Vec3 n) { return v.x * n.x + v.y * n.y + v.z * n.z; }
-
 // Diffuse and specular sums of every light at the point, in table order. The
 // lights are taken a group at a time: their shadow factors come from one
 // scan, and the directions to them and their mirror images are worked lane
 // by lane, each lane as the one-light expressions have it; the sums then
 // take them one by one.
-// `given`, when not null, holds the shadow factor of every light, in table
-// order, worked already (by a packet's scan).
 void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const SurfaceSample& surface,
-                const float* given, Rgb& diffuse, Rgb& specular) {
+                Rgb& diffuse, Rgb& specular) {
   const scene::Scene& scene = in.scene;
   const int lights = RecordCount(scene.lights, scene.counts.lightCount);
   if (in.tally) in.tally->shadowRays += lights;
@@ -70,32 +41,16 @@ void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const Surface
       positions[l] = scene.lights[first + l].position;
       toLights[l] = positions[l] - point;
     }
-    float scanned[kLightGroup];
-    const float* shades = scanned;
-    if (given != nullptr) {
-      shades = given + (first - 1);
-    } else {
-      LightTransmissions(scene, in.lightBuffer, first, point, positions, group, scanned);
-    }
-    Vec3x4 toLight;
+    float shades[kLightGroup];
+    LightTransmissions(scene, in.lightBuffer, first, point, positions, group, shades);
+    Point3<Float4> toLight;
     toLight.x = Float4{toLights[0].x, toLights[1].x, toLights[2].x, toLights[3].x};
     toLight.y = Float4{toLights[0].y, toLights[1].y, toLights[2].y, toLights[3].y};
     toLight.z = Float4{toLights[0].z, toLights[1].z, toLights[2].z, toLights[3].z};
-    Normalize4(toLight);
-    const Float4 facing = Dot4(toLight, surface.normal);
+    NormalizeLanes<Lanes4>(toLight);
+    const Float4 facing = DotLanes(toLight, surface.normal);
     Float4 highlight{};
-    if (k > 0) {
-      // ReflectVec3 about the normal, then normalised; D.R.
-      Vec3x4 mirrored = toLight;
-      Float4 twice = -Dot4(mirrored, surface.normal);
-      twice = twice + twice;
-      const Vec3 n = surface.normal;
-      mirrored.x = mirrored.x + twice * n.x;
-      mirrored.y = mirrored.y + twice * n.y;
-      mirrored.z = mirrored.z + twice * n.z;
-      Normalize4(mirrored);
-      highlight = direction.x * mirrored.x + direction.y * mirrored.y + direction.z * mirrored.z;
-    }
+    if (k > 0) highlight = Highlight<Lanes4>(toLight, surface.normal, direction);
     for (int l = 0; l < group; ++l) {
       const float shade = shades[l];
       if (!(shade > 0)) continue;
@@ -185,18 +140,17 @@ bool ReachHit(const TraceInputs& in, Shading& s, const Hit& hit, SurfaceSample& 
   return true;
 }
 
-// The colour of the surface at the pass's hit in its lights (their shadow
-// factors given, or null to work them here), before any transparency.
-Rgb LocalColour(const TraceInputs& in, const Shading& s, const SurfaceSample& surface,
-                const float* shades) {
+// The colour of the surface at the pass's hit in its lights, before any
+// transparency.
+Rgb LocalColour(const TraceInputs& in, const Shading& s, const SurfaceSample& surface) {
   Rgb diffuse, specular;
-  LightPoint(in, s.origin, s.direction, surface, shades, diffuse, specular);
-  // Light colours are on the scale of the divisors: (32, 64, 32) falling
-  // square on a surface reproduces its base colour.
+  LightPoint(in, s.origin, s.direction, surface, diffuse, specular);
   Rgb local;
-  local.red = static_cast<float>(surface.baseColor[0]) * diffuse.red / 32 + specular.red;
-  local.green = static_cast<float>(surface.baseColor[1]) * diffuse.green / 64 + specular.green;
-  local.blue = static_cast<float>(surface.baseColor[2]) * diffuse.blue / 32 + specular.blue;
+  local.red = LitChannel(static_cast<float>(surface.baseColor[0]), diffuse.red, 32, specular.red);
+  local.green =
+      LitChannel(static_cast<float>(surface.baseColor[1]), diffuse.green, 64, specular.green);
+  local.blue =
+      LitChannel(static_cast<float>(surface.baseColor[2]), diffuse.blue, 32, specular.blue);
   return local;
 }
 
@@ -233,7 +187,7 @@ bool EndPass(Shading& s, const SurfaceSample& surface, const Rgb& local) {
 // transparent surface traced there and then, and the end.
 bool FinishPass(const TraceInputs& in, Shading& s, const SurfaceSample& surface,
                 std::int16_t depth) {
-  Rgb local = LocalColour(in, s, surface, nullptr);
+  Rgb local = LocalColour(in, s, surface);
   const float t = surface.transmission;
   if (t > 0) {
     Vec3 throughOrigin = ThroughOrigin(s);
@@ -305,23 +259,32 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
   for (int i = 0; i < count; ++i) active[i] = i;
   for (int n = count; n > 0;) {
     SurfaceSample surfaces[kMaxPacket];
-    Vec3 points[kMaxPacket];
+    Vec3 points[kMaxPacket], looking[kMaxPacket];
     bool lit[kMaxPacket] = {};
     for (int j = 0; j < n; ++j) {
       lit[j] = ReachHit(in, rays[active[j]], hits[j], surfaces[j]);
       points[j] = rays[active[j]].origin;
+      looking[j] = rays[active[j]].direction;
     }
     // A scan a light at a time for the points together pays for itself from
-    // a few points on; fewer take the scan of their own lights together.
+    // a few points on, and so do their lights worked together; fewer take
+    // the scan and the lights of their own lights together.
     float shades[kMaxPacket][kMaxPacketLights];
     const bool together = n >= kFewestTogether &&
                           PacketShadows(in.scene, in.lightBuffer, in.lanes, points, lit, n, shades);
     Rgb local[kMaxPacket];
+    if (together) {
+      PacketLocalColours(in.scene, in.lanes, points, looking, surfaces, lit, n, shades, local);
+    }
     int through[kMaxPacket];  // the rays (by j) whose surface lets light through
     int seen = 0;
     for (int j = 0; j < n; ++j) {
       if (!lit[j]) continue;
-      local[j] = LocalColour(in, rays[active[j]], surfaces[j], together ? shades[j] : nullptr);
+      if (!together) {
+        local[j] = LocalColour(in, rays[active[j]], surfaces[j]);
+      } else if (in.tally) {
+        in.tally->shadowRays += RecordCount(in.scene.lights, in.scene.counts.lightCount);
+      }
       if (surfaces[j].transmission > 0) {
         from[seen] = ThroughOrigin(rays[active[j]]);
         towards[seen] = rays[active[j]].direction;

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tracer/buffer_scenes.h"
+#include "tracer/camera_buffer.h"
+#include "tracer/light_buffer.h"
 #include "tracer/scene_builder.h"
 
 namespace tracer {
@@ -150,6 +155,62 @@ TEST(TraceRays, EachRayIsTraceRaysOwn) {
             Trace(world, {0, 0, 0}, directions[first + static_cast<std::size_t>(i)]);
         ASSERT_TRUE(SameColor(colors[i], want.color))
             << static_cast<int>(path) << " lanes, ray " << first + static_cast<std::size_t>(i);
+      }
+    }
+  }
+}
+
+// The sums before rounding, bit for bit: a packet's colours on every lane
+// path are the one ray's to the last bit, which the rounding to 5 and 6 bits
+// would mostly hide. On the example scenes with the buffers the program
+// builds and a bump map of random heights, from two camera positions, with
+// neighbouring rays as a picture's packets hold them and rays all over the
+// sphere of directions.
+TEST(TraceRaysUnrounded, EachSumIsTheOneRaysBitForBitOnTheExampleScenes) {
+  tables::LookupTables tables;
+  tables::BuildAngleTables(tables);
+  std::mt19937 random(31);
+  scene::BumpMap bumps{};
+  for (std::int16_t& h : bumps) h = static_cast<std::int16_t>(random() % 2001) - 1000;
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const auto same = [](const tracer::Rgb& a, const tracer::Rgb& b) {
+    return std::bit_cast<std::uint32_t>(a.red) == std::bit_cast<std::uint32_t>(b.red) &&
+           std::bit_cast<std::uint32_t>(a.green) == std::bit_cast<std::uint32_t>(b.green) &&
+           std::bit_cast<std::uint32_t>(a.blue) == std::bit_cast<std::uint32_t>(b.blue);
+  };
+  for (const auto& [name, s] : tracer_test::TestScenes()) {
+    SCOPED_TRACE(name);
+    const LightBuffer lights(s);
+    for (const Vec3 camera : {Vec3{0, 0, 0}, Vec3{3, 2, -5}}) {
+      const CameraBuffer cameraBuffer(s, camera);
+      std::vector<Vec3> directions;
+      for (int k = 0; k < 120; ++k) {
+        const double u = unit(random), v = unit(random);
+        for (int j = 0; j < 8; ++j) directions.push_back(tracer_test::ToVec3(u + j / 320.0, v, 1));
+      }
+      for (int k = 0; k < 400; ++k) {
+        directions.push_back(tracer_test::ToVec3(unit(random), unit(random), unit(random)));
+      }
+      TraceInputs in{s, tables, bumps};
+      in.lightBuffer = &lights;
+      in.cameraBuffer = &cameraBuffer;
+      for (const LanePath path : {LanePath::kFour, LanePath::kEight}) {
+        if (!CanRunLanes(path)) continue;
+        in.lanes = path;
+        for (std::size_t first = 0, size = 8; first < directions.size();
+             first += size, size = size % kMaxPacket + 1) {
+          const int n = static_cast<int>(std::min(size, directions.size() - first));
+          tracer::Rgb sums[kMaxPacket];
+          TraceRaysUnrounded(in, camera, &directions[first], n, sums);
+          for (int i = 0; i < n; ++i) {
+            Vec3 o = camera, d = directions[first + static_cast<std::size_t>(i)];
+            const tracer::Rgb want = TraceRayUnrounded(in, o, d, 0);
+            ASSERT_TRUE(same(sums[i], want))
+                << static_cast<int>(path) << " lanes, ray " << first + static_cast<std::size_t>(i)
+                << ": " << sums[i].red << " " << sums[i].green << " " << sums[i].blue << " vs "
+                << want.red << " " << want.green << " " << want.blue;
+          }
+        }
       }
     }
   }

@@ -1,0 +1,134 @@
+// PacketLocalColours: the lights of a packet's hit points, one point a lane,
+// each light taken for all of them at once as the one ray takes it: the
+// sums gather light by light in table order, a lane's sum changing only
+// where the one ray's would.
+#include "tracer/lighting.h"
+
+#include <bit>
+
+#include "exact_math/exact_math.h"
+#include "tracer/object_tables.h"
+
+namespace tracer {
+
+float SpecularPower(float s, float exponent) {
+  if (s == 0) return 0;
+  return exact_math::PowThen(static_cast<double>(s), static_cast<double>(exponent),
+                             [](double power) { return static_cast<float>(power); });
+}
+
+namespace {
+
+template <typename L>
+[[gnu::always_inline]] inline void LocalColoursOfLanes(const scene::Scene& scene,
+                                                       const Vec3* points, const Vec3* directions,
+                                                       const SurfaceSample* surfaces,
+                                                       const bool* lit, int count,
+                                                       const float (*factors)[kMaxPacketLights],
+                                                       Rgb* local) {
+  using F = typename L::F;
+  using I = typename L::I;
+  // The lanes beyond the points repeat the first's and are never live.
+  Point3<F> point, normal, direction;
+  F strength{}, exponent{}, red{}, green{}, blue{};
+  I live{};
+  for (int l = 0; l < L::kWidth; ++l) {
+    const int from = l < count ? l : 0;
+    const SurfaceSample& surface = surfaces[from];
+    point.x[l] = points[from].x;
+    point.y[l] = points[from].y;
+    point.z[l] = points[from].z;
+    normal.x[l] = surface.normal.x;
+    normal.y[l] = surface.normal.y;
+    normal.z[l] = surface.normal.z;
+    direction.x[l] = directions[from].x;
+    direction.y[l] = directions[from].y;
+    direction.z[l] = directions[from].z;
+    strength[l] = surface.specularStrength;
+    exponent[l] = surface.specularExponent;
+    red[l] = static_cast<float>(surface.baseColor[0]);
+    green[l] = static_cast<float>(surface.baseColor[1]);
+    blue[l] = static_cast<float>(surface.baseColor[2]);
+    live[l] = l < count && lit[l] ? -1 : 0;
+  }
+  const I shiny = live & (strength > 0);
+  Point3<F> diffuse, specular;
+  const int lights = RecordCount(scene.lights, scene.counts.lightCount);
+  for (int light = 1; light <= lights; ++light) {
+    F shade{};
+    for (int l = 0; l < count; ++l) {
+      if (lit[l]) shade[l] = factors[l][light - 1];
+    }
+    // Where the one ray skips the light (no light gets through), the lane's
+    // sums stay as they are.
+    const I on = live & (shade > 0);
+    if (L::Bits(on) == 0) continue;
+    const scene::Light& source = scene.lights[light];
+    Point3<F> toLight = source.position - point;
+    NormalizeLanes<L>(toLight);
+    // Not clamped: a light behind the surface subtracts from the sum.
+    const F d = DotLanes(toLight, normal) * shade;
+    const float r = source.color[0], g = source.color[1], b = source.color[2];
+    diffuse.x = L::Select(on, diffuse.x + r * d, diffuse.x);
+    diffuse.y = L::Select(on, diffuse.y + g * d, diffuse.y);
+    diffuse.z = L::Select(on, diffuse.z + b * d, diffuse.z);
+    const I highlit = on & shiny;
+    if (L::Bits(highlit) == 0) continue;
+    F s = Highlight<L>(toLight, normal, direction);
+    s = L::Select(s < 0, F{}, s);
+    // The power only where it is not 0 (SpecularPower's own first case).
+    F power{};
+    for (int bits = L::Bits(highlit & (s != 0)); bits != 0; bits &= bits - 1) {
+      const int l = std::countr_zero(static_cast<unsigned>(bits));
+      power[l] = SpecularPower(s[l], exponent[l]);
+    }
+    s = power * shade * strength;
+    specular.x = L::Select(highlit, specular.x + r * s, specular.x);
+    specular.y = L::Select(highlit, specular.y + g * s, specular.y);
+    specular.z = L::Select(highlit, specular.z + b * s, specular.z);
+  }
+  const F litRed = LitChannel(red, diffuse.x, 32, specular.x);
+  const F litGreen = LitChannel(green, diffuse.y, 64, specular.y);
+  const F litBlue = LitChannel(blue, diffuse.z, 32, specular.z);
+  for (int l = 0; l < count; ++l) {
+    if (lit[l]) local[l] = {litRed[l], litGreen[l], litBlue[l]};
+  }
+}
+
+void LocalColoursOfFour(const scene::Scene& scene, const Vec3* points, const Vec3* directions,
+                        const SurfaceSample* surfaces, const bool* lit, int count,
+                        const float (*factors)[kMaxPacketLights], Rgb* local) {
+  LocalColoursOfLanes<Lanes4>(scene, points, directions, surfaces, lit, count, factors, local);
+}
+
+#if defined(RETRORAY_HAS_LANES8)
+// Everything it calls is inlined into it, as with the hits (packet_hit.cpp).
+__attribute__((target("avx2"), flatten)) void LocalColoursOfEight(
+    const scene::Scene& scene, const Vec3* points, const Vec3* directions,
+    const SurfaceSample* surfaces, const bool* lit, int count,
+    const float (*factors)[kMaxPacketLights], Rgb* local) {
+  LocalColoursOfLanes<Lanes8>(scene, points, directions, surfaces, lit, count, factors, local);
+}
+#endif
+
+}  // namespace
+
+void PacketLocalColours(const scene::Scene& scene, LanePath path, const Vec3* points,
+                        const Vec3* directions, const SurfaceSample* surfaces, const bool* lit,
+                        int count, const float (*factors)[kMaxPacketLights], Rgb* local) {
+  const int width = path == LanePath::kEight && CanRunLanes(path) ? 8 : 4;
+  for (int first = 0; first < count; first += width) {
+    const int n = count - first < width ? count - first : width;
+#if defined(RETRORAY_HAS_LANES8)
+    if (width == 8) {
+      LocalColoursOfEight(scene, points + first, directions + first, surfaces + first, lit + first,
+                          n, factors + first, local + first);
+      continue;
+    }
+#endif
+    LocalColoursOfFour(scene, points + first, directions + first, surfaces + first, lit + first, n,
+                       factors + first, local + first);
+  }
+}
+
+}  // namespace tracer
