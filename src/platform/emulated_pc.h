@@ -161,6 +161,10 @@ class EmulatedPc final : public Video,
   std::uint16_t WindowPosition() const { return window_; }
   void SetVesaSupport(VesaSupport support) { vesa_ = support; }
   void SetMouseInstalled(bool installed) { mouseInstalled_ = installed; }
+  // Interrupt 0x10 calls are kept while recording is on, as it is from the
+  // start (the tests read them); the program's own run has no reader and
+  // turns it off, so that a long session's bank switches are not all kept.
+  void RecordBiosCalls(bool on) { recordBios_ = on; }
   // How many interrupt 0x10 calls came in with this ax (e.g. 0x4F05, 0x0013).
   int BiosCallCount(std::uint16_t ax) const;
   int BiosCallTotal() const { return static_cast<int>(biosCalls_.size()); }
@@ -230,6 +234,7 @@ class EmulatedPc final : public Video,
   std::uint8_t dacIndex_ = 0;
   int dacComponent_ = 0;  // 0 red, 1 green, 2 blue
   int textRow_ = 0;       // teletype row for PrintLine in mode 0x13
+  bool recordBios_ = true;
   std::vector<BiosCall> biosCalls_;
   bool recordPorts_ = false;
   std::vector<PortWrite> portWrites_;

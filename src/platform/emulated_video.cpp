@@ -30,7 +30,7 @@ int EmulatedPc::BiosCallCount(std::uint16_t ax) const {
 }
 
 void EmulatedPc::Interrupt10(RegisterBlock& regs, bool loadSegments) {
-  biosCalls_.push_back({regs, loadSegments});
+  if (recordBios_) biosCalls_.push_back({regs, loadSegments});
   switch (High(regs.ax)) {
     case 0x00:
       SetBiosMode(Low(regs.ax));

@@ -21,6 +21,7 @@ int DefaultThreads() {
 
 ProgramRun::ProgramRun(platform::DosFiles& files, std::string commandTail, int threads)
     : state(pc.Connect(files)) {
+  pc.RecordBiosCalls(false);  // nothing here reads them
   state.commandTail = std::move(commandTail);
   state.threads = threads;
 }

@@ -45,6 +45,23 @@ TEST(EmulatedVideo, Mode13ClearsTheFrameBufferAndReloadsThePalette) {
   EXPECT_EQ(pc.Dac(), StandardVgaPalette());
 }
 
+// The calls are kept from the start; with recording off they still work but
+// none is kept.
+TEST(EmulatedVideo, BiosCallsAreKeptOnlyWhileRecording) {
+  EmulatedPc pc;
+  SetVga(pc);
+  EXPECT_EQ(pc.BiosCallTotal(), 1);
+  pc.RecordBiosCalls(false);
+  SetVesa(pc);
+  EXPECT_EQ(pc.Mode(), VideoMode::kVesa111);
+  EXPECT_EQ(Call(pc, 0x4F05, 0x0000, 0, 3).ax, 0x004F);
+  EXPECT_EQ(pc.WindowPosition(), 3);
+  EXPECT_EQ(pc.BiosCallTotal(), 1);
+  pc.RecordBiosCalls(true);
+  SetVga(pc);
+  EXPECT_EQ(pc.BiosCallCount(0x0013), 2);
+}
+
 TEST(EmulatedVideo, FrameBufferIsRowMajorAndEndsAt64000) {
   EmulatedPc pc;
   SetVga(pc);
