@@ -7,6 +7,18 @@
 #include <utility>
 
 namespace platform {
+namespace {
+
+// In the browser a thread is made by the page's own thread, from a pool of
+// workers started with the page: a helper asking for one would wait for the
+// page's thread to be free, so there the caller makes every helper itself.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kHelperStartsTheRest = false;
+#else
+constexpr bool kHelperStartsTheRest = true;
+#endif
+
+}  // namespace
 
 WorkerThreads::Run::Run(Run&& other) noexcept
     : pool_(std::exchange(other.pool_, nullptr)),
@@ -47,8 +59,13 @@ void WorkerThreads::Reserve(int helpers) {
   batchFirst_ = batchEnd_;
   batchEnd_ = wanted;
   unsettled_.store(wanted - batchFirst_, std::memory_order_relaxed);
-  // The batch's first helper starts the others (StartRest) before it serves.
-  if (!StartThread(batchFirst_)) RefuseFrom(batchFirst_, batchEnd_);
+  // The batch's first helper starts the others (StartRest) before it serves;
+  // in the browser this thread does.
+  if (!StartThread(batchFirst_)) {
+    RefuseFrom(batchFirst_, batchEnd_);
+  } else if (!kHelperStartsTheRest) {
+    StartRest(batchFirst_, batchEnd_);
+  }
 }
 
 void WorkerThreads::StartRest(int first, int end) {
@@ -103,7 +120,7 @@ bool WorkerThreads::StartThread(int index) {
 void WorkerThreads::Begin(int index) {
   // The batch is fixed before its first helper starts, and stays so until
   // every one of it has settled: read here without the lock.
-  if (index == batchFirst_) StartRest(index, batchEnd_);
+  if (kHelperStartsTheRest && index == batchFirst_) StartRest(index, batchEnd_);
   state_[index].store(kStarted, std::memory_order_seq_cst);
   if (unsettled_.fetch_sub(1, std::memory_order_acq_rel) == 1) unsettled_.notify_all();
   // A run that began before this helper was ready may still take it. Counted

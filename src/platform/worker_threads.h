@@ -9,7 +9,8 @@
 // creations cost it most of a millisecond here), and as the starting helper
 // makes them all itself, a busy machine adds at most one wait for a
 // scheduler tick (the starting helper's first), not one a generation as a
-// tree of helpers starting helpers would.
+// tree of helpers starting helpers would. (In the browser, where only the
+// page's own thread makes threads, the caller makes them all.)
 // Waking goes as a tree: the caller wakes one or two helpers and each helper
 // two more before anything else, so the caller goes on with its own work at
 // once instead of waking a dozen threads one after the other.
