@@ -239,6 +239,17 @@ void BM_TraceCrowded(benchmark::State& bench) {
 }
 BENCHMARK(BM_TraceCrowded)->ArgsProduct({{0, 1}, {1, 4, 8}})->Unit(benchmark::kMillisecond);
 
+// The benchmark scene, whose whole render bench/compare.sh times, with the
+// buffers and on each lane path.
+void BM_TraceBench256(benchmark::State& bench) {
+  TraceMachine machine;
+  platform::HostDosFiles files(fs::path(RETRORAY_SOURCE_DIR) / "bench", RETRORAY_DATA_DIR);
+  scene::LoadScene(files, machine.state.sceneText, machine.state.sceneFileName, "bench256.scn");
+  scene::BuildScene(machine.state.sceneText, machine.state.scene, files);
+  TraceGrid(bench, machine);
+}
+BENCHMARK(BM_TraceBench256)->ArgsProduct({{1}, {1, 4, 8}})->Unit(benchmark::kMillisecond);
+
 // The light and camera buffers' build, as each render, preview and export
 // makes them: the benchmark scene (argument 0) and the crowded scene (1).
 void BM_BuffersBuild(benchmark::State& bench) {

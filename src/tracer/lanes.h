@@ -100,6 +100,16 @@ template <typename P>
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+// NormalizeVec3 lane by lane: a zero-length lane is left as it is.
+template <typename L>
+[[gnu::always_inline]] inline void NormalizeLanes(Point3<typename L::F>& v) {
+  const typename L::F length = L::Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  const typename L::I zero = length == 0;
+  v.x = L::Select(zero, v.x, v.x / length);
+  v.y = L::Select(zero, v.y, v.y / length);
+  v.z = L::Select(zero, v.z, v.z / length);
+}
+
 // A value of the scene as the type P of what depends on the point: itself
 // for one point, in every lane for a point a lane (v - 0 is v exactly, the
 // sign of a zero included).

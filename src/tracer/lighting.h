@@ -19,16 +19,6 @@ namespace tracer {
 // an exponent of zero or below, whose power of 0 is 1 or infinite).
 float SpecularPower(float s, float exponent);
 
-// NormalizeVec3 lane by lane: a zero-length lane is left as it is.
-template <typename L>
-[[gnu::always_inline]] inline void NormalizeLanes(Point3<typename L::F>& v) {
-  const typename L::F length = L::Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  const typename L::I zero = length == 0;
-  v.x = L::Select(zero, v.x, v.x / length);
-  v.y = L::Select(zero, v.y, v.y / length);
-  v.z = L::Select(zero, v.z, v.z / length);
-}
-
 // DotVec3(v, n) lane by lane, with n one vector for all the lanes (a Vec3)
 // or one a lane.
 template <typename F, typename N>

@@ -19,6 +19,7 @@
 #include "tracer/kinds.h"
 #include "tracer/lanes.h"
 #include "tracer/object_tables.h"
+#include "tracer/vec_math.h"
 
 namespace tracer {
 namespace {
@@ -115,6 +116,21 @@ template <typename L>
   best.Give(hits, count);
 }
 
+template <typename L>
+[[gnu::always_inline]] inline void NormalizeLanesOf(Vec3* directions, int count) {
+  Point3<typename L::F> v;
+  for (int l = 0; l < L::kWidth; ++l) {
+    const Vec3 d = directions[l < count ? l : 0];
+    v.x[l] = d.x;
+    v.y[l] = d.y;
+    v.z[l] = d.z;
+  }
+  NormalizeLanes<L>(v);
+  for (int l = 0; l < count; ++l) directions[l] = {v.x[l], v.y[l], v.z[l]};
+}
+
+void NormalizeFour(Vec3* directions, int count) { NormalizeLanesOf<Lanes4>(directions, count); }
+
 void HitsOfFour(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
                 const Vec3* directions, int count, Hit* hits) {
   PacketHits<Lanes4>(scene, buffer, origin, directions, count, hits);
@@ -129,6 +145,10 @@ void HitsFromOfFour(const scene::Scene& scene, const Vec3* origins, const Vec3* 
 // Everything these call is inlined into them, so the AVX2 instructions stay
 // inside them and run only where the processor has them. No fused
 // multiply-add: AVX2 alone does not enable it.
+__attribute__((target("avx2"), flatten)) void NormalizeEight(Vec3* directions, int count) {
+  NormalizeLanesOf<Lanes8>(directions, count);
+}
+
 __attribute__((target("avx2"), flatten)) void HitsFromOfEight(const scene::Scene& scene,
                                                               const Vec3* origins,
                                                               const Vec3* directions, int count,
@@ -181,6 +201,27 @@ bool CanRunLanes(LanePath path) {
 LanePath DefaultLanePath() {
   static const LanePath path = ChooseLanePath();
   return path;
+}
+
+void NormalizeDirections(LanePath path, Vec3* directions, int count) {
+  if (!CanRunLanes(path)) path = LanePath::kOne;
+  const int width = static_cast<int>(path);
+  for (int first = 0; first < count; first += width) {
+    const int n = count - first < width ? count - first : width;
+    switch (path) {
+      case LanePath::kOne:
+        NormalizeVec3(directions[first]);
+        break;
+      case LanePath::kFour:
+        NormalizeFour(directions + first, n);
+        break;
+      case LanePath::kEight:
+#if defined(RETRORAY_HAS_LANES8)
+        NormalizeEight(directions + first, n);
+#endif
+        break;
+    }
+  }
 }
 
 void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath path, Vec3 origin,

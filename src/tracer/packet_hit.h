@@ -26,6 +26,10 @@ bool CanRunLanes(LanePath path);
 // it can run; chosen once, at the first call.
 LanePath DefaultLanePath();
 
+// NormalizeVec3 of each of `count` directions (up to kMaxPacket), worked
+// lane by lane on `path` where the processor runs it.
+void NormalizeDirections(LanePath path, Vec3* directions, int count);
+
 // The hits NearestHit(scene, buffer, origin, directions[i]) gives, for
 // `count` rays (1 .. kMaxPacket) of unit direction, on `path` (or the one
 // ray path where the processor cannot run it).

@@ -26,9 +26,12 @@ SurfaceSample Sample(const TraceInputs& in, const scene::Sphere& sphere, int, Ve
   sample.normal = {(point.x - sphere.position.x) / sphere.radius,
                    (point.y - sphere.position.y) / sphere.radius,
                    (point.z - sphere.position.z) / sphere.radius};
-  const Angles angles = DirectionToAngles(in.tables, sample.normal);
-  sample.u = angles.azimuth;
-  sample.v = angles.elevation;
+  // The angles of the normal, only for a texture or a bump map.
+  if (NeedsCoordinates(sphere.surface)) {
+    const Angles angles = DirectionToAngles(in.tables, sample.normal);
+    sample.u = angles.azimuth;
+    sample.v = angles.elevation;
+  }
   FinishSample(in, sphere.surface, sample.u, sample.v, sample);
   return sample;
 }

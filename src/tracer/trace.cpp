@@ -242,9 +242,9 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
   count = std::clamp(count, 0, kMaxPacket);
   Shading rays[kMaxPacket];
   Vec3 from[kMaxPacket], towards[kMaxPacket];
+  for (int i = 0; i < count; ++i) towards[i] = directions[i];
+  NormalizeDirections(in.lanes, towards, count);
   for (int i = 0; i < count; ++i) {
-    towards[i] = directions[i];
-    NormalizeVec3(towards[i]);
     from[i] = fromCamera ? origins[0] : origins[i];
     rays[i] = Shading(from[i], towards[i]);
   }
@@ -308,13 +308,14 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
     for (int j = 0; j < n; ++j) {
       Shading& s = rays[active[j]];
       if (lit[j] && EndPass(s, surfaces[j], local[j])) {
-        NormalizeVec3(s.direction);
         active[going] = active[j];
         from[going] = s.origin;
         towards[going++] = s.direction;
       }
     }
     n = going;
+    NormalizeDirections(in.lanes, towards, n);
+    for (int j = 0; j < n; ++j) rays[active[j]].direction = towards[j];
     if (n > 0) NearestHitsFrom(in.scene, in.lanes, from, towards, n, hits);
   }
   for (int i = 0; i < count; ++i) colors[i] = rays[i].acc;

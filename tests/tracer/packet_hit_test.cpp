@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tracer/buffer_scenes.h"
@@ -74,6 +75,43 @@ void ComparePackets(const scene::Scene& s, const CameraBuffer& buffer, Vec3 orig
               << (b ? " with the buffer" : " without it");
         }
         first += static_cast<std::size_t>(n);
+      }
+    }
+  }
+}
+
+// A packet's directions normalised on every path are NormalizeVec3's bit for
+// bit: a zero vector stays as it is, and tiny, huge and subnormal components
+// (whose squares fall to 0 or overflow) go through the same roundings.
+TEST(NormalizeDirections, EveryPathIsNormalizeVec3sBitForBit) {
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const std::vector<Vec3> cases = {
+      {0, 0, 0},       {3, 4, 12},
+      {-0.0f, 0, 1},   {1e-30f, 2e-30f, 0},
+      {tiny, 0, 0},    {1e30f, 1e30f, 0},
+      {-1e20f, 5, 7},  {0.1f, -0.7f, 0.3f},
+      {1, 1, 1},       {-2, 0.5f, 1e-3f},
+      {0, 0, -1e-20f}, {7, -7, 7},
+      {0.6f, 0.8f, 0}, {1e19f, 1e19f, 1e19f},
+      {2, 3, 5},       {-1, -2, -3},
+  };
+  for (const LanePath path : LanePaths()) {
+    for (int size = 1; size <= kMaxPacket; ++size) {
+      for (std::size_t first = 0; first + static_cast<std::size_t>(size) <= cases.size();
+           first += static_cast<std::size_t>(size)) {
+        Vec3 lanes[kMaxPacket];
+        for (int i = 0; i < size; ++i) lanes[i] = cases[first + static_cast<std::size_t>(i)];
+        NormalizeDirections(path, lanes, size);
+        for (int i = 0; i < size; ++i) {
+          Vec3 want = cases[first + static_cast<std::size_t>(i)];
+          NormalizeVec3(want);
+          for (const auto& [got, expected] :
+               {std::pair{lanes[i].x, want.x}, std::pair{lanes[i].y, want.y},
+                std::pair{lanes[i].z, want.z}}) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+                << static_cast<int>(path) << " lanes, case " << first + static_cast<std::size_t>(i);
+          }
+        }
       }
     }
   }

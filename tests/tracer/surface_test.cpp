@@ -45,7 +45,7 @@ class SurfaceTest : public ::testing::Test {
 };
 
 TEST_F(SurfaceTest, SphereCoordinatesAreTheNormalsAngles) {
-  world_.builder.Sphere({1, 2, 3}, 2);
+  world_.builder.Sphere({1, 2, 3}, 2, Textured());
   struct Case {
     Vec3 point;
     float u, v;
