@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 #include "tracer/bounds.h"
 #include "tracer/direction_cells.h"
@@ -155,13 +154,6 @@ bool LightBuffer::Cells(int firstLight, const Vec3* lightPositions, Float4 dx, F
   const Int4 cell = cells::CellsOf(-dx, -dy, -dz);
   for (int l = 0; l < count; ++l) cells[l] = objects_.Cell(firstLight + l - 1, cell[l]);
   return true;
-}
-
-bool LightBuffer::BuiltFor(int light, Vec3 position) const {
-  const LightGrid& grid = lights_[static_cast<std::size_t>(light)];
-  // Bit for bit the light the grid was built for.
-  static_assert(sizeof(Vec3) == 3 * sizeof(float));
-  return grid.built && std::memcmp(&position, &grid.position, sizeof(Vec3)) == 0;
 }
 
 }  // namespace tracer

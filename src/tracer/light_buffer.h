@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "scene/scene.h"
@@ -98,8 +99,13 @@ class LightBuffer {
   };
 
   // Whether light `light` (from 1, within the table) has a grid built for
-  // it at this position.
-  bool BuiltFor(int light, Vec3 position) const;
+  // it at this position: bit for bit the light the grid was built for.
+  // Inline, as every shadow query asks it.
+  bool BuiltFor(int light, Vec3 position) const {
+    const LightGrid& grid = lights_[static_cast<std::size_t>(light)];
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    return grid.built && std::memcmp(&position, &grid.position, sizeof(Vec3)) == 0;
+  }
 
   double marginScale_ = 1;
 

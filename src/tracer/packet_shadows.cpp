@@ -27,21 +27,21 @@ template <typename L>
   if (first == count) return;
   // The lanes without a lit point repeat the first lit one's and are never
   // live.
-  ShadowLanes<L, F> base;
+  // The points stay for every light; the rest is set afresh for each.
+  ShadowLanes<L, F> s;
   typename L::I live{};
   for (int l = 0; l < L::kWidth; ++l) {
     const bool used = l < count && lit[l];
     const Vec3 p = points[used ? l : first];
-    base.point.x[l] = p.x;
-    base.point.y[l] = p.y;
-    base.point.z[l] = p.z;
+    s.point.x[l] = p.x;
+    s.point.y[l] = p.y;
+    s.point.z[l] = p.z;
     live[l] = used ? -1 : 0;
   }
   const bool culling = buffer != nullptr && buffer->HasGrids() && buffer->Culled().Matches(scene);
   const int lights = RecordCount(scene.lights, scene.counts.lightCount);
   for (int light = 1; light <= lights; ++light) {
     const Vec3 q = scene.lights[light].position;
-    ShadowLanes<L, F> s = base;
     // As LightTransmissions has each lane: d = light - point, a = d.d.
     s.dx = q.x - s.point.x;
     s.dy = q.y - s.point.y;

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "exact_math/exact_math.h"
-#include "scene/rounding.h"
 #include "tracer/camera_buffer.h"
 #include "tracer/float4.h"
 #include "tracer/intersect.h"
@@ -18,9 +16,6 @@
 
 namespace tracer {
 namespace {
-
-constexpr std::int32_t kMaxRedBlue = 31;
-constexpr std::int32_t kMaxGreen = 63;
 
 // Diffuse and specular sums of every light at the point, in table order. The
 // lights are taken a group at a time: their shadow factors come from one
@@ -74,39 +69,6 @@ void LightPoint(const TraceInputs& in, Vec3 point, Vec3 direction, const Surface
 }
 
 }  // namespace
-
-// Sums beyond the 16-bit range are first held to it, so a channel that bright
-// ends at its maximum and spills like any very bright channel; the spill is
-// worked in 32 bits, where it cannot overflow. NaN (from degenerate scene
-// data) rounds to 0.
-RayColor ToRayColor(float accRed, float accGreen, float accBlue) {
-  const std::int32_t red = scene::RoundToInt16(accRed);
-  const std::int32_t green = scene::RoundToInt16(accGreen);
-  const std::int32_t blue = scene::RoundToInt16(accBlue);
-  std::int32_t r = red, g = green, b = blue;
-  // The tests look at the rounded sums, not at values the spill has raised.
-  if (red > kMaxRedBlue) {
-    r = kMaxRedBlue;
-    g = green + 2 * red - 63;  // an excess e raises green by 2e - 1
-    b = blue + red - 31;
-  }
-  if (blue > kMaxRedBlue) {
-    b = kMaxRedBlue;
-    g = g + 2 * blue - 63;
-    r = r + blue - 31;
-  }
-  if (green > kMaxGreen) {
-    g = kMaxGreen;
-    const float half = static_cast<float>(green - 63) / 2;
-    r = scene::RoundToInt32(static_cast<float>(r) + half);
-    b = scene::RoundToInt32(static_cast<float>(b) + half);
-  }
-  RayColor color;
-  color.red = static_cast<std::int16_t>(std::max(std::min(r, kMaxRedBlue), 0));
-  color.green = static_cast<std::int16_t>(std::max(std::min(g, kMaxGreen), 0));
-  color.blue = static_cast<std::int16_t>(std::max(std::min(b, kMaxRedBlue), 0));
-  return color;
-}
 
 namespace {
 
@@ -257,10 +219,11 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
   }
   int active[kMaxPacket];  // the rays still going; hits[j] is ray active[j]'s
   for (int i = 0; i < count; ++i) active[i] = i;
+  // Made once for all the passes: each pass sets the first n of each.
+  SurfaceSample surfaces[kMaxPacket];
+  Vec3 points[kMaxPacket], looking[kMaxPacket];
+  bool lit[kMaxPacket];
   for (int n = count; n > 0;) {
-    SurfaceSample surfaces[kMaxPacket];
-    Vec3 points[kMaxPacket], looking[kMaxPacket];
-    bool lit[kMaxPacket] = {};
     for (int j = 0; j < n; ++j) {
       lit[j] = ReachHit(in, rays[active[j]], hits[j], surfaces[j]);
       points[j] = rays[active[j]].origin;
@@ -298,7 +261,7 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
       if (depth + 1 < kMaxTraceDepth) {
         Rgb sums[kMaxPacket];
         TracePacket(in, from, false, towards, seen, static_cast<std::int16_t>(depth + 1), sums);
-        ToRayColors(sums, seen, behind);
+        ToRayColors(sums, seen, behind, in.lanes);
       }
       for (int k = 0; k < seen; ++k) {
         SeenThrough(local[through[k]], surfaces[through[k]].transmission, behind[k]);
@@ -340,81 +303,6 @@ void TraceRaysUnrounded(const TraceInputs& in, Vec3 origin, const Vec3* directio
   TracePacket(in, &origin, true, directions, count, 0, colors);
 }
 
-namespace {
-
-// Lane by lane, x > y and the lanes where it holds as masks. A comparison's
-// lanes need not have Int4's type (in WebAssembly they are long, 32 bits as
-// well): they are read back as Int4's.
-Int4 MaxInt4(Int4 x, Int4 y) { return SelectInt(reinterpret_cast<Int4>(x > y), x, y); }
-Int4 MinInt4(Int4 x, Int4 y) { return SelectInt(reinterpret_cast<Int4>(x < y), x, y); }
-
-// scene::RoundToInt16 of each lane: NaN becomes 0, and the value is held to
-// the 16-bit range before it is rounded, which gives what rounding first and
-// holding after does (the ends are whole numbers). Below 2^23 in magnitude,
-// |x| + 2^23 lies where the floats are the whole numbers, so the addition
-// rounds (halves to even) and taking 2^23 away again is exact.
-Int4 RoundToInt16Lanes(Float4 x) {
-  Float4 held = Select4(x == x, x, Float4{});
-  held = Select4(held < -32768.0f, Float4{} - 32768.0f, held);
-  held = Select4(held > 32767.0f, Float4{} + 32767.0f, held);
-  const Int4 sign = reinterpret_cast<Int4>(held) & INT32_MIN;
-  const Float4 size = reinterpret_cast<Float4>(reinterpret_cast<Int4>(held) & INT32_MAX);
-  const Float4 whole = (size + 0x1p23f) - 0x1p23f;
-  return __builtin_convertvector(reinterpret_cast<Float4>(reinterpret_cast<Int4>(whole) | sign),
-                                 Int4);
-}
-
-// v + e / 2 (e >= 0) rounded to the nearest whole number, halves to even:
-// with s = 2v + e, an odd s lies halfway between s >> 1 (its floor, for
-// either sign) and the next number up.
-Int4 PlusHalfRounded(Int4 v, Int4 e) {
-  const Int4 s = 2 * v + e;
-  const Int4 floor = s >> 1;
-  return floor + (s & floor & 1);
-}
-
-// ToRayColor of four sums at once, lane by lane, with every step worked in
-// every lane (an excess of 0 changes nothing); the comparisons' masks are -1
-// where they hold.
-void ToRayColors4(Float4 red, Float4 green, Float4 blue, RayColor* colors, int count) {
-  const Int4 r = RoundToInt16Lanes(red), g = RoundToInt16Lanes(green);
-  const Int4 b = RoundToInt16Lanes(blue);
-  const Int4 redOver = r > kMaxRedBlue, blueOver = b > kMaxRedBlue, greenOver = g > kMaxGreen;
-  const Int4 redExcess = (r - kMaxRedBlue) & redOver;
-  const Int4 blueExcess = (b - kMaxRedBlue) & blueOver;
-  const Int4 greenExcess = (g - kMaxGreen) & greenOver;
-  // Red above 31 raises green by 2e - 1 and blue by e; blue above 31 (held
-  // there whatever red gave it) raises green by 2e - 1 and red by e; green
-  // above 63 is held there and raises red and blue by half its excess.
-  const Int4 spill = (2 * redExcess + redOver + 2 * blueExcess + blueOver) & ~greenOver;
-  const Int4 outGreen = MinInt4(g, Int4{} + kMaxGreen) + spill;
-  const Int4 outRed = PlusHalfRounded(r - redExcess + blueExcess, greenExcess);
-  const Int4 outBlue = PlusHalfRounded(b - blueExcess + (redExcess & ~blueOver), greenExcess);
-  const auto clamp = [](Int4 v, int top) { return MaxInt4(MinInt4(v, Int4{} + top), Int4{}); };
-  const Int4 rr = clamp(outRed, kMaxRedBlue), gg = clamp(outGreen, kMaxGreen);
-  const Int4 bb = clamp(outBlue, kMaxRedBlue);
-  for (int l = 0; l < count; ++l) {
-    colors[l].red = static_cast<std::int16_t>(rr[l]);
-    colors[l].green = static_cast<std::int16_t>(gg[l]);
-    colors[l].blue = static_cast<std::int16_t>(bb[l]);
-  }
-}
-
-}  // namespace
-
-void ToRayColors(const Rgb* sums, int count, RayColor* colors) {
-  for (int first = 0; first < count; first += 4) {
-    const int n = std::min(4, count - first);
-    Float4 red{}, green{}, blue{};
-    for (int l = 0; l < n; ++l) {
-      red[l] = sums[first + l].red;
-      green[l] = sums[first + l].green;
-      blue[l] = sums[first + l].blue;
-    }
-    ToRayColors4(red, green, blue, colors + first, n);
-  }
-}
-
 void TraceRays(const TraceInputs& in, Vec3 origin, const Vec3* directions, int count,
                RayColor* colors) {
   if (OneByOne(in)) {
@@ -427,7 +315,7 @@ void TraceRays(const TraceInputs& in, Vec3 origin, const Vec3* directions, int c
   Rgb acc[kMaxPacket];
   count = std::clamp(count, 0, kMaxPacket);
   TraceRaysUnrounded(in, origin, directions, count, acc);
-  ToRayColors(acc, count, colors);
+  ToRayColors(acc, count, colors, in.lanes);
 }
 
 void TraceRay(const TraceInputs& in, Vec3& origin, Vec3& direction, std::int16_t& red,

@@ -46,9 +46,11 @@ struct RayColor {
 // even), the excess of a channel beyond its maximum spilt into the other two,
 // then clamped to 0..31, 0..63, 0..31.
 RayColor ToRayColor(float red, float green, float blue);
-// ToRayColor of each of `count` sums, four at a time without a branch.
+// ToRayColor of each of `count` sums, a lane each without a branch, on
+// `path` (eight lanes where it is that and the processor runs it, four
+// otherwise).
 struct Rgb;
-void ToRayColors(const Rgb* sums, int count, RayColor* colors);
+void ToRayColors(const Rgb* sums, int count, RayColor* colors, LanePath path);
 
 // A colour on the 5:6:5 scale before any rounding.
 struct Rgb {

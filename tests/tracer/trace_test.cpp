@@ -107,14 +107,19 @@ TEST(ToRayColors, EachIsToRayColor) {
       for (const float b : values) sums.push_back({r, g, b});
     }
   }
-  std::vector<RayColor> colors(sums.size());
-  for (std::size_t first = 0, size = 1; first < sums.size(); first += size, size = size % 8 + 1) {
-    const int n = static_cast<int>(std::min(size, sums.size() - first));
-    ToRayColors(&sums[first], n, &colors[first]);
-  }
-  for (std::size_t i = 0; i < sums.size(); ++i) {
-    ASSERT_TRUE(SameColor(colors[i], ToRayColor(sums[i].red, sums[i].green, sums[i].blue)))
-        << sums[i].red << ", " << sums[i].green << ", " << sums[i].blue;
+  for (const LanePath path : {LanePath::kFour, LanePath::kEight}) {
+    if (!CanRunLanes(path)) continue;
+    std::vector<RayColor> colors(sums.size());
+    for (std::size_t first = 0, size = 1; first < sums.size();
+         first += size, size = size % kMaxPacket + 1) {
+      const int n = static_cast<int>(std::min(size, sums.size() - first));
+      ToRayColors(&sums[first], n, &colors[first], path);
+    }
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+      ASSERT_TRUE(SameColor(colors[i], ToRayColor(sums[i].red, sums[i].green, sums[i].blue)))
+          << static_cast<int>(path) << " lanes: " << sums[i].red << ", " << sums[i].green << ", "
+          << sums[i].blue;
+    }
   }
 }
 
