@@ -134,26 +134,27 @@ struct RayLanes {
 };
 
 // The best hit of each lane so far, as Hit keeps it for one ray: distance 0
-// for none yet, kind (as its number), index and face.
+// for none yet, and the object as one number, its kind, face and index
+// packed as kind << 24 | face << 16 | index (an index is at most 32767, a
+// table's count being 16 bits, and a face below 256), so that a hit taken
+// moves two values a lane, not four.
 template <typename L>
 struct HitLanes {
   typename L::F distance{};
-  typename L::I kind{}, index{}, face{};
+  typename L::I object{};
 
   // The lanes of `take` get the candidate t and the object.
   [[gnu::always_inline]] void Take(typename L::I take, typename L::F t, int objectKind, int i,
                                    int f) {
     distance = L::Select(take, t, distance);
-    kind = SelectInt(take, typename L::I{} + objectKind, kind);
-    index = SelectInt(take, typename L::I{} + i, index);
-    face = SelectInt(take, typename L::I{} + f, face);
+    object = SelectInt(take, typename L::I{} + ((objectKind << 24) | (f << 16) | i), object);
   }
   // The first count lanes' hits.
   void Give(Hit* hits, int count) const {
     for (int l = 0; l < count; ++l) {
-      hits[l].kind = static_cast<HitKind>(kind[l]);
-      hits[l].index = static_cast<std::int16_t>(index[l]);
-      hits[l].face = static_cast<std::int16_t>(face[l]);
+      hits[l].kind = static_cast<HitKind>(object[l] >> 24);
+      hits[l].index = static_cast<std::int16_t>(object[l] & 0xffff);
+      hits[l].face = static_cast<std::int16_t>((object[l] >> 16) & 0xff);
       hits[l].distance = distance[l];
     }
   }

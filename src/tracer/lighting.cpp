@@ -28,37 +28,45 @@ template <typename L>
                                                        Rgb* local) {
   using F = typename L::F;
   using I = typename L::I;
-  // The lanes beyond the points repeat the first's and are never live.
+  int first = 0;
+  while (first < count && !lit[first]) ++first;
+  if (first == count) return;
+  // The lanes without a lit point repeat the first lit one's and are never
+  // live.
   Point3<F> point, normal, direction;
   F strength{}, exponent{}, red{}, green{}, blue{};
   I live{};
+  int from[L::kWidth];
   for (int l = 0; l < L::kWidth; ++l) {
-    const int from = l < count ? l : 0;
-    const SurfaceSample& surface = surfaces[from];
-    point.x[l] = points[from].x;
-    point.y[l] = points[from].y;
-    point.z[l] = points[from].z;
+    const bool used = l < count && lit[l];
+    from[l] = used ? l : first;
+    live[l] = used ? -1 : 0;
+  }
+#pragma GCC unroll 8
+  for (int l = 0; l < L::kWidth; ++l) {
+    const SurfaceSample& surface = surfaces[from[l]];
+    point.x[l] = points[from[l]].x;
+    point.y[l] = points[from[l]].y;
+    point.z[l] = points[from[l]].z;
     normal.x[l] = surface.normal.x;
     normal.y[l] = surface.normal.y;
     normal.z[l] = surface.normal.z;
-    direction.x[l] = directions[from].x;
-    direction.y[l] = directions[from].y;
-    direction.z[l] = directions[from].z;
+    direction.x[l] = directions[from[l]].x;
+    direction.y[l] = directions[from[l]].y;
+    direction.z[l] = directions[from[l]].z;
     strength[l] = surface.specularStrength;
     exponent[l] = surface.specularExponent;
     red[l] = static_cast<float>(surface.baseColor[0]);
     green[l] = static_cast<float>(surface.baseColor[1]);
     blue[l] = static_cast<float>(surface.baseColor[2]);
-    live[l] = l < count && lit[l] ? -1 : 0;
   }
   const I shiny = live & (strength > 0);
   Point3<F> diffuse, specular;
   const int lights = RecordCount(scene.lights, scene.counts.lightCount);
   for (int light = 1; light <= lights; ++light) {
-    F shade{};
-    for (int l = 0; l < count; ++l) {
-      if (lit[l]) shade[l] = factors[l][light - 1];
-    }
+    F shade;
+#pragma GCC unroll 8
+    for (int l = 0; l < L::kWidth; ++l) shade[l] = factors[from[l]][light - 1];
     // Where the one ray skips the light (no light gets through), the lane's
     // sums stay as they are.
     const I on = live & (shade > 0);
