@@ -11,12 +11,13 @@
 // and its compression run side by side on every core, and only a band's
 // worth of compression follows the last row; a screenshot's bands are all
 // compressed at once from the start, instead of each waiting for every
-// thread to have copied the rows before it. At most kSlots bands are held at once: a helper
-// ahead of the sink by that much waits for it. The fastest zlib level and no
-// row filters: the file is a fifth (a screenshot) to a half (a big export of
-// smooth shading) larger than libpng's default would make it, for a quarter
-// of the time or less. The bands depend on the picture's size
-// alone, so a picture makes the same bytes however many threads there are.
+// thread to have copied the rows before it. At most kSlots bands are held at
+// once: a helper ahead of the sink by that much waits for it. The fastest
+// zlib level and no row filters: the file is a fifth (a screenshot) to a half
+// (a big export of smooth shading) larger than libpng's default would make
+// it, for a quarter of the time or less. The bands depend on the picture's
+// size alone, so a picture makes the same bytes however many threads there
+// are, and however its rows are handed out.
 #include "frontend/common/png_writer.h"
 
 #include <zlib.h>
