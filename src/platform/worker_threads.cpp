@@ -68,6 +68,11 @@ void WorkerThreads::Reserve(int helpers) {
   }
 }
 
+int WorkerThreads::HelperCount() {
+  const std::lock_guard lock(reserveMutex_);
+  return owner_ == getpid() ? (refused_ ? usable_ : batchEnd_) : 0;
+}
+
 void WorkerThreads::StartRest(int first, int end) {
   for (int index = first + 1; index < end; ++index) {
     if (StartThread(index)) continue;  // the helper settles itself

@@ -60,6 +60,9 @@ class WorkerThreads {
   // returns once the first of them has been created, which creates the
   // rest. A system that will not start a thread leaves fewer.
   void Reserve(int helpers);
+  // The helpers there are or are starting, of which a run gets some or all
+  // (none in a child made by fork).
+  int HelperCount();
 
   // Runs job(i) on helpers 0..count-1: the helpers ready now at once, any
   // that are still starting as soon as they are (so a run never waits for

@@ -43,9 +43,21 @@ constexpr int kLevel = 1;
 constexpr std::size_t kBands = 16;
 constexpr std::size_t kMinBandBytes = 64 * 1024;
 constexpr std::size_t kMaxBandBytes = 256 * 1024;
-// Bands in flight at once: enough that a helper the system stops for a
-// while holds up nobody, while the memory stays a few megabytes.
+// Bands in flight at once, each with memory of its own: rows handed out one
+// at a time, enough that a helper the system stops for a while holds up
+// nobody, while the memory stays a few megabytes; a band at a time, one for
+// each thread; with no helper, one. Every slot's memory is touched the first
+// time it is used, a few hundred KB, which the system makes dear (a first
+// touch of a page costs microseconds on a virtual machine): a screenshot on
+// one thread took nearly twice as long to compress with a slot for each
+// band.
 constexpr int kSlots = 32;
+
+int SlotsFor(int bandCount, RowHandout handout) {
+  const int helpers = platform::WorkerThreads::Shared().HelperCount();
+  const int wanted = helpers == 0 ? 1 : handout == RowHandout::kByBand ? helpers + 1 : kSlots;
+  return std::min({bandCount, kSlots, wanted});
+}
 // zlib's buffers for a 32 KB window at memory level 8 come to about 270 KB.
 constexpr std::size_t kZlibBytes = 320 * 1024;
 // Chunk length and type before a band's data, the CRC after it.
@@ -93,7 +105,7 @@ class BandEncoder {
         bandRows_(BandRows(rowBytes_ + 1, height)),
         claimRows_(handout == RowHandout::kByBand ? bandRows_ : 1),
         bandCount_((height + bandRows_ - 1) / bandRows_),
-        slotCount_(std::min(bandCount_, kSlots)),
+        slotCount_(SlotsFor(bandCount_, handout)),
         bands_(new Band[static_cast<std::size_t>(bandCount_)]),
         slots_(new Slot[static_cast<std::size_t>(slotCount_)]) {
     for (int b = 0; b < bandCount_; ++b) {
