@@ -61,13 +61,13 @@ std::uint16_t TraceAhead::Trace(int grid, int column, int row) const {
   return convert_(TraceCameraRay(in_, camera_, basis_, u, v));
 }
 
-void TraceAhead::TracePacket(int grid, const int* items, int count, std::uint16_t* values) const {
+void TraceAhead::TracePacket(int grid, const int* columns, const int* rows, int count,
+                             std::uint16_t* values) const {
   const auto g = static_cast<std::size_t>(grid);
-  const int columns = grids_[g].columns;
   float us[tracer::kMaxPacket] = {}, vs[tracer::kMaxPacket] = {};
   for (int i = 0; i < count; ++i) {
-    us[i] = columnU_[static_cast<std::size_t>(firstColumn_[g] + items[i] % columns)];
-    vs[i] = rowV_[static_cast<std::size_t>(firstRow_[g] + items[i] / columns)];
+    us[i] = columnU_[static_cast<std::size_t>(firstColumn_[g] + columns[i])];
+    vs[i] = rowV_[static_cast<std::size_t>(firstRow_[g] + rows[i])];
   }
   tracer::RayColor colors[tracer::kMaxPacket];
   TraceCameraRays(in_, camera_, basis_, us, vs, count, colors);
@@ -92,13 +92,21 @@ std::uint16_t TraceAhead::TakeAlone(int grid, int column, int row) {
   aloneCount_ = 0;
   const int cells = g.columns * g.rows;
   const int width = static_cast<int>(in_.lanes);
-  for (int next = item; next < cells && aloneCount_ < width; ++next) {
-    if (next == item || g.blockSize == 0 ||
-        TracedInPass(next % g.columns, next / g.columns, g.blockSize)) {
+  int columns[tracer::kMaxPacket], rows[tracer::kMaxPacket];
+  // The cells' columns and rows followed along, not divided out for each.
+  for (int next = item, c = item % g.columns, r = item / g.columns;
+       next < cells && aloneCount_ < width; ++next) {
+    if (next == item || g.blockSize == 0 || TracedInPass(c, r, g.blockSize)) {
+      columns[aloneCount_] = c;
+      rows[aloneCount_] = r;
       aloneItems_[aloneCount_++] = next;
     }
+    if (++c == g.columns) {
+      c = 0;
+      ++r;
+    }
   }
-  TracePacket(grid, aloneItems_, aloneCount_, aloneValues_);
+  TracePacket(grid, columns, rows, aloneCount_, aloneValues_);
   aloneNext_ = 1;
   return aloneValues_[0];
 }
@@ -109,30 +117,43 @@ void TraceAhead::Compute(int begin, int end) {
                                firstCell_.begin()) -
               1;
   const int width = static_cast<int>(in_.lanes);
-  int items[tracer::kMaxPacket];
+  int items[tracer::kMaxPacket], columns[tracer::kMaxPacket], rows[tracer::kMaxPacket];
   std::uint16_t values[tracer::kMaxPacket];
   int count = 0;
   const auto flush = [&] {
-    TracePacket(grid, items, count, values);
+    TracePacket(grid, columns, rows, count, values);
     const int first = firstCell_[static_cast<std::size_t>(grid)];
     for (int i = 0; i < count; ++i) values_[first + items[i]] = values[i];
     count = 0;
   };
+  // The cell's column and row, divided out at the chunk's first item and at
+  // each new grid's, then followed along item by item.
+  int column = 0, row = 0;
+  bool placed = false;
   for (int item = begin; item < end && !work_->Stopping(); ++item) {
     if (item >= firstCell_[static_cast<std::size_t>(grid) + 1]) {
       if (count > 0) flush();
       while (item >= firstCell_[static_cast<std::size_t>(grid) + 1]) ++grid;
+      placed = false;
     }
     const RayGrid& g = grids_[static_cast<std::size_t>(grid)];
     const int cell = item - firstCell_[static_cast<std::size_t>(grid)];
-    if (g.blockSize != 0 && !TracedInPass(cell % g.columns, cell / g.columns, g.blockSize)) {
-      continue;
+    if (!placed) {
+      column = cell % g.columns;
+      row = cell / g.columns;
+      placed = true;
+    } else if (++column == g.columns) {
+      column = 0;
+      ++row;
     }
+    if (g.blockSize != 0 && !TracedInPass(column, row, g.blockSize)) continue;
     if (width == 1) {
-      values_[item] = Trace(grid, cell % g.columns, cell / g.columns);  // the one-ray path
+      values_[item] = Trace(grid, column, row);  // the one-ray path
       continue;
     }
-    items[count++] = cell;
+    items[count] = cell;
+    columns[count] = column;
+    rows[count++] = row;
     if (count == width) flush();
   }
   if (count > 0 && !work_->Stopping()) flush();

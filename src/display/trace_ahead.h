@@ -92,9 +92,10 @@ class TraceAhead {
   // With one thread: the cell from the packet last traced, or the packet of
   // the traced cells from this one on, in the grid's order.
   std::uint16_t TakeAlone(int grid, int column, int row);
-  // Items (all of one grid, each a traced cell) traced as one packet, their
-  // converted colours into values.
-  void TracePacket(int grid, const int* items, int count, std::uint16_t* values) const;
+  // Cells (all of one grid, each a traced one, given by column and row)
+  // traced as one packet, their converted colours into values.
+  void TracePacket(int grid, const int* columns, const int* rows, int count,
+                   std::uint16_t* values) const;
 
   tracer::LightBuffer lightBuffer_;    // of in_'s scene, built with it
   tracer::CameraBuffer cameraBuffer_;  // of in_'s scene and the camera
