@@ -60,9 +60,9 @@ void SetTextMode(platform::Machine& m) {
 }
 
 void ClearScreen(platform::Machine& m) {
-  for (int offset = 0; offset < 320 * 200; ++offset) {
-    m.video.WriteA000(static_cast<std::uint16_t>(offset), 0);
-  }
+  // Offsets 0 to 63,999 set to 0 as one run of words: the bytes the program's
+  // loop of byte stores sets, in one call instead of 64,000.
+  m.video.FillA000Words(0, 0, 320 * 200 / 2);
 }
 
 void PrintAt(platform::Machine& m, char c) { m.video.PrintAt(c); }
