@@ -418,13 +418,12 @@ int main(int argc, char** argv) {
     return Fail(dir.string() + ": cannot read the folder: " + std::strerror(errno));
   }
 
-  if (const auto clash = OutputOverInput(options, dir, DataFolder(argv[0]))) return Fail(*clash);
+  const std::filesystem::path dataDir = DataFolder(argv[0]);
+  if (const auto clash = OutputOverInput(options, dir, dataDir)) return Fail(*clash);
   try {
-    if (options.path || options.turntable) {
-      return RunAnimationExport(options, dir, DataFolder(argv[0]));
-    }
-    if (options.exportFile) return RunExport(options, dir, DataFolder(argv[0]));
-    return Run(options, std::move(script), dir, DataFolder(argv[0]));
+    if (options.path || options.turntable) return RunAnimationExport(options, dir, dataDir);
+    if (options.exportFile) return RunExport(options, dir, dataDir);
+    return Run(options, std::move(script), dir, dataDir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "retroray: internal error: %s\n", platform::EscapedText(e.what()).c_str());
     return 3;
