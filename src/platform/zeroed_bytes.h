@@ -6,10 +6,11 @@
 // program keeps large blocks on the heap, main.cpp says why, and calloc
 // clears the part of the heap's free end a new block starts in, a hundred KB
 // or more of pages touched for nothing.) Small blocks, and every block in
-// the browser, come from calloc.
+// the browser and in the address sanitizer's build (which checks the bounds
+// of what the heap gives), come from calloc.
 #pragma once
 
-#if !defined(__EMSCRIPTEN__)
+#if !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
 #include <sys/mman.h>
 #endif
 
@@ -24,7 +25,7 @@ namespace platform {
 class ZeroedBytes {
  public:
   explicit ZeroedBytes(std::size_t size) : size_(size) {
-#if !defined(__EMSCRIPTEN__)
+#if !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
     if (size >= kMappedBytes) {
       void* mapped =
           mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -38,7 +39,7 @@ class ZeroedBytes {
     if (!bytes_) throw std::bad_alloc();
   }
   ~ZeroedBytes() {
-#if !defined(__EMSCRIPTEN__)
+#if !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
     if (mapped_) {
       munmap(bytes_, size_);
       return;
