@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -116,12 +115,10 @@ void WritePng(const std::filesystem::path& path, const Picture& rgb) {
   const std::unique_ptr<frontend::PngFileWriter> writer =
       frontend::PngFileWriter::Create(path, error);
   if (!writer) throw NameError(error);
-  const std::size_t rowBytes = static_cast<std::size_t>(rgb.width) * 3;
-  const frontend::RowSource rows = [&rgb, rowBytes](int first, int count, std::uint8_t* out) {
-    std::memcpy(out, rgb.data.data() + static_cast<std::size_t>(first) * rowBytes,
-                static_cast<std::size_t>(count) * rowBytes);
-  };
-  if (!writer->Write(rgb.width, rgb.height, 8, rows, error)) throw std::runtime_error(error);
+  if (!writer->Write(rgb.width, rgb.height, 8, frontend::PackedRgbRows(rgb.width, rgb.data),
+                     error)) {
+    throw std::runtime_error(error);
+  }
 }
 
 }  // namespace bsvtool

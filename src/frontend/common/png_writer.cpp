@@ -406,6 +406,14 @@ bool WritePngFile(const std::filesystem::path& path, int width, int height, cons
 
 }  // namespace
 
+RowSource PackedRgbRows(int width, std::span<const std::uint8_t> rgb) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  return [rgb, rowBytes](int first, int count, std::uint8_t* out) {
+    std::memcpy(out, rgb.data() + static_cast<std::size_t>(first) * rowBytes,
+                static_cast<std::size_t>(count) * rowBytes);
+  };
+}
+
 bool WritePng(const std::filesystem::path& path, int width, int height,
               std::span<const std::uint8_t> rgb, std::string& error) {
   if (width <= 0 || height <= 0 ||
@@ -413,12 +421,7 @@ bool WritePng(const std::filesystem::path& path, int width, int height,
     error = "no picture to save";
     return false;
   }
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  const RowSource rows = [rgb, rowBytes](int first, int count, std::uint8_t* out) {
-    std::memcpy(out, rgb.data() + static_cast<std::size_t>(first) * rowBytes,
-                static_cast<std::size_t>(count) * rowBytes);
-  };
-  return WritePngFile(path, width, height, rows, error);
+  return WritePngFile(path, width, height, PackedRgbRows(width, rgb), error);
 }
 
 bool SaveScreenshot(const platform::EmulatedPc& pc, const std::filesystem::path& path,

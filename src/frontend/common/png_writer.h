@@ -64,6 +64,10 @@ class PngFileWriter {
   platform::FileReplacement file_;
 };
 
+// The rows of a picture held whole: width pixels of packed RGB a row (3 bytes
+// each), row after row.
+RowSource PackedRgbRows(int width, std::span<const std::uint8_t> rgb);
+
 // Writes width x height pixels of packed RGB (3 bytes each, row by row). On
 // failure returns false, says why in `error` and leaves the old file.
 bool WritePng(const std::filesystem::path& path, int width, int height,
