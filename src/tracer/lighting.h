@@ -38,7 +38,7 @@ template <typename L, typename N, typename D>
   toLight.y = toLight.y + twice * n.y;
   toLight.z = toLight.z + twice * n.z;
   NormalizeLanes<L>(toLight);
-  return d.x * toLight.x + d.y * toLight.y + d.z * toLight.z;
+  return DotLanes(toLight, d);
 }
 
 // One channel of the surface's colour in its lights: light colours are on
