@@ -60,9 +60,17 @@ class PassRenderer {
   // the way out is a trip through that script, and a pass makes a few calls
   // for each of its blocks.
   [[gnu::noinline]] PassStats Pass(int grid, int blockSize);
+  // Row y (grid row `row`) of the last pass, whose blocks are single pixels,
+  // all at once: the traced pixels taken in their order, the others read
+  // back, the row stored as one string move. The same stores, reads and
+  // window moves as the blocks one by one, for a row that lies within one
+  // bank while no key can come (nothing polled between the blocks would
+  // find one); false, having done nothing, for any other row.
+  bool PixelRow(int grid, int y, int row, PassStats& stats);
 
   DisplayState& state_;
   TraceAhead ahead_;
+  std::vector<std::uint16_t> rowWords_;  // PixelRow's row, one packed pixel a column
   // Counted by this thread at every block, while the helpers read the trace
   // ahead's members at every ray: on a cache line of its own, or each count
   // would take the line away from all of them.
@@ -100,6 +108,12 @@ PassStats PassRenderer::Pass(int grid, int b) {
   const VesaScreen screen = state_.Screen();
   int row = 0;
   for (int y = 0; y <= s.ScreenMaxY; y += b, ++row) {
+    if (b == 1 && PixelRow(grid, y, row, stats)) {
+      if (state_.renderProgress) {
+        state_.renderProgress(traced_, std::int64_t{s.ScreenWidth} * s.ScreenHeight, false);
+      }
+      continue;
+    }
     const int lastY = std::min(y + b - 1, int{s.ScreenMaxY});
     int column = 0;
     for (int x = 0; x <= s.ScreenMaxX; x += b, ++column) {
@@ -127,6 +141,39 @@ PassStats PassRenderer::Pass(int grid, int b) {
     }
   }
   return stats;
+}
+
+bool PassRenderer::PixelRow(int grid, int y, int row, PassStats& stats) {
+  const ScreenSize s = state_.screen;
+  const VesaScreen screen = state_.Screen();
+  // Keys come only from what this thread calls (a poll pumps the host): none
+  // is called while the row is drawn, so none that is not queued now can
+  // come before its end.
+  if (!state_.machine.keyboard.NothingToPoll() || s.ScreenMaxX < 0) return false;
+  constexpr std::uint32_t kBankBytes = 65536;
+  const auto first = static_cast<std::uint32_t>(y * s.ScreenWidth * 2);
+  const auto last = first + static_cast<std::uint32_t>(s.ScreenMaxX) * 2;
+  if (first / kBankBytes != last / kBankBytes) return false;
+  const int columns = s.ScreenMaxX + 1;
+  rowWords_.resize(static_cast<std::size_t>(columns));
+  std::uint16_t* const words = rowWords_.data();
+  // The blocks' first access moves the window where the first block's would.
+  const std::uint16_t window = SelectBank(screen, first);
+  const int traced = ahead_.TakeRow(grid, row, words);
+  // The read-back pixels (even columns of an even row) are each read before
+  // any store of the row, as the blocks read them before storing their own:
+  // no earlier block of the row stores there.
+  if ((row & 1) == 0) {
+    for (int x = 0; x < columns; x += 2) {
+      words[x] = PackPixel565(
+          ReadPixel565(screen, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
+    }
+  }
+  state_.machine.video.WriteA000Words(window, words, static_cast<std::uint32_t>(columns));
+  stats.tracedBlocks += traced;
+  stats.readBackBlocks += columns - traced;
+  traced_ += traced;
+  return true;
 }
 
 }  // namespace

@@ -46,6 +46,27 @@ void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis)
                [this](int begin, int end) { Compute(begin, end); });
 }
 
+int TraceAhead::TakeRow(int grid, int row, std::uint16_t* out) {
+  const RayGrid& g = grids_[static_cast<std::size_t>(grid)];
+  // Every cell, or (a row the previous pass has cells on) the odd columns.
+  const bool every = g.blockSize == 0 || TracedInPass(0, row, g.blockSize);
+  const int step = every ? 1 : 2;
+  int traced = 0;
+  if (!work_) {
+    for (int c = every ? 0 : 1; c < g.columns; c += step, ++traced) out[c] = Take(grid, c, row);
+    return traced;
+  }
+  // Held here: the readiness checks' acquire loads would have the members
+  // read again at every cell.
+  OrderedWork& work = *work_;
+  const int first = firstCell_[static_cast<std::size_t>(grid)] + row * g.columns;
+  const std::uint16_t* const values = values_.get() + first;
+  for (int c = every ? 0 : 1; c < g.columns; c += step, ++traced) {
+    out[c] = work.Ready(first + c) ? values[c] : Trace(grid, c, row);
+  }
+  return traced;
+}
+
 void TraceAhead::Drop(int grid) {
   if (work_) work_->SkipTo(firstCell_[static_cast<std::size_t>(grid) + 1]);
 }

@@ -80,6 +80,10 @@ class TraceAhead {
     }
     return TakeAlone(grid, column, row);
   }
+  // Take for every traced cell of one row of a grid, in column order, each
+  // colour into out[column] (cells the grid does not trace are left as they
+  // are); returns how many were traced.
+  int TakeRow(int grid, int row, std::uint16_t* out);
   // The rest of the grid is not wanted (a key ended the pass): the helpers
   // go on with the next grid.
   void Drop(int grid);

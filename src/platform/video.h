@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,21 @@ class Video {
     const std::size_t words = bytes / 2;
     for (std::size_t i = 0; i < words; ++i) std::memcpy(p + 2 * i, word, 2);
     if (bytes % 2 != 0) p[bytes - 1] = word[0];
+  }
+  // A string move (rep movsw) of `count` 16-bit words, each low byte first,
+  // to `offset` on; bytes past the end of the memory are dropped as with
+  // FillA000Words.
+  void WriteA000Words(std::uint16_t offset, const std::uint16_t* words, std::uint32_t count) {
+    if (offset >= a000_.size()) return;
+    const std::size_t bytes = std::min<std::size_t>(std::size_t{2} * count, a000_.size() - offset);
+    std::uint8_t* p = a000_.data() + offset;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, words, bytes);  // the words' bytes are in that order already
+    } else {
+      for (std::size_t i = 0; i < bytes; ++i) {
+        p[i] = static_cast<std::uint8_t>(i % 2 == 0 ? words[i / 2] & 0xFF : words[i / 2] >> 8);
+      }
+    }
   }
   // The bytes at `offset` and `offset` + 1 as one 16-bit value, low byte first.
   std::uint16_t ReadA000Word(std::uint16_t offset) const {

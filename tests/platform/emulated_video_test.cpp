@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/emulated_pc.h"
 #include "platform/vga_palette.h"
@@ -156,9 +157,10 @@ TEST(EmulatedVesa, WindowBeyondVideoMemoryReadsZeroAndDropsWrites) {
   for (const std::uint8_t byte : pc.VideoMemory()) ASSERT_EQ(byte, 0);
 }
 
-// The string store and the word read are the byte writes and reads in one
-// call: the same bytes, the same window, the same bytes dropped at the end.
-TEST(EmulatedVesa, StringStoreAndWordReadAreTheirByteAccesses) {
+// The string store, the string move and the word read are the byte writes
+// and reads in one call: the same bytes, the same window, the same bytes
+// dropped at the end.
+TEST(EmulatedVesa, StringStoreStringMoveAndWordReadAreTheirByteAccesses) {
   struct Case {
     bool vesa;
     std::uint16_t bank, offset;
@@ -168,8 +170,10 @@ TEST(EmulatedVesa, StringStoreAndWordReadAreTheirByteAccesses) {
                         {true, 2, 65533, 2},   {true, 5, 65000, 900}, {true, 12, 0, 4},
                         {false, 0, 63990, 20}, {false, 0, 7, 3}};
   for (const Case& c : cases) {
-    EmulatedPc byBytes, byRun;
-    for (EmulatedPc* pc : {&byBytes, &byRun}) {
+    // The store of one value and the move of words that all differ, each
+    // beside the byte writes it stands for.
+    EmulatedPc byBytes, byRun, byWordBytes, byMove;
+    for (EmulatedPc* pc : {&byBytes, &byRun, &byWordBytes, &byMove}) {
       if (c.vesa) {
         SetVesa(*pc);
         Call(*pc, 0x4F05, 0, 0, c.bank);
@@ -178,17 +182,28 @@ TEST(EmulatedVesa, StringStoreAndWordReadAreTheirByteAccesses) {
       }
     }
     constexpr std::uint16_t kValue = 0xA55A;
+    std::vector<std::uint16_t> words(c.count);
     for (std::uint32_t i = 0; i < c.count; ++i) {
+      words[i] = static_cast<std::uint16_t>(0x1234 + 0x0F0D * i);
+    }
+    const auto writeBytes = [&](EmulatedPc& pc, std::uint32_t i, std::uint16_t value) {
       const auto at = static_cast<std::uint32_t>(c.offset) + 2 * i;
-      if (at <= 65535) byBytes.WriteA000(static_cast<std::uint16_t>(at), 0x5A);
-      if (at + 1 <= 65535) byBytes.WriteA000(static_cast<std::uint16_t>(at + 1), 0xA5);
+      if (at <= 65535) pc.WriteA000(static_cast<std::uint16_t>(at), value & 0xFF);
+      if (at + 1 <= 65535) pc.WriteA000(static_cast<std::uint16_t>(at + 1), value >> 8);
+    };
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+      writeBytes(byBytes, i, kValue);
+      writeBytes(byWordBytes, i, words[i]);
     }
     byRun.FillA000Words(c.offset, kValue, c.count);
+    byMove.WriteA000Words(c.offset, words.data(), c.count);
     const auto message = [&] {
       return ::testing::Message() << "bank " << c.bank << " offset " << c.offset;
     };
     EXPECT_TRUE(std::ranges::equal(byBytes.VideoMemory(), byRun.VideoMemory())) << message();
     EXPECT_TRUE(std::ranges::equal(byBytes.FrameBuffer(), byRun.FrameBuffer())) << message();
+    EXPECT_TRUE(std::ranges::equal(byWordBytes.VideoMemory(), byMove.VideoMemory())) << message();
+    EXPECT_TRUE(std::ranges::equal(byWordBytes.FrameBuffer(), byMove.FrameBuffer())) << message();
     const std::uint16_t reads[] = {c.offset, static_cast<std::uint16_t>(c.offset + 1), 65535};
     for (const std::uint16_t at : reads) {
       EXPECT_EQ(byRun.ReadA000Word(at),
