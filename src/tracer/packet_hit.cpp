@@ -13,6 +13,10 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define RETRORAY_GLIBC_CPU_FEATURES 1
+#endif
 
 #include "tracer/camera_buffer.h"
 #include "tracer/candidates.h"
@@ -191,7 +195,14 @@ LanePath ChooseLanePath() {
 
 bool CanRunLanes(LanePath path) {
   if (path != LanePath::kEight) return true;
-#if defined(RETRORAY_HAS_LANES8)
+#if defined(RETRORAY_HAS_LANES8) && defined(RETRORAY_GLIBC_CPU_FEATURES)
+  // What the C library found out about the processor as the program was
+  // loaded (usable: the system saves the wide registers too). The
+  // compiler's own check would ask the processor again, a dozen questions
+  // that a virtual machine answers slowly (several microseconds each, a
+  // tenth of a millisecond of every start here).
+  return CPU_FEATURE_ACTIVE(AVX2);
+#elif defined(RETRORAY_HAS_LANES8)
   return __builtin_cpu_supports("avx2");
 #else
   return false;
