@@ -217,15 +217,17 @@ bool HostDosFiles::OpenForReading(std::string_view name) {
 }
 
 // A line ends at CR LF, at LF alone or at CR alone, so files written by other
-// systems read as the same lines.
+// systems read as the same lines. The stream is this object's alone, used by
+// one thread at a time: its characters are read without taking its lock for
+// each (which a program with threads otherwise does).
 std::string HostDosFiles::ReadLine() {
   std::string line;
   lastLineLength_ = 0;
   if (file_ == nullptr || mode_ != Mode::kReadLines) return line;
-  for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) {
+  for (int c = getc_unlocked(file_); c != EOF; c = getc_unlocked(file_)) {
     if (c == '\n') break;
     if (c == '\r') {
-      const int next = std::getc(file_);
+      const int next = getc_unlocked(file_);
       if (next != '\n' && next != EOF) std::ungetc(next, file_);
       break;
     }
@@ -237,7 +239,7 @@ std::string HostDosFiles::ReadLine() {
 
 bool HostDosFiles::AtEnd() {
   if (file_ == nullptr || mode_ != Mode::kReadLines) return true;
-  const int c = std::getc(file_);
+  const int c = getc_unlocked(file_);
   if (c == EOF) return true;
   std::ungetc(c, file_);
   return false;
