@@ -200,8 +200,10 @@ bool CanRunLanes(LanePath path) {
   // loaded (usable: the system saves the wide registers too). The
   // compiler's own check would ask the processor again, a dozen questions
   // that a virtual machine answers slowly (several microseconds each, a
-  // tenth of a millisecond of every start here).
-  return CPU_FEATURE_ACTIVE(AVX2);
+  // tenth of a millisecond of every start here). Asked once: the lanes ask
+  // at every step.
+  static const bool usable = CPU_FEATURE_ACTIVE(AVX2);
+  return usable;
 #elif defined(RETRORAY_HAS_LANES8)
   return __builtin_cpu_supports("avx2");
 #else
