@@ -10,6 +10,7 @@
 #include "tracer/lanes.h"
 #include "tracer/lighting.h"
 #include "tracer/object_tables.h"
+#include "tracer/packet_array.h"
 #include "tracer/packet_shadows.h"
 #include "tracer/surface.h"
 #include "tracer/vec_math.h"
@@ -202,15 +203,15 @@ constexpr int kFewestTogether = 3;
 void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
                  const Vec3* directions, int count, std::int16_t depth, Rgb* colors) {
   count = std::clamp(count, 0, kMaxPacket);
-  Shading rays[kMaxPacket];
-  Vec3 from[kMaxPacket], towards[kMaxPacket];
+  PacketArray<Shading> rays;
+  PacketArray<Vec3> from, towards;
   for (int i = 0; i < count; ++i) towards[i] = directions[i];
   NormalizeDirections(in.lanes, towards, count);
   for (int i = 0; i < count; ++i) {
     from[i] = fromCamera ? origins[0] : origins[i];
     rays[i] = Shading(from[i], towards[i]);
   }
-  Hit hits[kMaxPacket];
+  PacketArray<Hit> hits;
   if (fromCamera) {
     // Without a grid NearestOf searches in full, as NearestHits does without one.
     NearestHits(in.scene, in.cameraBuffer, in.lanes, from[0], towards, count, hits);
@@ -220,8 +221,8 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
   int active[kMaxPacket];  // the rays still going; hits[j] is ray active[j]'s
   for (int i = 0; i < count; ++i) active[i] = i;
   // Made once for all the passes: each pass sets the first n of each.
-  SurfaceSample surfaces[kMaxPacket];
-  Vec3 points[kMaxPacket], looking[kMaxPacket];
+  PacketArray<SurfaceSample> surfaces;
+  PacketArray<Vec3> points, looking;
   bool lit[kMaxPacket];
   for (int n = count; n > 0;) {
     for (int j = 0; j < n; ++j) {
@@ -235,7 +236,7 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
     float shades[kMaxPacket][kMaxPacketLights];
     const bool together = n >= kFewestTogether &&
                           PacketShadows(in.scene, in.lightBuffer, in.lanes, points, lit, n, shades);
-    Rgb local[kMaxPacket];
+    PacketArray<Rgb> local;
     if (together) {
       PacketLocalColours(in.scene, in.lanes, points, looking, surfaces, lit, n, shades, local);
     }
@@ -259,7 +260,7 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
     if (seen > 0) {
       RayColor behind[kMaxPacket] = {};
       if (depth + 1 < kMaxTraceDepth) {
-        Rgb sums[kMaxPacket];
+        PacketArray<Rgb> sums;
         TracePacket(in, from, false, towards, seen, static_cast<std::int16_t>(depth + 1), sums);
         ToRayColors(sums, seen, behind, in.lanes);
       }
