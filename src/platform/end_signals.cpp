@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/small_threads.h"
+
 namespace platform {
 namespace {
 
@@ -71,17 +73,11 @@ void EndSignals::Watch() {
   const sigset_t set = EndSignalSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   Lists();
-  pthread_t thread;
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  pthread_attr_setstacksize(&attributes, 64 * 1024);
-  if (pthread_create(&thread, &attributes, WatchLoop, nullptr) != 0) {
+  if (!StartThread(WatchLoop, nullptr, nullptr, 64 * 1024)) {
     // No watcher: the signals stay as they were, each ending the program at
     // once (a replacement under way still holds them until it is done).
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   }
-  pthread_attr_destroy(&attributes);
 }
 
 std::unique_lock<std::mutex> EndSignals::Hold() { return std::unique_lock(Lists().mutex); }

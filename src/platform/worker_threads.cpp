@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/small_threads.h"
+
 namespace platform {
 namespace {
 
@@ -93,33 +95,15 @@ void WorkerThreads::RefuseFrom(int index, int end) {
 }
 
 bool WorkerThreads::StartThread(int index) {
-  // A helper's stack: the deepest a helper goes is a ray's transparency
-  // steps (a few kilobytes each, at most four deep) or a band's compression,
-  // so half a megabyte is ample; the address sanitizer's build makes every
-  // frame several times larger. A small stack also starts sooner than the
-  // system's default of several megabytes (a third of the time here).
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr std::size_t kStackBytes = 8 << 20;
-#else
-  constexpr std::size_t kStackBytes = 512 << 10;
-#endif
-  pthread_attr_t attributes;
-  bool started = pthread_attr_init(&attributes) == 0;
-  if (started) {
-    pthread_t thread;  // never joined
-    pthread_attr_setstacksize(&attributes, kStackBytes);
-    // The pool is the one Shared gives; the helper's index rides in the
-    // argument itself.
-    started = pthread_create(
-                  &thread, &attributes,
-                  [](void* argument) -> void* {
-                    Shared().Begin(static_cast<int>(reinterpret_cast<std::intptr_t>(argument)));
-                    return nullptr;
-                  },
-                  reinterpret_cast<void*>(static_cast<std::intptr_t>(index))) == 0;
-    pthread_attr_destroy(&attributes);
-  }
-  return started;
+  pthread_t thread;  // never joined
+  // The pool is the one Shared gives; the helper's index rides in the
+  // argument itself.
+  return platform::StartThread(
+      [](void* argument) -> void* {
+        Shared().Begin(static_cast<int>(reinterpret_cast<std::intptr_t>(argument)));
+        return nullptr;
+      },
+      reinterpret_cast<void*>(static_cast<std::intptr_t>(index)), &thread);
 }
 
 void WorkerThreads::Begin(int index) {

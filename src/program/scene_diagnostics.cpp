@@ -3,12 +3,15 @@
 // the program would hold.
 #include "program/scene_diagnostics.h"
 
+#include <sched.h>
+
 #include <initializer_list>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "platform/escaped_text.h"
+#include "platform/small_threads.h"
 #include "program/scene_argument.h"
 #include "scene/scene_check.h"
 #include "scene/scene_load.h"
@@ -130,14 +133,19 @@ int CheckSceneFile(std::FILE* out, std::string_view file, const fs::path& dir,
 
 SceneDiagnostics::SceneDiagnostics(std::FILE* out, const fs::path& dir, const fs::path& dataDir,
                                    std::optional<scene::Camera> camera)
-    : out_(out),
-      files_(dir, dataDir),
-      textureNames_(TextureNames({dir, dataDir})),
-      camera_(camera) {}
+    : out_(out), dir_(dir), dataDir_(dataDir), files_(dir, dataDir), camera_(camera) {}
+
+SceneDiagnostics::~SceneDiagnostics() {
+  AwaitStartScene();
+  if (startSceneJoinable_) pthread_join(startScene_, nullptr);
+}
 
 scene::CheckContext SceneDiagnostics::Context() {
+  // The folders are read at the first check (on the start scene's thread, as
+  // start-up goes on), not as the run is set up.
+  if (!textureNames_) textureNames_ = TextureNames({dir_, dataDir_});
   return {[this](std::string_view fileName) { return files_.CanReadBytes(fileName); },
-          textureNames_, camera_};
+          *textureNames_, camera_};
 }
 
 std::string SceneDiagnostics::Label(std::string_view dosName) const {
@@ -158,48 +166,65 @@ bool SceneDiagnostics::FirstTime(const scene::SceneText& text) {
   return reported_.insert(HashText(text)).second;
 }
 
+// The label (the folders and the working directory asked for) only for a
+// scene that has something to say, as most have not.
 void SceneDiagnostics::ReportStartScene(std::string_view name) {
   if (name.empty()) return;
-  const std::string label = Label(name);
   if (name.size() > scene::kMaxFileNameLength) {
     std::fprintf(out_,
                  "%s: warning: a scene file name longer than %zu characters is not loaded: "
                  "the scene is empty\n",
-                 label.c_str(), scene::kMaxFileNameLength);
+                 Label(name).c_str(), scene::kMaxFileNameLength);
     return;
   }
   const auto lines = ReadSceneFile(files_, name);
   if (!lines || lines->lines.empty()) {
-    std::fprintf(out_, "%s: warning: scene file %s: the scene is empty\n", label.c_str(),
+    std::fprintf(out_, "%s: warning: scene file %s: the scene is empty\n", Label(name).c_str(),
                  lines ? "is empty" : "not found");
     return;
   }
   FirstTime(TextOf(lines->lines));
-  Print(out_, label, scene::CheckSceneLines(*lines, Context()));
+  const auto warnings = scene::CheckSceneLines(*lines, Context());
+  if (!warnings.empty()) Print(out_, Label(name), warnings);
 }
 
 void SceneDiagnostics::ReportStartSceneAside(std::string name) {
   AwaitStartScene();
-  try {
-    startScene_ = std::thread([this, name = std::move(name)] {
-      // A new thread may take its parent's core at first: start-up goes on
-      // while the system finds this one another.
-      std::this_thread::yield();
-      ReportStartScene(name);
-    });
-  } catch (const std::system_error&) {
-    ReportStartScene(name);  // no thread to be had: here and now
+  if (startSceneJoinable_) pthread_join(startScene_, nullptr);
+  startSceneJoinable_ = false;
+  startSceneName_ = std::move(name);
+  startSceneDone_.store(false, std::memory_order_relaxed);
+  const auto report = [](void* self) -> void* {
+    auto& d = *static_cast<SceneDiagnostics*>(self);
+    // A new thread may take its parent's core at first: start-up goes on
+    // while the system finds this one another.
+    sched_yield();
+    d.ReportStartScene(d.startSceneName_);
+    // Waited for here, rather than for the thread's end, which takes the
+    // system a while longer.
+    d.startSceneDone_.store(true, std::memory_order_release);
+    d.startSceneDone_.notify_all();
+    return nullptr;
+  };
+  startSceneJoinable_ = platform::StartThread(report, this, &startScene_);
+  if (!startSceneJoinable_) {
+    ReportStartScene(startSceneName_);  // no thread to be had: here and now
+    startSceneDone_.store(true, std::memory_order_relaxed);
   }
 }
 
 void SceneDiagnostics::AwaitStartScene() {
-  if (startScene_.joinable()) startScene_.join();
+  for (bool done = startSceneDone_.load(std::memory_order_acquire); !done;
+       done = startSceneDone_.load(std::memory_order_acquire)) {
+    startSceneDone_.wait(false, std::memory_order_acquire);
+  }
 }
 
 void SceneDiagnostics::ReportText(const scene::SceneText& text, std::string_view sceneFileName) {
   AwaitStartScene();
   if (!FirstTime(text)) return;
-  Print(out_, Label(sceneFileName), scene::CheckSceneText(text, Context()));
+  const auto warnings = scene::CheckSceneText(text, Context());
+  if (!warnings.empty()) Print(out_, Label(sceneFileName), warnings);
 }
 
 }  // namespace program

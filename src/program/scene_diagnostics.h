@@ -3,6 +3,9 @@
 // --check and for the texts the program builds.
 #pragma once
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +13,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/host_dos_files.h"
@@ -43,7 +45,7 @@ class SceneDiagnostics {
   SceneDiagnostics(std::FILE* out, const std::filesystem::path& dir,
                    const std::filesystem::path& dataDir,
                    std::optional<scene::Camera> camera = std::nullopt);
-  ~SceneDiagnostics() { AwaitStartScene(); }
+  ~SceneDiagnostics();
   SceneDiagnostics(const SceneDiagnostics&) = delete;
   SceneDiagnostics& operator=(const SceneDiagnostics&) = delete;
 
@@ -63,7 +65,7 @@ class SceneDiagnostics {
 
  private:
   // What the checker knows beyond a text: how textures are found, their
-  // names, the camera.
+  // names (listed at the first check), the camera.
   scene::CheckContext Context();
   // The file as a person would name it: the host path, relative to the working
   // directory where that is shorter.
@@ -72,11 +74,17 @@ class SceneDiagnostics {
   bool FirstTime(const scene::SceneText& text);
 
   std::FILE* out_;
+  std::filesystem::path dir_, dataDir_;
   platform::HostDosFiles files_;
-  std::vector<std::string> textureNames_;
+  std::optional<std::vector<std::string>> textureNames_;
   std::optional<scene::Camera> camera_;
   std::set<std::uint64_t> reported_;
-  std::thread startScene_;  // ReportStartSceneAside, until awaited
+  // ReportStartSceneAside's thread and the name it reports; AwaitStartScene
+  // waits for it to be done with the scene, and the end joins it.
+  pthread_t startScene_{};
+  bool startSceneJoinable_ = false;
+  std::string startSceneName_;
+  std::atomic<bool> startSceneDone_{true};
 };
 
 }  // namespace program
