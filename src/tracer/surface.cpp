@@ -26,13 +26,8 @@ float HeightCoordinate(float pointY, float baseY, float height) {
 
 }  // namespace
 
-bool NeedsCoordinates(const scene::SurfaceProps& props) {
-  return props.textureSlot > 0 || props.bumpity > 0;
-}
-
-void FinishSample(const TraceInputs& in, const scene::SurfaceProps& props, float bumpU, float bumpV,
-                  SurfaceSample& sample) {
-  sample.baseColor = props.color;
+void TextureAndBump(const TraceInputs& in, const scene::SurfaceProps& props, float bumpU,
+                    float bumpV, SurfaceSample& sample) {
   // BuildScene gives every texture line a slot of the table; a slot beyond
   // the table (a scene put together by hand) is read as no texture.
   if (props.textureSlot > 0 &&
@@ -43,11 +38,6 @@ void FinishSample(const TraceInputs& in, const scene::SurfaceProps& props, float
   if (props.bumpity > 0) {
     PerturbNormal(in.tables, in.bumpMap, bumpU, bumpV, sample.normal, props.bumpity);
   }
-  sample.bumpity = props.bumpity;
-  sample.transmission = 1 - props.opacity;
-  sample.reflectivity = props.reflectivity;
-  sample.specularExponent = props.specularExponent;
-  sample.specularStrength = props.specularStrength;
 }
 
 SurfaceSample FlatSample(const TraceInputs& in, const scene::SurfaceProps& props, Vec3 normal,

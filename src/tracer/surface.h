@@ -22,13 +22,28 @@ struct SurfaceSample {
   float specularStrength = 0;
 };
 
+// Whether the object needs u and v at all (a texture or a bump map).
+inline bool NeedsCoordinates(const scene::SurfaceProps& props) {
+  return props.textureSlot > 0 || props.bumpity > 0;
+}
+// The texture sample and the bump tilt of FinishSample, for an object that
+// has either.
+void TextureAndBump(const TraceInputs& in, const scene::SurfaceProps& props, float bumpU,
+                    float bumpV, SurfaceSample& sample);
 // What every kind's sample shares once its normal and u, v are known: the
 // base colour (the object's colour or its texture), the bump tilt at (bumpU,
-// bumpV), and the lighting factors.
-void FinishSample(const TraceInputs& in, const scene::SurfaceProps& props, float bumpU, float bumpV,
-                  SurfaceSample& sample);
-// Whether the object needs u and v at all (a texture or a bump map).
-bool NeedsCoordinates(const scene::SurfaceProps& props);
+// bumpV), and the lighting factors. Inline, so that the plain colour most
+// objects have costs no call, nor the bump coordinates a kind passes.
+inline void FinishSample(const TraceInputs& in, const scene::SurfaceProps& props, float bumpU,
+                         float bumpV, SurfaceSample& sample) {
+  sample.baseColor = props.color;
+  if (NeedsCoordinates(props)) TextureAndBump(in, props, bumpU, bumpV, sample);
+  sample.bumpity = props.bumpity;
+  sample.transmission = 1 - props.opacity;
+  sample.reflectivity = props.reflectivity;
+  sample.specularExponent = props.specularExponent;
+  sample.specularStrength = props.specularStrength;
+}
 // A flat surface textured in world x and z, one texel per unit, whatever its
 // orientation.
 SurfaceSample FlatSample(const TraceInputs& in, const scene::SurfaceProps& props, Vec3 normal,
