@@ -60,17 +60,18 @@ class PassRenderer {
   // the way out is a trip through that script, and a pass makes a few calls
   // for each of its blocks.
   [[gnu::noinline]] PassStats Pass(int grid, int blockSize);
-  // Row y (grid row `row`) of the last pass, whose blocks are single pixels,
-  // all at once: the traced pixels taken in their order, the others read
-  // back, the row stored as one string move. The same stores, reads and
-  // window moves as the blocks one by one, for a row that lies within one
-  // bank while no key can come (nothing polled between the blocks would
-  // find one); false, having done nothing, for any other row.
-  bool PixelRow(int grid, int y, int row, PassStats& stats);
+  // The blocks of grid row `row` (pixel rows y on) all at once: the traced
+  // ones taken in their order, the others read back, each pixel row of them
+  // stored with one string move. The same stores, reads and window moves as
+  // the blocks one by one, for a row of blocks that lies within one bank
+  // while no key can come (nothing polled between the blocks would find
+  // one); false, having done nothing, for any other row.
+  bool BlockRow(int grid, int y, int row, int blockSize, PassStats& stats);
 
   DisplayState& state_;
   TraceAhead ahead_;
-  std::vector<std::uint16_t> rowWords_;  // PixelRow's row, one packed pixel a column
+  // BlockRow's colours, one a block, and its pixel row, one packed pixel a column.
+  std::vector<std::uint16_t> blockWords_, rowWords_;
   // Counted by this thread at every block, while the helpers read the trace
   // ahead's members at every ray: on a cache line of its own, or each count
   // would take the line away from all of them.
@@ -108,7 +109,7 @@ PassStats PassRenderer::Pass(int grid, int b) {
   const VesaScreen screen = state_.Screen();
   int row = 0;
   for (int y = 0; y <= s.ScreenMaxY; y += b, ++row) {
-    if (b == 1 && PixelRow(grid, y, row, stats)) {
+    if (BlockRow(grid, y, row, b, stats)) {
       if (state_.renderProgress) {
         state_.renderProgress(traced_, std::int64_t{s.ScreenWidth} * s.ScreenHeight, false);
       }
@@ -143,33 +144,44 @@ PassStats PassRenderer::Pass(int grid, int b) {
   return stats;
 }
 
-bool PassRenderer::PixelRow(int grid, int y, int row, PassStats& stats) {
+bool PassRenderer::BlockRow(int grid, int y, int row, int b, PassStats& stats) {
   const ScreenSize s = state_.screen;
   const VesaScreen screen = state_.Screen();
   // Keys come only from what this thread calls (a poll pumps the host): none
   // is called while the row is drawn, so none that is not queued now can
   // come before its end.
   if (!state_.machine.keyboard.NothingToPoll() || s.ScreenMaxX < 0) return false;
+  const int lastY = std::min(y + b - 1, int{s.ScreenMaxY});
   constexpr std::uint32_t kBankBytes = 65536;
-  const auto first = static_cast<std::uint32_t>(y * s.ScreenWidth * 2);
-  const auto last = first + static_cast<std::uint32_t>(s.ScreenMaxX) * 2;
+  const auto rowBytes = static_cast<std::uint32_t>(s.ScreenWidth) * 2;
+  const auto first = static_cast<std::uint32_t>(y) * rowBytes;
+  const auto last =
+      static_cast<std::uint32_t>(lastY) * rowBytes + static_cast<std::uint32_t>(s.ScreenMaxX) * 2;
   if (first / kBankBytes != last / kBankBytes) return false;
-  const int columns = s.ScreenMaxX + 1;
-  rowWords_.resize(static_cast<std::size_t>(columns));
+  const int pixels = s.ScreenMaxX + 1;
+  const int columns = s.ScreenMaxX / b + 1;
+  blockWords_.resize(static_cast<std::size_t>(columns));
+  rowWords_.resize(static_cast<std::size_t>(pixels));
+  std::uint16_t* const blocks = blockWords_.data();
   std::uint16_t* const words = rowWords_.data();
   // The blocks' first access moves the window where the first block's would.
   const std::uint16_t window = SelectBank(screen, first);
-  const int traced = ahead_.TakeRow(grid, row, words);
-  // The read-back pixels (even columns of an even row) are each read before
-  // any store of the row, as the blocks read them before storing their own:
-  // no earlier block of the row stores there.
-  if ((row & 1) == 0) {
-    for (int x = 0; x < columns; x += 2) {
-      words[x] = PackPixel565(
-          ReadPixel565(screen, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
-    }
+  const int traced = ahead_.TakeRow(grid, row, blocks);
+  // Each block read back is read at its top-left pixel before any store of
+  // the row, as the blocks read theirs before storing their own: no earlier
+  // block of the row stores there.
+  for (int column = 0; column < columns; ++column) {
+    if (TracedInPass(column, row, b)) continue;
+    blocks[column] = PackPixel565(
+        ReadPixel565(screen, static_cast<std::int16_t>(column * b), static_cast<std::int16_t>(y)));
   }
-  state_.machine.video.WriteA000Words(window, words, static_cast<std::uint32_t>(columns));
+  for (int x = 0; x < pixels; ++x) words[x] = blocks[x / b];
+  platform::Video& video = state_.machine.video;
+  for (int r = 0; r <= lastY - y; ++r) {
+    video.WriteA000Words(
+        static_cast<std::uint16_t>(window + static_cast<std::uint32_t>(r) * rowBytes), words,
+        static_cast<std::uint32_t>(pixels));
+  }
   stats.tracedBlocks += traced;
   stats.readBackBlocks += columns - traced;
   traced_ += traced;
