@@ -1,13 +1,14 @@
 // PacketLocalColours: the lights of a packet's hit points, one point a lane,
-// each light taken for all of them at once as the one ray takes it: the
-// sums gather light by light in table order, a lane's sum changing only
-// where the one ray's would.
+// each light taken for all of them at once as the one ray takes it, as soon
+// as its shadow scan has its factors: the sums gather light by light in
+// table order, a lane's sum changing only where the one ray's would.
 #include "tracer/lighting.h"
 
 #include <bit>
 
 #include "exact_math/exact_math.h"
 #include "tracer/object_tables.h"
+#include "tracer/shadow_lanes.h"
 
 namespace tracer {
 
@@ -21,39 +22,30 @@ namespace {
 
 template <typename L>
 [[gnu::always_inline]] inline void LocalColoursOfLanes(const scene::Scene& scene,
+                                                       const LightBuffer* buffer,
                                                        const Vec3* points, const Vec3* directions,
                                                        const SurfaceSample* surfaces,
-                                                       const bool* lit, int count,
-                                                       const float (*factors)[kMaxPacketLights],
-                                                       Rgb* local) {
+                                                       const bool* lit, int count, Rgb* local) {
   using F = typename L::F;
   using I = typename L::I;
-  int first = 0;
-  while (first < count && !lit[first]) ++first;
-  if (first == count) return;
-  // The lanes without a lit point repeat the first lit one's and are never
-  // live.
+  const LitLanes<L> lanes = LitLanesOf<L>(lit, count);
+  if (!lanes.any) return;
+  const I live = lanes.live;
   Point3<F> point, normal, direction;
   F strength{}, exponent{}, red{}, green{}, blue{};
-  I live{};
-  int from[L::kWidth];
-  for (int l = 0; l < L::kWidth; ++l) {
-    const bool used = l < count && lit[l];
-    from[l] = used ? l : first;
-    live[l] = used ? -1 : 0;
-  }
 #pragma GCC unroll 8
   for (int l = 0; l < L::kWidth; ++l) {
-    const SurfaceSample& surface = surfaces[from[l]];
-    point.x[l] = points[from[l]].x;
-    point.y[l] = points[from[l]].y;
-    point.z[l] = points[from[l]].z;
+    const int from = lanes.from[l];
+    const SurfaceSample& surface = surfaces[from];
+    point.x[l] = points[from].x;
+    point.y[l] = points[from].y;
+    point.z[l] = points[from].z;
     normal.x[l] = surface.normal.x;
     normal.y[l] = surface.normal.y;
     normal.z[l] = surface.normal.z;
-    direction.x[l] = directions[from[l]].x;
-    direction.y[l] = directions[from[l]].y;
-    direction.z[l] = directions[from[l]].z;
+    direction.x[l] = directions[from].x;
+    direction.y[l] = directions[from].y;
+    direction.z[l] = directions[from].z;
     strength[l] = surface.specularStrength;
     exponent[l] = surface.specularExponent;
     red[l] = static_cast<float>(surface.baseColor[0]);
@@ -62,15 +54,12 @@ template <typename L>
   }
   const I shiny = live & (strength > 0);
   Point3<F> diffuse, specular;
-  const int lights = RecordCount(scene.lights, scene.counts.lightCount);
-  for (int light = 1; light <= lights; ++light) {
-    F shade;
-#pragma GCC unroll 8
-    for (int l = 0; l < L::kWidth; ++l) shade[l] = factors[from[l]][light - 1];
+  // Each light as its shadow scan ends, its factors still in their lanes.
+  ShadowsOfLanes<L>(scene, buffer, point, live, [&](int light, F shade) {
     // Where the one ray skips the light (no light gets through), the lane's
     // sums stay as they are.
     const I on = live & (shade > 0);
-    if (L::Bits(on) == 0) continue;
+    if (L::Bits(on) == 0) return;
     const scene::Light& source = scene.lights[light];
     Point3<F> toLight = source.position - point;
     NormalizeLanes<L>(toLight);
@@ -81,7 +70,7 @@ template <typename L>
     diffuse.y = L::Select(on, diffuse.y + g * d, diffuse.y);
     diffuse.z = L::Select(on, diffuse.z + b * d, diffuse.z);
     const I highlit = on & shiny;
-    if (L::Bits(highlit) == 0) continue;
+    if (L::Bits(highlit) == 0) return;
     F s = Highlight<L>(toLight, normal, direction);
     s = L::Select(s < 0, F{}, s);
     // The power only where it is not 0 (SpecularPower's own first case).
@@ -94,7 +83,7 @@ template <typename L>
     specular.x = L::Select(highlit, specular.x + r * s, specular.x);
     specular.y = L::Select(highlit, specular.y + g * s, specular.y);
     specular.z = L::Select(highlit, specular.z + b * s, specular.z);
-  }
+  });
   const F litRed = LitChannel(red, diffuse.x, 32, specular.x);
   const F litGreen = LitChannel(green, diffuse.y, 64, specular.y);
   const F litBlue = LitChannel(blue, diffuse.z, 32, specular.z);
@@ -103,40 +92,41 @@ template <typename L>
   }
 }
 
-void LocalColoursOfFour(const scene::Scene& scene, const Vec3* points, const Vec3* directions,
-                        const SurfaceSample* surfaces, const bool* lit, int count,
-                        const float (*factors)[kMaxPacketLights], Rgb* local) {
-  LocalColoursOfLanes<Lanes4>(scene, points, directions, surfaces, lit, count, factors, local);
+void LocalColoursOfFour(const scene::Scene& scene, const LightBuffer* buffer, const Vec3* points,
+                        const Vec3* directions, const SurfaceSample* surfaces, const bool* lit,
+                        int count, Rgb* local) {
+  LocalColoursOfLanes<Lanes4>(scene, buffer, points, directions, surfaces, lit, count, local);
 }
 
 #if defined(RETRORAY_HAS_LANES8)
 // Everything it calls is inlined into it, as with the hits (packet_hit.cpp).
 __attribute__((target("avx2"), flatten)) void LocalColoursOfEight(
-    const scene::Scene& scene, const Vec3* points, const Vec3* directions,
-    const SurfaceSample* surfaces, const bool* lit, int count,
-    const float (*factors)[kMaxPacketLights], Rgb* local) {
-  LocalColoursOfLanes<Lanes8>(scene, points, directions, surfaces, lit, count, factors, local);
+    const scene::Scene& scene, const LightBuffer* buffer, const Vec3* points,
+    const Vec3* directions, const SurfaceSample* surfaces, const bool* lit, int count, Rgb* local) {
+  LocalColoursOfLanes<Lanes8>(scene, buffer, points, directions, surfaces, lit, count, local);
 }
 #endif
 
 }  // namespace
 
-void PacketLocalColours(const scene::Scene& scene, LanePath path, const Vec3* points,
-                        const Vec3* directions, const SurfaceSample* surfaces, const bool* lit,
-                        int count, const float (*factors)[kMaxPacketLights], Rgb* local) {
-  const int width = path == LanePath::kEight && CanRunLanes(path) ? 8 : 4;
+bool PacketLocalColours(const scene::Scene& scene, const LightBuffer* buffer, LanePath path,
+                        const Vec3* points, const Vec3* directions, const SurfaceSample* surfaces,
+                        const bool* lit, int count, Rgb* local) {
+  if (path == LanePath::kOne || !CanRunLanes(path)) return false;
+  const int width = static_cast<int>(path);
   for (int first = 0; first < count; first += width) {
     const int n = count - first < width ? count - first : width;
 #if defined(RETRORAY_HAS_LANES8)
     if (width == 8) {
-      LocalColoursOfEight(scene, points + first, directions + first, surfaces + first, lit + first,
-                          n, factors + first, local + first);
+      LocalColoursOfEight(scene, buffer, points + first, directions + first, surfaces + first,
+                          lit + first, n, local + first);
       continue;
     }
 #endif
-    LocalColoursOfFour(scene, points + first, directions + first, surfaces + first, lit + first, n,
-                       factors + first, local + first);
+    LocalColoursOfFour(scene, buffer, points + first, directions + first, surfaces + first,
+                       lit + first, n, local + first);
   }
+  return true;
 }
 
 }  // namespace tracer

@@ -7,7 +7,6 @@
 #include "scene/scene.h"
 #include "tracer/lanes.h"
 #include "tracer/packet_hit.h"
-#include "tracer/packet_shadows.h"
 #include "tracer/surface.h"
 #include "tracer/trace.h"
 #include "tracer/vec3.h"
@@ -52,11 +51,14 @@ template <typename F>
 // The colours of a packet's surfaces in their lights, before any
 // transparency: for each of `count` hit points (up to kMaxPacket) whose
 // lit[i] is set, local[i] is what the one ray's lighting gives at points[i]
-// for a ray along directions[i] on surfaces[i], with factors[i] (from
-// PacketShadows) the shadow factors of the scene's lights, bit for bit. On
-// `path` (four or eight lanes, one this processor runs).
-void PacketLocalColours(const scene::Scene& scene, LanePath path, const Vec3* points,
-                        const Vec3* directions, const SurfaceSample* surfaces, const bool* lit,
-                        int count, const float (*factors)[kMaxPacketLights], Rgb* local);
+// for a ray along directions[i] on surfaces[i], its shadows included (the
+// light buffer, built from this scene or null, sparing the casters no
+// segment can cross), bit for bit. On `path` (four or eight lanes); false,
+// with nothing written, on the one-ray path or one this processor cannot
+// run: the points then take their lights one by one.
+class LightBuffer;
+bool PacketLocalColours(const scene::Scene& scene, const LightBuffer* buffer, LanePath path,
+                        const Vec3* points, const Vec3* directions, const SurfaceSample* surfaces,
+                        const bool* lit, int count, Rgb* local);
 
 }  // namespace tracer

@@ -11,7 +11,6 @@
 #include "tracer/lighting.h"
 #include "tracer/object_tables.h"
 #include "tracer/packet_array.h"
-#include "tracer/packet_shadows.h"
 #include "tracer/surface.h"
 #include "tracer/vec_math.h"
 
@@ -233,13 +232,10 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
     // A scan a light at a time for the points together pays for itself from
     // a few points on, and so do their lights worked together; fewer take
     // the scan and the lights of their own lights together.
-    float shades[kMaxPacket][kMaxPacketLights];
-    const bool together = n >= kFewestTogether &&
-                          PacketShadows(in.scene, in.lightBuffer, in.lanes, points, lit, n, shades);
     PacketArray<Rgb> local;
-    if (together) {
-      PacketLocalColours(in.scene, in.lanes, points, looking, surfaces, lit, n, shades, local);
-    }
+    const bool together =
+        n >= kFewestTogether && PacketLocalColours(in.scene, in.lightBuffer, in.lanes, points,
+                                                   looking, surfaces, lit, n, local);
     int through[kMaxPacket];  // the rays (by j) whose surface lets light through
     int seen = 0;
     for (int j = 0; j < n; ++j) {

@@ -123,6 +123,36 @@ TEST(ToRayColors, EachIsToRayColor) {
   }
 }
 
+// Packets of 1 to kMaxPacket rays from the origin on every lane path give
+// each ray TraceRay's colour.
+void ExpectEachRayIsTraceRaysOwn(TraceWorld& world, const std::vector<Vec3>& directions) {
+  for (const LanePath path : {LanePath::kOne, LanePath::kFour, LanePath::kEight}) {
+    if (!CanRunLanes(path)) continue;
+    TraceInputs in = world.Inputs();
+    in.lanes = path;
+    for (std::size_t first = 0, size = 1; first < directions.size();
+         first += size, size = size % kMaxPacket + 1) {
+      const int n = static_cast<int>(std::min(size, directions.size() - first));
+      RayColor colors[kMaxPacket];
+      TraceRays(in, {0, 0, 0}, &directions[first], n, colors);
+      for (int i = 0; i < n; ++i) {
+        const Traced want =
+            Trace(world, {0, 0, 0}, directions[first + static_cast<std::size_t>(i)]);
+        ASSERT_TRUE(SameColor(colors[i], want.color))
+            << static_cast<int>(path) << " lanes, ray " << first + static_cast<std::size_t>(i);
+      }
+    }
+  }
+}
+
+std::vector<Vec3> RandomDirections(unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(-0.8f, 0.8f);
+  std::vector<Vec3> directions;
+  for (int k = 0; k < 400; ++k) directions.push_back({unit(random), unit(random), 1});
+  return directions;
+}
+
 // A packet of rays on every lane path gives each ray TraceRay's colour, in
 // a scene where rays pass through nested glass down to the depth limit and
 // bounce between mirrors up to the bounce limit, with highlights, lit from
@@ -142,27 +172,24 @@ TEST(TraceRays, EachRayIsTraceRaysOwn) {
   world.builder.Light({0, 8, 0});
   world.builder.Light({-8, 0, 12});
   world.builder.Light({6, -4, 4});
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> unit(-0.8f, 0.8f);
-  std::vector<Vec3> directions;
-  for (int k = 0; k < 400; ++k) directions.push_back({unit(random), unit(random), 1});
-  for (const LanePath path : {LanePath::kOne, LanePath::kFour, LanePath::kEight}) {
-    if (!CanRunLanes(path)) continue;
-    TraceInputs in = world.Inputs();
-    in.lanes = path;
-    for (std::size_t first = 0, size = 1; first < directions.size();
-         first += size, size = size % kMaxPacket + 1) {
-      const int n = static_cast<int>(std::min(size, directions.size() - first));
-      RayColor colors[kMaxPacket];
-      TraceRays(in, {0, 0, 0}, &directions[first], n, colors);
-      for (int i = 0; i < n; ++i) {
-        const Traced want =
-            Trace(world, {0, 0, 0}, directions[first + static_cast<std::size_t>(i)]);
-        ASSERT_TRUE(SameColor(colors[i], want.color))
-            << static_cast<int>(path) << " lanes, ray " << first + static_cast<std::size_t>(i);
-      }
-    }
+  ExpectEachRayIsTraceRaysOwn(world, RandomDirections(7));
+}
+
+// The same with a score of lights, each in its own place and partly behind
+// the spheres: a packet takes every light's shadows and highlights, however
+// many there are.
+TEST(TraceRays, EachRayIsTraceRaysOwnUnderManyLights) {
+  TraceWorld world;
+  scene::SurfaceProps shiny = Opaque(20, 40, 20);
+  shiny.specularExponent = 20;
+  shiny.specularStrength = 0.6f;
+  for (int k = 0; k < 5; ++k) world.builder.Sphere({2.0f * k - 4, 0, 10}, 0.9f, shiny);
+  world.builder.Plane({0, 1, 0}, -1, shiny);
+  for (int l = 0; l < 20; ++l) {
+    world.builder.Light({static_cast<float>(l % 5) * 3 - 6, 4, static_cast<float>(l / 5) * 4 + 4},
+                        4, 8, 4);
   }
+  ExpectEachRayIsTraceRaysOwn(world, RandomDirections(11));
 }
 
 // The sums before rounding, bit for bit: a packet's colours on every lane
