@@ -51,12 +51,12 @@ template <typename L, typename K>
   });
 }
 
-template <typename L>
-[[gnu::always_inline]] inline void PacketHits(const scene::Scene& scene, const CameraBuffer* buffer,
-                                              Vec3 origin, const Vec3* directions, int count,
-                                              Hit* hits) {
-  RayLanes<L> rays;
-  rays.origin = origin;
+// The directions of the first count rays into the lanes (the lanes beyond
+// repeat the first's), each normalised there first where `unit` is given
+// (NormalizeVec3's roundings lane by lane) and written to unit[l].
+template <typename L, typename P>
+[[gnu::always_inline]] inline void TakeDirections(RayLanes<L, P>& rays, const Vec3* directions,
+                                                  int count, Vec3* unit) {
   typename L::I lane{};
   for (int l = 0; l < L::kWidth; ++l) {
     const Vec3 d = directions[l < count ? l : 0];
@@ -66,6 +66,22 @@ template <typename L>
     lane[l] = l;
   }
   rays.live = lane < count;
+  if (unit == nullptr) return;
+  Point3<typename L::F> v{rays.dx, rays.dy, rays.dz};
+  NormalizeLanes<L>(v);
+  rays.dx = v.x;
+  rays.dy = v.y;
+  rays.dz = v.z;
+  for (int l = 0; l < count; ++l) unit[l] = {v.x[l], v.y[l], v.z[l]};
+}
+
+template <typename L>
+[[gnu::always_inline]] inline void PacketHits(const scene::Scene& scene, const CameraBuffer* buffer,
+                                              Vec3 origin, const Vec3* directions, int count,
+                                              Hit* hits, Vec3* unit) {
+  RayLanes<L> rays;
+  rays.origin = origin;
+  TakeDirections(rays, directions, count, unit);
 
   // The lanes' cells, when the buffer vouches for every one; the lanes
   // beyond the rays repeat the first's.
@@ -99,20 +115,16 @@ template <typename L>
 // buffer serves the camera's position alone).
 template <typename L>
 [[gnu::always_inline]] inline void PacketHitsFrom(const scene::Scene& scene, const Vec3* origins,
-                                                  const Vec3* directions, int count, Hit* hits) {
+                                                  const Vec3* directions, int count, Hit* hits,
+                                                  Vec3* unit) {
   RayLanes<L, typename L::F> rays;
-  typename L::I lane{};
   for (int l = 0; l < L::kWidth; ++l) {
-    const int from = l < count ? l : 0;
-    rays.origin.x[l] = origins[from].x;
-    rays.origin.y[l] = origins[from].y;
-    rays.origin.z[l] = origins[from].z;
-    rays.dx[l] = directions[from].x;
-    rays.dy[l] = directions[from].y;
-    rays.dz[l] = directions[from].z;
-    lane[l] = l;
+    const Vec3 o = origins[l < count ? l : 0];
+    rays.origin.x[l] = o.x;
+    rays.origin.y[l] = o.y;
+    rays.origin.z[l] = o.z;
   }
-  rays.live = lane < count;
+  TakeDirections(rays, directions, count, unit);
   HitLanes<L> best;
   scene::Kinds::ForEach([&](auto k) __attribute__((always_inline)) {
     if constexpr (scene::kIsSolid<typename decltype(k)::Record>) AllOfKind(scene, k, rays, best);
@@ -120,51 +132,32 @@ template <typename L>
   best.Give(hits, count);
 }
 
-template <typename L>
-[[gnu::always_inline]] inline void NormalizeLanesOf(Vec3* directions, int count) {
-  Point3<typename L::F> v;
-  for (int l = 0; l < L::kWidth; ++l) {
-    const Vec3 d = directions[l < count ? l : 0];
-    v.x[l] = d.x;
-    v.y[l] = d.y;
-    v.z[l] = d.z;
-  }
-  NormalizeLanes<L>(v);
-  for (int l = 0; l < count; ++l) directions[l] = {v.x[l], v.y[l], v.z[l]};
-}
-
-void NormalizeFour(Vec3* directions, int count) { NormalizeLanesOf<Lanes4>(directions, count); }
-
 void HitsOfFour(const scene::Scene& scene, const CameraBuffer* buffer, Vec3 origin,
-                const Vec3* directions, int count, Hit* hits) {
-  PacketHits<Lanes4>(scene, buffer, origin, directions, count, hits);
+                const Vec3* directions, int count, Hit* hits, Vec3* unit) {
+  PacketHits<Lanes4>(scene, buffer, origin, directions, count, hits, unit);
 }
 
 void HitsFromOfFour(const scene::Scene& scene, const Vec3* origins, const Vec3* directions,
-                    int count, Hit* hits) {
-  PacketHitsFrom<Lanes4>(scene, origins, directions, count, hits);
+                    int count, Hit* hits, Vec3* unit) {
+  PacketHitsFrom<Lanes4>(scene, origins, directions, count, hits, unit);
 }
 
 #if defined(RETRORAY_HAS_LANES8)
 // Everything these call is inlined into them, so the AVX2 instructions stay
 // inside them and run only where the processor has them. No fused
 // multiply-add: AVX2 alone does not enable it.
-__attribute__((target("avx2"), flatten)) void NormalizeEight(Vec3* directions, int count) {
-  NormalizeLanesOf<Lanes8>(directions, count);
-}
-
 __attribute__((target("avx2"), flatten)) void HitsFromOfEight(const scene::Scene& scene,
                                                               const Vec3* origins,
                                                               const Vec3* directions, int count,
-                                                              Hit* hits) {
-  PacketHitsFrom<Lanes8>(scene, origins, directions, count, hits);
+                                                              Hit* hits, Vec3* unit) {
+  PacketHitsFrom<Lanes8>(scene, origins, directions, count, hits, unit);
 }
 
 __attribute__((target("avx2"), flatten)) void HitsOfEight(const scene::Scene& scene,
                                                           const CameraBuffer* buffer, Vec3 origin,
                                                           const Vec3* directions, int count,
-                                                          Hit* hits) {
-  PacketHits<Lanes8>(scene, buffer, origin, directions, count, hits);
+                                                          Hit* hits, Vec3* unit) {
+  PacketHits<Lanes8>(scene, buffer, origin, directions, count, hits, unit);
 }
 #endif
 
@@ -216,43 +209,36 @@ LanePath DefaultLanePath() {
   return path;
 }
 
-void NormalizeDirections(LanePath path, Vec3* directions, int count) {
-  if (!CanRunLanes(path)) path = LanePath::kOne;
-  const int width = static_cast<int>(path);
-  for (int first = 0; first < count; first += width) {
-    const int n = count - first < width ? count - first : width;
-    switch (path) {
-      case LanePath::kOne:
-        NormalizeVec3(directions[first]);
-        break;
-      case LanePath::kFour:
-        NormalizeFour(directions + first, n);
-        break;
-      case LanePath::kEight:
-#if defined(RETRORAY_HAS_LANES8)
-        NormalizeEight(directions + first, n);
-#endif
-        break;
-    }
-  }
+namespace {
+
+// The one-ray path's unit direction of ray `i`: normalised into unit[i]
+// where asked for, else the direction itself.
+Vec3 OneDirection(const Vec3* directions, int i, Vec3* unit) {
+  if (unit == nullptr) return directions[i];
+  unit[i] = directions[i];
+  NormalizeVec3(unit[i]);
+  return unit[i];
 }
 
+}  // namespace
+
 void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath path, Vec3 origin,
-                 const Vec3* directions, int count, Hit* hits) {
+                 const Vec3* directions, int count, Hit* hits, Vec3* unit) {
   if (!CanRunLanes(path)) path = LanePath::kOne;
   const int width = static_cast<int>(path);
   for (int first = 0; first < count; first += width) {
     const int n = count - first < width ? count - first : width;
+    Vec3* const units = unit != nullptr ? unit + first : nullptr;
     switch (path) {
       case LanePath::kOne:
-        hits[first] = NearestHit(scene, buffer, origin, directions[first]);
+        hits[first] = NearestHit(scene, buffer, origin, OneDirection(directions, first, unit));
         break;
       case LanePath::kFour:
-        HitsOfFour(scene, buffer, origin, directions + first, n, hits + first);
+        HitsOfFour(scene, buffer, origin, directions + first, n, hits + first, units);
         break;
       case LanePath::kEight:
 #if defined(RETRORAY_HAS_LANES8)
-        HitsOfEight(scene, buffer, origin, directions + first, n, hits + first);
+        HitsOfEight(scene, buffer, origin, directions + first, n, hits + first, units);
 #endif
         break;
     }
@@ -260,21 +246,22 @@ void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath
 }
 
 void NearestHitsFrom(const scene::Scene& scene, LanePath path, const Vec3* origins,
-                     const Vec3* directions, int count, Hit* hits) {
+                     const Vec3* directions, int count, Hit* hits, Vec3* unit) {
   if (!CanRunLanes(path)) path = LanePath::kOne;
   const int width = static_cast<int>(path);
   for (int first = 0; first < count; first += width) {
     const int n = count - first < width ? count - first : width;
+    Vec3* const units = unit != nullptr ? unit + first : nullptr;
     switch (path) {
       case LanePath::kOne:
-        hits[first] = NearestHit(scene, origins[first], directions[first]);
+        hits[first] = NearestHit(scene, origins[first], OneDirection(directions, first, unit));
         break;
       case LanePath::kFour:
-        HitsFromOfFour(scene, origins + first, directions + first, n, hits + first);
+        HitsFromOfFour(scene, origins + first, directions + first, n, hits + first, units);
         break;
       case LanePath::kEight:
 #if defined(RETRORAY_HAS_LANES8)
-        HitsFromOfEight(scene, origins + first, directions + first, n, hits + first);
+        HitsFromOfEight(scene, origins + first, directions + first, n, hits + first, units);
 #endif
         break;
     }

@@ -26,20 +26,19 @@ bool CanRunLanes(LanePath path);
 // it can run; chosen once, at the first call.
 LanePath DefaultLanePath();
 
-// NormalizeVec3 of each of `count` directions (up to kMaxPacket), worked
-// lane by lane on `path` where the processor runs it.
-void NormalizeDirections(LanePath path, Vec3* directions, int count);
-
 // The hits NearestHit(scene, buffer, origin, directions[i]) gives, for
 // `count` rays (1 .. kMaxPacket) of unit direction, on `path` (or the one
-// ray path where the processor cannot run it).
+// ray path where the processor cannot run it). With `unit` the directions
+// may have any length: each is first normalised as NormalizeVec3 does it,
+// bit for bit, in the lanes that then search, into unit[i] (which may be
+// directions itself), and the hits are those of the unit[i].
 void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath path, Vec3 origin,
-                 const Vec3* directions, int count, Hit* hits);
+                 const Vec3* directions, int count, Hit* hits, Vec3* unit = nullptr);
 
 // The hits NearestHit(scene, origins[i], directions[i]) gives, for `count`
 // rays (1 .. kMaxPacket) of unit direction from origins of their own (the
-// mirrored rays of a packet), on `path`.
+// mirrored rays of a packet), on `path`; `unit` as for NearestHits.
 void NearestHitsFrom(const scene::Scene& scene, LanePath path, const Vec3* origins,
-                     const Vec3* directions, int count, Hit* hits);
+                     const Vec3* directions, int count, Hit* hits, Vec3* unit = nullptr);
 
 }  // namespace tracer

@@ -204,19 +204,16 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
   count = std::clamp(count, 0, kMaxPacket);
   PacketArray<Shading> rays;
   PacketArray<Vec3> from, towards;
-  for (int i = 0; i < count; ++i) towards[i] = directions[i];
-  NormalizeDirections(in.lanes, towards, count);
-  for (int i = 0; i < count; ++i) {
-    from[i] = fromCamera ? origins[0] : origins[i];
-    rays[i] = Shading(from[i], towards[i]);
-  }
+  for (int i = 0; i < count; ++i) from[i] = fromCamera ? origins[0] : origins[i];
+  // The directions normalised as the search takes them.
   PacketArray<Hit> hits;
   if (fromCamera) {
     // Without a grid NearestOf searches in full, as NearestHits does without one.
-    NearestHits(in.scene, in.cameraBuffer, in.lanes, from[0], towards, count, hits);
+    NearestHits(in.scene, in.cameraBuffer, in.lanes, from[0], directions, count, hits, towards);
   } else {
-    NearestHitsFrom(in.scene, in.lanes, from, towards, count, hits);
+    NearestHitsFrom(in.scene, in.lanes, from, directions, count, hits, towards);
   }
+  for (int i = 0; i < count; ++i) rays[i] = Shading(from[i], towards[i]);
   int active[kMaxPacket];  // the rays still going; hits[j] is ray active[j]'s
   for (int i = 0; i < count; ++i) active[i] = i;
   // Made once for all the passes: each pass sets the first n of each.
@@ -274,9 +271,9 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
       }
     }
     n = going;
-    NormalizeDirections(in.lanes, towards, n);
+    if (n == 0) break;
+    NearestHitsFrom(in.scene, in.lanes, from, towards, n, hits, towards);
     for (int j = 0; j < n; ++j) rays[active[j]].direction = towards[j];
-    if (n > 0) NearestHitsFrom(in.scene, in.lanes, from, towards, n, hits);
   }
   for (int i = 0; i < count; ++i) colors[i] = rays[i].acc;
 }

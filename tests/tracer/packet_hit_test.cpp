@@ -80,10 +80,13 @@ void ComparePackets(const scene::Scene& s, const CameraBuffer& buffer, Vec3 orig
   }
 }
 
-// A packet's directions normalised on every path are NormalizeVec3's bit for
-// bit: a zero vector stays as it is, and tiny, huge and subnormal components
-// (whose squares fall to 0 or overflow) go through the same roundings.
-TEST(NormalizeDirections, EveryPathIsNormalizeVec3sBitForBit) {
+// Directions of any length handed to either search with `unit`: on every
+// path each comes back normalised as NormalizeVec3 has it, bit for bit (a
+// zero vector stays as it is, and tiny, huge and subnormal components, whose
+// squares fall to 0 or overflow, go through the same roundings), written
+// over the directions themselves, and each hit is the one-ray search's
+// along it.
+TEST(NearestHits, DirectionsOfAnyLengthAreNormalizedAsNormalizeVec3Has) {
   const float tiny = std::numeric_limits<float>::denorm_min();
   const std::vector<Vec3> cases = {
       {0, 0, 0},       {3, 4, 12},
@@ -95,21 +98,42 @@ TEST(NormalizeDirections, EveryPathIsNormalizeVec3sBitForBit) {
       {0.6f, 0.8f, 0}, {1e19f, 1e19f, 1e19f},
       {2, 3, 5},       {-1, -2, -3},
   };
-  for (const LanePath path : LanePaths()) {
-    for (int size = 1; size <= kMaxPacket; ++size) {
-      for (std::size_t first = 0; first + static_cast<std::size_t>(size) <= cases.size();
-           first += static_cast<std::size_t>(size)) {
-        Vec3 lanes[kMaxPacket];
-        for (int i = 0; i < size; ++i) lanes[i] = cases[first + static_cast<std::size_t>(i)];
-        NormalizeDirections(path, lanes, size);
-        for (int i = 0; i < size; ++i) {
-          Vec3 want = cases[first + static_cast<std::size_t>(i)];
-          NormalizeVec3(want);
-          for (const auto& [got, expected] :
-               {std::pair{lanes[i].x, want.x}, std::pair{lanes[i].y, want.y},
-                std::pair{lanes[i].z, want.z}}) {
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
-                << static_cast<int>(path) << " lanes, case " << first + static_cast<std::size_t>(i);
+  SceneBuilder b;
+  b.Sphere({0, 0, 10}, 3);
+  b.Sphere({-5, -6, -7}, 2);
+  b.Plane({0, 1, 0}, -4);
+  const scene::Scene& s = b.scene();
+  const Vec3 origin{0.5f, 0.25f, 0};
+  std::vector<LanePath> paths = LanePaths();
+  paths.push_back(LanePath::kOne);
+  for (const LanePath path : paths) {
+    for (const bool fromCamera : {true, false}) {
+      for (int size = 1; size <= kMaxPacket; ++size) {
+        for (std::size_t first = 0; first + static_cast<std::size_t>(size) <= cases.size();
+             first += static_cast<std::size_t>(size)) {
+          Vec3 lanes[kMaxPacket], origins[kMaxPacket];
+          for (int i = 0; i < size; ++i) {
+            lanes[i] = cases[first + static_cast<std::size_t>(i)];
+            origins[i] = origin;
+          }
+          Hit hits[kMaxPacket];
+          if (fromCamera) {
+            NearestHits(s, nullptr, path, origin, lanes, size, hits, lanes);
+          } else {
+            NearestHitsFrom(s, path, origins, lanes, size, hits, lanes);
+          }
+          for (int i = 0; i < size; ++i) {
+            const std::size_t k = first + static_cast<std::size_t>(i);
+            Vec3 want = cases[k];
+            NormalizeVec3(want);
+            for (const auto& [got, expected] :
+                 {std::pair{lanes[i].x, want.x}, std::pair{lanes[i].y, want.y},
+                  std::pair{lanes[i].z, want.z}}) {
+              ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+                  << static_cast<int>(path) << " lanes, case " << k;
+            }
+            ASSERT_TRUE(SameHit(hits[i], NearestHit(s, origin, want)))
+                << static_cast<int>(path) << " lanes, case " << k;
           }
         }
       }

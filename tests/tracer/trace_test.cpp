@@ -183,7 +183,8 @@ TEST(TraceRays, EachRayIsTraceRaysOwnUnderManyLights) {
   scene::SurfaceProps shiny = Opaque(20, 40, 20);
   shiny.specularExponent = 20;
   shiny.specularStrength = 0.6f;
-  for (int k = 0; k < 5; ++k) world.builder.Sphere({2.0f * k - 4, 0, 10}, 0.9f, shiny);
+  for (int k = 0; k < 5; ++k)
+    world.builder.Sphere({2.0f * static_cast<float>(k) - 4, 0, 10}, 0.9f, shiny);
   world.builder.Plane({0, 1, 0}, -1, shiny);
   for (int l = 0; l < 20; ++l) {
     world.builder.Light({static_cast<float>(l % 5) * 3 - 6, 4, static_cast<float>(l / 5) * 4 + 4},
