@@ -1,4 +1,5 @@
-// The box's bound, surface and buffer margins, with the margins' proofs.
+// The box's bound and buffer margins, with the margins' proofs (its tests and
+// surface are in its header).
 #include "tracer/box.h"
 
 #include <algorithm>
@@ -9,17 +10,6 @@
 namespace tracer {
 
 using bounds::kU;
-namespace {
-
-// A box face's texture runs 0..252 across it, so a 64-texel image repeats
-// almost four times; the bump map is read at a quarter of that and so covers
-// the face once.
-constexpr float kBoxTextureSpan = 252;
-constexpr float kBoxBumpScale = 4;
-
-float Sign(float x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
-
-}  // namespace
 
 bounds::Bound BoundOf(const scene::Box& box) {
   bounds::Bound b;
@@ -33,50 +23,6 @@ bounds::Bound BoundOf(const scene::Box& box) {
              2;
   b.size = std::max(bounds::MaxMagnitude(p), bounds::MaxMagnitude(q));
   return b;
-}
-
-// The hit point is set exactly onto the face plane: lights, transparency and
-// the next mirrored pass start from there, and the strict t > 0 of the box
-// test keeps a mirrored ray from finding the same face again.
-SurfaceSample Sample(const TraceInputs& in, const scene::Box& box, int face, Vec3& point,
-                     Vec3 direction) {
-  SurfaceSample sample;
-  const bool atP2 = face % 2 == 0;
-  // A face is only hit where both of its other axes have an extent (the
-  // half-open ranges of a flat axis hold nothing), so c2 - c1 is never 0
-  // here: a flat box is seen through its two large faces alone.
-  const auto across = [](float p, float c1, float c2) {
-    return (p - c1) / (c2 - c1) * kBoxTextureSpan;
-  };
-  // The normal points back against the ray, also for a ray from inside.
-  switch ((face - 1) / 2) {
-    case 0:
-      sample.normal = {-Sign(direction.x), 0, 0};
-      point.x = atP2 ? box.p2.x : box.p1.x;
-      if (NeedsCoordinates(box.surface)) {
-        sample.u = across(point.y, box.p1.y, box.p2.y);
-        sample.v = across(point.z, box.p1.z, box.p2.z);
-      }
-      break;
-    case 1:
-      sample.normal = {0, -Sign(direction.y), 0};
-      point.y = atP2 ? box.p2.y : box.p1.y;
-      if (NeedsCoordinates(box.surface)) {
-        sample.u = across(point.x, box.p1.x, box.p2.x);
-        sample.v = across(point.z, box.p1.z, box.p2.z);
-      }
-      break;
-    default:
-      sample.normal = {0, 0, -Sign(direction.z)};
-      point.z = atP2 ? box.p2.z : box.p1.z;
-      if (NeedsCoordinates(box.surface)) {
-        sample.u = across(point.x, box.p1.x, box.p2.x);
-        sample.v = across(point.y, box.p1.y, box.p2.y);
-      }
-      break;
-  }
-  FinishSample(in, box.surface, sample.u / kBoxBumpScale, sample.v / kBoxBumpScale, sample);
-  return sample;
 }
 
 // --- The light buffer's margin (the proof's frame is in light_buffer.cpp) ---

@@ -126,10 +126,58 @@ inline bool Crossings(S& s, const scene::Box& box) {
 
 bounds::Bound BoundOf(const scene::Box& box);
 
+// A box face's texture runs 0..252 across it, so a 64-texel image repeats
+// almost four times; the bump map is read at a quarter of that and so covers
+// the face once.
+constexpr float kBoxTextureSpan = 252;
+constexpr float kBoxBumpScale = 4;
+
+inline float Sign(float x) { return x > 0 ? 1.0f : (x < 0 ? -1.0f : 0.0f); }
+
 // Faces 1-2, 3-4, 5-6 lie on the x, y, z planes of p1 (odd) and p2 (even).
-// In/out: the hit point is set exactly onto the face plane.
-SurfaceSample Sample(const TraceInputs& in, const scene::Box& box, int face, Vec3& point,
-                     Vec3 direction);
+// In/out: the hit point is set exactly onto the face plane: lights,
+// transparency and the next mirrored pass start from there, and the strict
+// t > 0 of the box test keeps a mirrored ray from finding the same face
+// again.
+inline void Sample(const TraceInputs& in, const scene::Box& box, int face, Vec3& point,
+                   Vec3 direction, SurfaceSample& sample) {
+  sample = {};
+  const bool atP2 = face % 2 == 0;
+  // A face is only hit where both of its other axes have an extent (the
+  // half-open ranges of a flat axis hold nothing), so c2 - c1 is never 0
+  // here: a flat box is seen through its two large faces alone.
+  const auto across = [](float p, float c1, float c2) {
+    return (p - c1) / (c2 - c1) * kBoxTextureSpan;
+  };
+  // The normal points back against the ray, also for a ray from inside.
+  switch ((face - 1) / 2) {
+    case 0:
+      sample.normal = {-Sign(direction.x), 0, 0};
+      point.x = atP2 ? box.p2.x : box.p1.x;
+      if (NeedsCoordinates(box.surface)) {
+        sample.u = across(point.y, box.p1.y, box.p2.y);
+        sample.v = across(point.z, box.p1.z, box.p2.z);
+      }
+      break;
+    case 1:
+      sample.normal = {0, -Sign(direction.y), 0};
+      point.y = atP2 ? box.p2.y : box.p1.y;
+      if (NeedsCoordinates(box.surface)) {
+        sample.u = across(point.x, box.p1.x, box.p2.x);
+        sample.v = across(point.z, box.p1.z, box.p2.z);
+      }
+      break;
+    default:
+      sample.normal = {0, 0, -Sign(direction.z)};
+      point.z = atP2 ? box.p2.z : box.p1.z;
+      if (NeedsCoordinates(box.surface)) {
+        sample.u = across(point.x, box.p1.x, box.p2.x);
+        sample.v = across(point.y, box.p1.y, box.p2.y);
+      }
+      break;
+  }
+  FinishSample(in, box.surface, sample.u / kBoxBumpScale, sample.v / kBoxBumpScale, sample);
+}
 
 // The margins by which the light buffer (segments up to d long from the
 // light, |C - P| at most toCentre for the bound's centre C) and the camera

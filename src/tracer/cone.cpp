@@ -1,4 +1,5 @@
-// The cone's bound, surface and buffer margins, with the margins' proofs.
+// The cone's bound and buffer margins, with the margins' proofs (its tests and
+// surface are in its header).
 #include "tracer/cone.h"
 
 #include <algorithm>
@@ -6,7 +7,6 @@
 
 #include "tracer/direction_cells.h"
 #include "tracer/roundings.h"
-#include "tracer/vec_math.h"
 
 namespace tracer {
 
@@ -29,26 +29,6 @@ bounds::Bound BoundOf(const scene::Cone& c) {
              std::fabs(c.radius) <= kMaxMagnitude && std::fabs(c.height) <= kMaxMagnitude;
   b.slope = std::fabs(static_cast<double>(k));
   return b;
-}
-
-SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, Vec3& point, Vec3) {
-  SurfaceSample sample;
-  if (face == 1) {
-    sample.normal = {0, -1, 0};
-  } else {
-    const float dx = point.x - cone.position.x;
-    const float dz = point.z - cone.position.z;
-    // The slope normal (dx f, radius, dz f); on the axis itself (the apex)
-    // there is no horizontal part to scale, and the normal points along the
-    // axis.
-    const float horizontal = std::sqrt(dx * dx + dz * dz);
-    const float f = horizontal == 0 ? 0.0f : cone.height / horizontal;
-    sample.normal = {dx * f, cone.radius, dz * f};
-    NormalizeVec3(sample.normal);
-  }
-  AxialCoordinates(cone.surface, cone.position, cone.height, point, sample);
-  FinishSample(in, cone.surface, sample.u, sample.v, sample);
-  return sample;
 }
 
 // --- The light buffer's margin (the proof's frame is in light_buffer.cpp) ---

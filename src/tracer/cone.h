@@ -9,6 +9,7 @@
 #include "tracer/hit_tests.h"
 #include "tracer/lanes.h"
 #include "tracer/surface.h"
+#include "tracer/vec_math.h"
 
 namespace tracer {
 
@@ -162,8 +163,25 @@ inline bool Crossings(S& s, const scene::Cone& cone) {
 bounds::Bound BoundOf(const scene::Cone& c);
 
 // HitFace 1 the base, 2 the side.
-SurfaceSample Sample(const TraceInputs& in, const scene::Cone& cone, int face, Vec3& point,
-                     Vec3 direction);
+inline void Sample(const TraceInputs& in, const scene::Cone& cone, int face, Vec3& point, Vec3,
+                   SurfaceSample& sample) {
+  sample = {};
+  if (face == 1) {
+    sample.normal = {0, -1, 0};
+  } else {
+    const float dx = point.x - cone.position.x;
+    const float dz = point.z - cone.position.z;
+    // The slope normal (dx f, radius, dz f); on the axis itself (the apex)
+    // there is no horizontal part to scale, and the normal points along the
+    // axis.
+    const float horizontal = std::sqrt(dx * dx + dz * dz);
+    const float f = horizontal == 0 ? 0.0f : cone.height / horizontal;
+    sample.normal = {dx * f, cone.radius, dz * f};
+    NormalizeVec3(sample.normal);
+  }
+  AxialCoordinates(cone.surface, cone.position, cone.height, point, sample);
+  FinishSample(in, cone.surface, sample.u, sample.v, sample);
+}
 
 // The segments whose direction d meets |d.x^2 + d.z^2 - k^2 d.y^2| >=
 // kConeSlopeKappa |d|^2 (k the slope) are the ones the light buffer's margin

@@ -1,11 +1,11 @@
-// The cylinder's bound, surface and buffer margins, with the margins' proofs.
+// The cylinder's bound and buffer margins, with the margins' proofs (its tests and
+// surface are in its header).
 #include "tracer/cylinder.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tracer/roundings.h"
-#include "tracer/vec_math.h"
 
 namespace tracer {
 
@@ -13,22 +13,6 @@ using bounds::kU;
 
 bounds::Bound BoundOf(const scene::Cylinder& c) {
   return bounds::UprightBound(c.position, c.radius, c.height);
-}
-
-SurfaceSample Sample(const TraceInputs& in, const scene::Cylinder& cylinder, int face, Vec3& point,
-                     Vec3) {
-  SurfaceSample sample;
-  if (face == 1) {
-    sample.normal = {0, -1, 0};
-  } else if (face == 2) {
-    sample.normal = {0, 1, 0};
-  } else {
-    sample.normal = {point.x - cylinder.position.x, 0, point.z - cylinder.position.z};
-    NormalizeVec3(sample.normal);
-  }
-  AxialCoordinates(cylinder.surface, cylinder.position, cylinder.height, point, sample);
-  FinishSample(in, cylinder.surface, sample.u, sample.v, sample);
-  return sample;
 }
 
 // --- The light buffer's margin (the proof's frame is in light_buffer.cpp) ---

@@ -7,6 +7,7 @@
 #include "tracer/hit_tests.h"
 #include "tracer/lanes.h"
 #include "tracer/surface.h"
+#include "tracer/vec_math.h"
 
 namespace tracer {
 
@@ -119,8 +120,20 @@ inline bool Crossings(S& s, const scene::Cylinder& cylinder) {
 bounds::Bound BoundOf(const scene::Cylinder& c);
 
 // HitFace 1 the bottom disc, 2 the top disc, 3 the side.
-SurfaceSample Sample(const TraceInputs& in, const scene::Cylinder& cylinder, int face, Vec3& point,
-                     Vec3 direction);
+inline void Sample(const TraceInputs& in, const scene::Cylinder& cylinder, int face, Vec3& point,
+                   Vec3, SurfaceSample& sample) {
+  sample = {};
+  if (face == 1) {
+    sample.normal = {0, -1, 0};
+  } else if (face == 2) {
+    sample.normal = {0, 1, 0};
+  } else {
+    sample.normal = {point.x - cylinder.position.x, 0, point.z - cylinder.position.z};
+    NormalizeVec3(sample.normal);
+  }
+  AxialCoordinates(cylinder.surface, cylinder.position, cylinder.height, point, sample);
+  FinishSample(in, cylinder.surface, sample.u, sample.v, sample);
+}
 
 // The margins by which the light buffer (segments up to d long from the
 // light, |C - P| at most toCentre for the bound's centre C) and the camera

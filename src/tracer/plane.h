@@ -44,7 +44,9 @@ template <typename S>
 }
 
 // The normal as stored (not unit length), u and v the world x and z.
-SurfaceSample Sample(const TraceInputs& in, const scene::Plane& plane, int face, Vec3& point,
-                     Vec3 direction);
+inline void Sample(const TraceInputs& in, const scene::Plane& plane, int, Vec3& point, Vec3,
+                   SurfaceSample& sample) {
+  FlatSample(in, plane.surface, plane.normal, point, sample);
+}
 
 }  // namespace tracer

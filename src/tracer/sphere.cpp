@@ -1,10 +1,10 @@
-// The sphere's bound, surface and buffer margins, with the margins' proofs.
+// The sphere's bound and buffer margins, with the margins' proofs (its tests and
+// surface are in its header).
 #include "tracer/sphere.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tracer/angles.h"
 #include "tracer/roundings.h"
 
 namespace tracer {
@@ -19,21 +19,6 @@ bounds::Bound BoundOf(const scene::Sphere& s) {
   b.z = s.position.z;
   b.size = b.radius = std::fabs(static_cast<double>(s.radius));
   return b;
-}
-
-SurfaceSample Sample(const TraceInputs& in, const scene::Sphere& sphere, int, Vec3& point, Vec3) {
-  SurfaceSample sample;
-  sample.normal = {(point.x - sphere.position.x) / sphere.radius,
-                   (point.y - sphere.position.y) / sphere.radius,
-                   (point.z - sphere.position.z) / sphere.radius};
-  // The angles of the normal, only for a texture or a bump map.
-  if (NeedsCoordinates(sphere.surface)) {
-    const Angles angles = DirectionToAngles(in.tables, sample.normal);
-    sample.u = angles.azimuth;
-    sample.v = angles.elevation;
-  }
-  FinishSample(in, sphere.surface, sample.u, sample.v, sample);
-  return sample;
 }
 
 // --- The light buffer's margin (the proof's frame is in light_buffer.cpp) ---

@@ -11,6 +11,7 @@
 #endif
 
 #include "scene/scene.h"
+#include "tracer/angles.h"
 #include "tracer/bounds.h"
 #include "tracer/hit_tests.h"
 #include "tracer/intersect.h"
@@ -171,8 +172,20 @@ bounds::Bound BoundOf(const scene::Sphere& s);
 
 // The normal (not renormalised: the hit point lies on the sphere within
 // rounding) and the azimuth and elevation of the normal as u and v.
-SurfaceSample Sample(const TraceInputs& in, const scene::Sphere& sphere, int face, Vec3& point,
-                     Vec3 direction);
+inline void Sample(const TraceInputs& in, const scene::Sphere& sphere, int, Vec3& point, Vec3,
+                   SurfaceSample& sample) {
+  sample = {};
+  sample.normal = {(point.x - sphere.position.x) / sphere.radius,
+                   (point.y - sphere.position.y) / sphere.radius,
+                   (point.z - sphere.position.z) / sphere.radius};
+  // The angles of the normal, only for a texture or a bump map.
+  if (NeedsCoordinates(sphere.surface)) {
+    const Angles angles = DirectionToAngles(in.tables, sample.normal);
+    sample.u = angles.azimuth;
+    sample.v = angles.elevation;
+  }
+  FinishSample(in, sphere.surface, sample.u, sample.v, sample);
+}
 
 // The margins by which the light buffer (segments up to d long from the
 // light, |C - P| at most toCentre for the bound's centre C) and the camera

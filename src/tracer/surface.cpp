@@ -40,16 +40,6 @@ void TextureAndBump(const TraceInputs& in, const scene::SurfaceProps& props, flo
   }
 }
 
-SurfaceSample FlatSample(const TraceInputs& in, const scene::SurfaceProps& props, Vec3 normal,
-                         Vec3 point) {
-  SurfaceSample sample;
-  sample.normal = normal;
-  sample.u = point.x;
-  sample.v = point.z;
-  FinishSample(in, props, point.x, point.z, sample);
-  return sample;
-}
-
 void AxialCoordinates(const scene::SurfaceProps& props, Vec3 basePosition, float height, Vec3 point,
                       SurfaceSample& sample) {
   if (!NeedsCoordinates(props)) return;
@@ -59,13 +49,14 @@ void AxialCoordinates(const scene::SurfaceProps& props, Vec3 basePosition, float
 
 namespace {
 
-using Sampler = SurfaceSample (*)(const TraceInputs&, const Hit&, Vec3&, Vec3);
+using Sampler = void (*)(const TraceInputs&, const Hit&, Vec3&, Vec3, SurfaceSample&);
 
-SurfaceSample NoSurface(const TraceInputs&, const Hit&, Vec3&, Vec3) { return {}; }
+void NoSurface(const TraceInputs&, const Hit&, Vec3&, Vec3, SurfaceSample& sample) { sample = {}; }
 
 template <typename K>
-SurfaceSample SampleOfKind(const TraceInputs& in, const Hit& hit, Vec3& point, Vec3 direction) {
-  return Sample(in, (in.scene.*K::table)[hit.index], hit.face, point, direction);
+void SampleOfKind(const TraceInputs& in, const Hit& hit, Vec3& point, Vec3 direction,
+                  SurfaceSample& sample) {
+  Sample(in, (in.scene.*K::table)[hit.index], hit.face, point, direction, sample);
 }
 
 // Each solid kind's sample by its ObjectKind; nothing for kNone and the light.
@@ -82,9 +73,10 @@ constexpr auto kSamplers = [] {
 
 }  // namespace
 
-SurfaceSample SampleSurface(const TraceInputs& in, const Hit& hit, Vec3& point, Vec3 direction) {
+void SampleSurface(const TraceInputs& in, const Hit& hit, Vec3& point, Vec3 direction,
+                   SurfaceSample& sample) {
   const auto kind = static_cast<std::size_t>(hit.kind);
-  return kind < kSamplers.size() ? kSamplers[kind](in, hit, point, direction) : SurfaceSample{};
+  (kind < kSamplers.size() ? kSamplers[kind] : NoSurface)(in, hit, point, direction, sample);
 }
 
 }  // namespace tracer

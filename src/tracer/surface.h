@@ -46,8 +46,14 @@ inline void FinishSample(const TraceInputs& in, const scene::SurfaceProps& props
 }
 // A flat surface textured in world x and z, one texel per unit, whatever its
 // orientation.
-SurfaceSample FlatSample(const TraceInputs& in, const scene::SurfaceProps& props, Vec3 normal,
-                         Vec3 point);
+inline void FlatSample(const TraceInputs& in, const scene::SurfaceProps& props, Vec3 normal,
+                       Vec3 point, SurfaceSample& sample) {
+  sample = {};
+  sample.normal = normal;
+  sample.u = point.x;
+  sample.v = point.z;
+  FinishSample(in, props, point.x, point.z, sample);
+}
 // An upright object (about a vertical axis through its base disc), once the
 // normal is known: u the azimuth of the normal about the y axis (191 on a
 // cap, whose normal has no x or z part), v the height above the base, 0..64
@@ -56,7 +62,9 @@ void AxialCoordinates(const scene::SurfaceProps& props, Vec3 basePosition, float
                       SurfaceSample& sample);
 
 // The sample of the surface named by hit (from NearestHit) at point, for a ray
-// of unit direction. In/out: a kind may move point exactly onto the face hit.
-SurfaceSample SampleSurface(const TraceInputs& in, const Hit& hit, Vec3& point, Vec3 direction);
+// of unit direction, into `sample`. In/out: a kind may move point exactly
+// onto the face hit.
+void SampleSurface(const TraceInputs& in, const Hit& hit, Vec3& point, Vec3 direction,
+                   SurfaceSample& sample);
 
 }  // namespace tracer

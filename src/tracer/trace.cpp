@@ -98,7 +98,7 @@ bool ReachHit(const TraceInputs& in, Shading& s, const Hit& hit, SurfaceSample& 
   if (in.tally) ++in.tally->rays;
   s.origin = s.origin + hit.distance * d;
   if (hit.kind == HitKind::kNone) return false;
-  surface = SampleSurface(in, hit, s.origin, d);
+  SampleSurface(in, hit, s.origin, d, surface);
   return true;
 }
 

@@ -119,7 +119,11 @@ template <typename L, typename P>
 }
 
 // The normal made unit length, u and v the world x and z.
-SurfaceSample Sample(const TraceInputs& in, const scene::Triangle& triangle, int face, Vec3& point,
-                     Vec3 direction);
+inline void Sample(const TraceInputs& in, const scene::Triangle& triangle, int, Vec3& point, Vec3,
+                   SurfaceSample& sample) {
+  Vec3 normal = triangle.normal;
+  NormalizeVec3(normal);
+  FlatSample(in, triangle.surface, normal, point, sample);
+}
 
 }  // namespace tracer

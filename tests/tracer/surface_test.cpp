@@ -38,7 +38,9 @@ class SurfaceTest : public ::testing::Test {
     hit.kind = kind;
     hit.index = 1;
     hit.face = static_cast<std::int16_t>(face);
-    return SampleSurface(world_.Inputs(), hit, point, direction);
+    SurfaceSample sample;
+    SampleSurface(world_.Inputs(), hit, point, direction, sample);
+    return sample;
   }
 
   tracer_test::TraceWorld world_;
