@@ -14,8 +14,8 @@ TraceAhead::TraceAhead(const tracer::TraceInputs& in, const scene::Camera& camer
       work_(threads > 1 ? std::make_unique<OrderedWork>(threads) : nullptr) {
   // The tally is not made for several threads at once.
   if (work_) in_.tally = nullptr;
-  lightBuffer_ = tracer::LightBuffer(in_.scene);
-  in_.lightBuffer = &lightBuffer_;
+  // With helpers the light buffer is built once they are at work (Begin).
+  if (!work_) BuildLights();
   cameraBuffer_ = tracer::CameraBuffer(in_.scene, {camera.Xcam, camera.Ycam, camera.Zcam});
   in_.cameraBuffer = &cameraBuffer_;
 }
@@ -44,6 +44,18 @@ void TraceAhead::Begin(std::span<const RayGrid> grids, const CameraBasis& basis)
   }
   work_->Begin(count, work_->ChunkSizeFor(count),
                [this](int begin, int end) { Compute(begin, end); });
+  if (lights_.load(std::memory_order_relaxed) == nullptr) BuildLights();
+}
+
+void TraceAhead::BuildLights() {
+  lightBuffer_ = tracer::LightBuffer(in_.scene);
+  lights_.store(&lightBuffer_, std::memory_order_release);
+}
+
+tracer::TraceInputs TraceAhead::Inputs() const {
+  tracer::TraceInputs in = in_;
+  in.lightBuffer = lights_.load(std::memory_order_acquire);
+  return in;
 }
 
 int TraceAhead::TakeRow(int grid, int row, std::uint16_t* out) {
@@ -79,7 +91,7 @@ std::uint16_t TraceAhead::Trace(int grid, int column, int row) const {
   const auto g = static_cast<std::size_t>(grid);
   const float u = columnU_[static_cast<std::size_t>(firstColumn_[g] + column)];
   const float v = rowV_[static_cast<std::size_t>(firstRow_[g] + row)];
-  return convert_(TraceCameraRay(in_, camera_, basis_, u, v));
+  return convert_(TraceCameraRay(Inputs(), camera_, basis_, u, v));
 }
 
 void TraceAhead::TracePacket(int grid, const int* columns, const int* rows, int count,
@@ -91,7 +103,7 @@ void TraceAhead::TracePacket(int grid, const int* columns, const int* rows, int 
     vs[i] = rowV_[static_cast<std::size_t>(firstRow_[g] + rows[i])];
   }
   tracer::RayColor colors[tracer::kMaxPacket];
-  TraceCameraRays(in_, camera_, basis_, us, vs, count, colors);
+  TraceCameraRays(Inputs(), camera_, basis_, us, vs, count, colors);
   for (int i = 0; i < count; ++i) values[i] = convert_(colors[i]);
 }
 

@@ -5,6 +5,7 @@
 // coarser ones are still being drawn; the preview hands it its rectangle.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -91,6 +92,9 @@ class TraceAhead {
   void End();
 
  private:
+  void BuildLights();
+  // in_ with the light buffer if it is there yet.
+  tracer::TraceInputs Inputs() const;
   void Compute(int begin, int end);
   std::uint16_t Trace(int grid, int column, int row) const;
   // With one thread: the cell from the packet last traced, or the packet of
@@ -101,9 +105,15 @@ class TraceAhead {
   void TracePacket(int grid, const int* columns, const int* rows, int count,
                    std::uint16_t* values) const;
 
-  tracer::LightBuffer lightBuffer_;    // of in_'s scene, built with it
+  // The light buffer of in_'s scene. With helpers it is built by this
+  // thread once they are at work, and lights_ points at it from then on:
+  // until it does, their rays scan every caster, which gives the same
+  // pictures (the buffer only spares a ray the casters that cannot shade it)
+  // and lets the tracing start a good tenth of a millisecond sooner.
+  tracer::LightBuffer lightBuffer_;
+  std::atomic<const tracer::LightBuffer*> lights_{nullptr};
   tracer::CameraBuffer cameraBuffer_;  // of in_'s scene and the camera
-  tracer::TraceInputs in_;
+  tracer::TraceInputs in_;             // without the light buffer: see Inputs
   const scene::Camera& camera_;
   Convert convert_;
   CameraBasis basis_;
