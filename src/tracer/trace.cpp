@@ -78,35 +78,39 @@ Hit NearestOf(const TraceInputs& in, Vec3 origin, Vec3 d) {
              : NearestHit(in.scene, origin, d);
 }
 
-// A ray's shading loop as it goes: where it is, where it looks, the share
-// the next pass gets and the colour so far.
-struct Shading {
-  Shading() = default;
-  Shading(Vec3 o, Vec3 d) : origin(o), direction(d) {}
-
-  Vec3 origin, direction;
+// A ray's shading loop as it goes, besides where it is and where it looks:
+// the share the next pass gets, the colour so far and the passes made.
+struct Progress {
   float weight = 1;
   Rgb acc;
   int passes = 0;
 };
 
-// The first half of a pass: the ray moved to its hit, and the surface there;
-// false on a miss, which ends the loop (a miss leaves what was accumulated
-// so far: a mirror facing nothing shows its own colour).
-bool ReachHit(const TraceInputs& in, Shading& s, const Hit& hit, SurfaceSample& surface) {
-  const Vec3 d = s.direction;
+// The whole of it for one ray.
+struct Shading {
+  Shading(Vec3 o, Vec3 d) : origin(o), direction(d) {}
+
+  Vec3 origin, direction;
+  Progress progress;
+};
+
+// The first half of a pass: the ray from `origin` along the unit direction
+// d moved to its hit, and the surface there; false on a miss, which ends
+// the loop (a miss leaves what was accumulated so far: a mirror facing
+// nothing shows its own colour).
+bool ReachHit(const TraceInputs& in, Vec3& origin, Vec3 d, const Hit& hit, SurfaceSample& surface) {
   if (in.tally) ++in.tally->rays;
-  s.origin = s.origin + hit.distance * d;
+  origin = origin + hit.distance * d;
   if (hit.kind == HitKind::kNone) return false;
-  SampleSurface(in, hit, s.origin, d, surface);
+  SampleSurface(in, hit, origin, d, surface);
   return true;
 }
 
 // The colour of the surface at the pass's hit in its lights, before any
 // transparency.
-Rgb LocalColour(const TraceInputs& in, const Shading& s, const SurfaceSample& surface) {
+Rgb LocalColour(const TraceInputs& in, Vec3 point, Vec3 direction, const SurfaceSample& surface) {
   Rgb diffuse, specular;
-  LightPoint(in, s.origin, s.direction, surface, diffuse, specular);
+  LightPoint(in, point, direction, surface, diffuse, specular);
   Rgb local;
   local.red = LitChannel(static_cast<float>(surface.baseColor[0]), diffuse.red, 32, specular.red);
   local.green =
@@ -119,7 +123,7 @@ Rgb LocalColour(const TraceInputs& in, const Shading& s, const SurfaceSample& su
 // The ray through a transparent surface starts one unit beyond the hit
 // point along the same direction, so a transparent object thinner than that
 // shows no back surface.
-Vec3 ThroughOrigin(const Shading& s) { return s.origin + s.direction; }
+Vec3 ThroughOrigin(Vec3 point, Vec3 direction) { return point + direction; }
 
 // The share t of the colour seen through the surface (TraceRay's, rounded).
 void SeenThrough(Rgb& local, float t, const RayColor& through) {
@@ -131,35 +135,35 @@ void SeenThrough(Rgb& local, float t, const RayColor& through) {
 // The end of the pass: its colour replaces the share `weight` of everything
 // so far, and the ray turns to its mirrored direction; false when the loop
 // ends here.
-bool EndPass(Shading& s, const SurfaceSample& surface, const Rgb& local) {
-  const float weight = s.weight;
+bool EndPass(Progress& p, Vec3& direction, const SurfaceSample& surface, const Rgb& local) {
+  const float weight = p.weight;
   const float nextWeight = surface.reflectivity * weight;
-  s.acc.red = (1 - weight) * s.acc.red + weight * local.red;
-  s.acc.green = (1 - weight) * s.acc.green + weight * local.green;
-  s.acc.blue = (1 - weight) * s.acc.blue + weight * local.blue;
-  s.weight = nextWeight;
-  if (s.weight > 0) {
-    ReflectVec3(s.direction, surface.normal);  // from d, the same normal as the lighting
+  p.acc.red = (1 - weight) * p.acc.red + weight * local.red;
+  p.acc.green = (1 - weight) * p.acc.green + weight * local.green;
+  p.acc.blue = (1 - weight) * p.acc.blue + weight * local.blue;
+  p.weight = nextWeight;
+  if (p.weight > 0) {
+    ReflectVec3(direction, surface.normal);  // from d, the same normal as the lighting
   }
-  ++s.passes;
-  return s.weight > 0 && s.passes < kMaxBounces;
+  ++p.passes;
+  return p.weight > 0 && p.passes < kMaxBounces;
 }
 
 // The rest of the pass for one ray: its lights, the ray through a
 // transparent surface traced there and then, and the end.
 bool FinishPass(const TraceInputs& in, Shading& s, const SurfaceSample& surface,
                 std::int16_t depth) {
-  Rgb local = LocalColour(in, s, surface);
+  Rgb local = LocalColour(in, s.origin, s.direction, surface);
   const float t = surface.transmission;
   if (t > 0) {
-    Vec3 throughOrigin = ThroughOrigin(s);
+    Vec3 throughOrigin = ThroughOrigin(s.origin, s.direction);
     Vec3 throughDirection = s.direction;
     RayColor through;
     TraceRay(in, throughOrigin, throughDirection, through.red, through.green, through.blue,
              static_cast<std::int16_t>(depth + 1));
     SeenThrough(local, t, through);
   }
-  return EndPass(s, surface, local);
+  return EndPass(s.progress, s.direction, surface, local);
 }
 
 // The loop from a hit on, the ray's direction normalised and `hit` its
@@ -168,7 +172,9 @@ bool FinishPass(const TraceInputs& in, Shading& s, const SurfaceSample& surface,
 void ShadeFrom(const TraceInputs& in, Shading& s, Hit hit, std::int16_t depth) {
   for (;;) {
     SurfaceSample surface;
-    if (!ReachHit(in, s, hit, surface) || !FinishPass(in, s, surface, depth)) return;
+    if (!ReachHit(in, s.origin, s.direction, hit, surface) || !FinishPass(in, s, surface, depth)) {
+      return;
+    }
     NormalizeVec3(s.direction);
     hit = NearestOf(in, s.origin, s.direction);
   }
@@ -182,7 +188,7 @@ Rgb TraceRayUnrounded(const TraceInputs& in, Vec3& origin, Vec3& direction, std:
   ShadeFrom(in, s, NearestOf(in, origin, direction), depth);
   origin = s.origin;
   direction = s.direction;
-  return s.acc;
+  return s.progress.acc;
 }
 
 namespace {
@@ -198,34 +204,34 @@ constexpr int kFewestTogether = 3;
 // trace the rays through transparent surfaces as a packet of their own one
 // level down, and find the hits of the rays their mirrors send on together,
 // each from its own hit point (the camera buffer would give the same hits).
-// Each ray's steps are those of its own loop.
+// Each ray's steps are those of its own loop. The rays still going are kept
+// side by side, the first n of each array, in their order: where each is
+// and where it looks are the arrays the searches and the lights take.
 void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
                  const Vec3* directions, int count, std::int16_t depth, Rgb* colors) {
   count = std::clamp(count, 0, kMaxPacket);
-  PacketArray<Shading> rays;
-  PacketArray<Vec3> from, towards;
-  for (int i = 0; i < count; ++i) from[i] = fromCamera ? origins[0] : origins[i];
+  PacketArray<Vec3> points, looking;
+  PacketArray<Progress> progress;
+  int ray[kMaxPacket];  // which of the packet's rays each is
+  for (int i = 0; i < count; ++i) {
+    points[i] = fromCamera ? origins[0] : origins[i];
+    progress[i] = Progress{};
+    ray[i] = i;
+  }
   // The directions normalised as the search takes them.
   PacketArray<Hit> hits;
   if (fromCamera) {
     // Without a grid NearestOf searches in full, as NearestHits does without one.
-    NearestHits(in.scene, in.cameraBuffer, in.lanes, from[0], directions, count, hits, towards);
+    NearestHits(in.scene, in.cameraBuffer, in.lanes, points[0], directions, count, hits, looking);
   } else {
-    NearestHitsFrom(in.scene, in.lanes, from, directions, count, hits, towards);
+    NearestHitsFrom(in.scene, in.lanes, points, directions, count, hits, looking);
   }
-  for (int i = 0; i < count; ++i) rays[i] = Shading(from[i], towards[i]);
-  int active[kMaxPacket];  // the rays still going; hits[j] is ray active[j]'s
-  for (int i = 0; i < count; ++i) active[i] = i;
   // Made once for all the passes: each pass sets the first n of each.
   PacketArray<SurfaceSample> surfaces;
-  PacketArray<Vec3> points, looking;
+  PacketArray<Vec3> from, towards;
   bool lit[kMaxPacket];
   for (int n = count; n > 0;) {
-    for (int j = 0; j < n; ++j) {
-      lit[j] = ReachHit(in, rays[active[j]], hits[j], surfaces[j]);
-      points[j] = rays[active[j]].origin;
-      looking[j] = rays[active[j]].direction;
-    }
+    for (int j = 0; j < n; ++j) lit[j] = ReachHit(in, points[j], looking[j], hits[j], surfaces[j]);
     // A scan a light at a time for the points together pays for itself from
     // a few points on, and so do their lights worked together; fewer take
     // the scan and the lights of their own lights together.
@@ -238,13 +244,13 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
     for (int j = 0; j < n; ++j) {
       if (!lit[j]) continue;
       if (!together) {
-        local[j] = LocalColour(in, rays[active[j]], surfaces[j]);
+        local[j] = LocalColour(in, points[j], looking[j], surfaces[j]);
       } else if (in.tally) {
         in.tally->shadowRays += RecordCount(in.scene.lights, in.scene.counts.lightCount);
       }
       if (surfaces[j].transmission > 0) {
-        from[seen] = ThroughOrigin(rays[active[j]]);
-        towards[seen] = rays[active[j]].direction;
+        from[seen] = ThroughOrigin(points[j], looking[j]);
+        towards[seen] = looking[j];
         through[seen++] = j;
       }
     }
@@ -261,21 +267,22 @@ void TracePacket(const TraceInputs& in, const Vec3* origins, bool fromCamera,
         SeenThrough(local[through[k]], surfaces[through[k]].transmission, behind[k]);
       }
     }
+    // The rays that go on move up over those that end, which give their
+    // colours.
     int going = 0;
     for (int j = 0; j < n; ++j) {
-      Shading& s = rays[active[j]];
-      if (lit[j] && EndPass(s, surfaces[j], local[j])) {
-        active[going] = active[j];
-        from[going] = s.origin;
-        towards[going++] = s.direction;
+      if (lit[j] && EndPass(progress[j], looking[j], surfaces[j], local[j])) {
+        points[going] = points[j];
+        looking[going] = looking[j];
+        progress[going] = progress[j];
+        ray[going++] = ray[j];
+      } else {
+        colors[ray[j]] = progress[j].acc;
       }
     }
     n = going;
-    if (n == 0) break;
-    NearestHitsFrom(in.scene, in.lanes, from, towards, n, hits, towards);
-    for (int j = 0; j < n; ++j) rays[active[j]].direction = towards[j];
+    if (n > 0) NearestHitsFrom(in.scene, in.lanes, points, looking, n, hits, looking);
   }
-  for (int i = 0; i < count; ++i) colors[i] = rays[i].acc;
 }
 
 // The one-ray path traces each ray on its own: the plain loop, without a
