@@ -211,6 +211,12 @@ LanePath DefaultLanePath() {
 
 namespace {
 
+// The fewest rays a search takes in lanes: one or two take the one-ray
+// search each, which works four spheres at a time and costs less than a
+// pass of the lanes over every object (measured on the benchmark scene,
+// whose mirrors send on a ray or two of a packet at a time).
+constexpr int kFewestInLanes = 3;
+
 // The one-ray path's unit direction of ray `i`: normalised into unit[i]
 // where asked for, else the direction itself.
 Vec3 OneDirection(const Vec3* directions, int i, Vec3* unit) {
@@ -224,7 +230,7 @@ Vec3 OneDirection(const Vec3* directions, int i, Vec3* unit) {
 
 void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath path, Vec3 origin,
                  const Vec3* directions, int count, Hit* hits, Vec3* unit) {
-  if (!CanRunLanes(path)) path = LanePath::kOne;
+  if (!CanRunLanes(path) || count < kFewestInLanes) path = LanePath::kOne;
   const int width = static_cast<int>(path);
   for (int first = 0; first < count; first += width) {
     const int n = count - first < width ? count - first : width;
@@ -247,7 +253,7 @@ void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath
 
 void NearestHitsFrom(const scene::Scene& scene, LanePath path, const Vec3* origins,
                      const Vec3* directions, int count, Hit* hits, Vec3* unit) {
-  if (!CanRunLanes(path)) path = LanePath::kOne;
+  if (!CanRunLanes(path) || count < kFewestInLanes) path = LanePath::kOne;
   const int width = static_cast<int>(path);
   for (int first = 0; first < count; first += width) {
     const int n = count - first < width ? count - first : width;

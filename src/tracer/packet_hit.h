@@ -28,7 +28,7 @@ LanePath DefaultLanePath();
 
 // The hits NearestHit(scene, buffer, origin, directions[i]) gives, for
 // `count` rays (1 .. kMaxPacket) of unit direction, on `path` (or the one
-// ray path where the processor cannot run it). With `unit` the directions
+// ray path where the processor cannot run it, and for a ray or two). With `unit` the directions
 // may have any length: each is first normalised as NormalizeVec3 does it,
 // bit for bit, in the lanes that then search, into unit[i] (which may be
 // directions itself), and the hits are those of the unit[i].
