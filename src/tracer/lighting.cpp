@@ -4,6 +4,7 @@
 // table order, a lane's sum changing only where the one ray's would.
 #include "tracer/lighting.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "exact_math/exact_math.h"
@@ -28,29 +29,41 @@ template <typename L>
                                                        const bool* lit, int count, Rgb* local) {
   using F = typename L::F;
   using I = typename L::I;
-  const LitLanes<L> lanes = LitLanesOf<L>(lit, count);
-  if (!lanes.any) return;
-  const I live = lanes.live;
   Point3<F> point, normal, direction;
   F strength{}, exponent{}, red{}, green{}, blue{};
+  // Each lane's point, surface and direction: those of fromOf(l).
+  const auto gather = [&](auto fromOf) __attribute__((always_inline)) {
 #pragma GCC unroll 8
-  for (int l = 0; l < L::kWidth; ++l) {
-    const int from = lanes.from[l];
-    const SurfaceSample& surface = surfaces[from];
-    point.x[l] = points[from].x;
-    point.y[l] = points[from].y;
-    point.z[l] = points[from].z;
-    normal.x[l] = surface.normal.x;
-    normal.y[l] = surface.normal.y;
-    normal.z[l] = surface.normal.z;
-    direction.x[l] = directions[from].x;
-    direction.y[l] = directions[from].y;
-    direction.z[l] = directions[from].z;
-    strength[l] = surface.specularStrength;
-    exponent[l] = surface.specularExponent;
-    red[l] = static_cast<float>(surface.baseColor[0]);
-    green[l] = static_cast<float>(surface.baseColor[1]);
-    blue[l] = static_cast<float>(surface.baseColor[2]);
+    for (int l = 0; l < L::kWidth; ++l) {
+      const int from = fromOf(l);
+      const SurfaceSample& surface = surfaces[from];
+      point.x[l] = points[from].x;
+      point.y[l] = points[from].y;
+      point.z[l] = points[from].z;
+      normal.x[l] = surface.normal.x;
+      normal.y[l] = surface.normal.y;
+      normal.z[l] = surface.normal.z;
+      direction.x[l] = directions[from].x;
+      direction.y[l] = directions[from].y;
+      direction.z[l] = directions[from].z;
+      strength[l] = surface.specularStrength;
+      exponent[l] = surface.specularExponent;
+      red[l] = static_cast<float>(surface.baseColor[0]);
+      green[l] = static_cast<float>(surface.baseColor[1]);
+      blue[l] = static_cast<float>(surface.baseColor[2]);
+    }
+  };
+  // A packet with a lit point in every lane (the usual case) takes each in
+  // its own lane, with no table of where each lane's comes from.
+  I live;
+  if (count == L::kWidth && std::all_of(lit, lit + count, [](bool b) { return b; })) {
+    gather([](int l) { return l; });
+    live = ~I{};
+  } else {
+    const LitLanes<L> lanes = LitLanesOf<L>(lit, count);
+    if (!lanes.any) return;
+    gather([&](int l) { return lanes.from[l]; });
+    live = lanes.live;
   }
   const I shiny = live & (strength > 0);
   Point3<F> diffuse, specular;
