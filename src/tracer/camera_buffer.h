@@ -75,7 +75,7 @@ class CameraBuffer {
     const I good = (off <= kUnitSlack) & Objects::Fits(dx) & Objects::Fits(dy) & Objects::Fits(dz);
     if (L::Bits(good) != (1 << L::kWidth) - 1) return false;
     const I cell = cells::CellsOfLanes<F, I>(dx, dy, dz);
-    for (int l = 0; l < L::kWidth; ++l) cells[l] = objects_.Cell(0, cell[l]);
+    objects_.CellsOf<L::kWidth>(0, cell, cells);
     return true;
   }
 

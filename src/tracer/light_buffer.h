@@ -77,7 +77,7 @@ class LightBuffer {
                                ((dx != 0) | (dy != 0) | (dz != 0));
     if (L::Bits(good) != (1 << L::kWidth) - 1) return false;
     const typename L::I cell = cells::CellsOfLanes<typename L::F, typename L::I>(-dx, -dy, -dz);
-    for (int l = 0; l < L::kWidth; ++l) cells[l] = objects_.Cell(light - 1, cell[l]);
+    objects_.CellsOf<L::kWidth>(light - 1, cell, cells);
     return true;
   }
 

@@ -144,6 +144,15 @@ class ObjectCells {
   // The Words() words of a cell of a grid.
   std::uint64_t* Cell(int grid, int cell) { return &bits_[Offset(grid, cell)]; }
   const std::uint64_t* Cell(int grid, int cell) const { return &bits_[Offset(grid, cell)]; }
+  // Cell(grid, cell[l]) of every lane l of the cells `cell` (each below
+  // cells::kCount): the offsets are worked lane by lane (below kMaxWords,
+  // so in 32 bits), and only the addresses one by one.
+  template <int N, typename I>
+  [[gnu::always_inline]] void CellsOf(int grid, I cell, const std::uint64_t** cells) const {
+    const I offset = (cell + grid * cells::kCount) * words_;
+    const std::uint64_t* const bits = bits_.data();
+    for (int l = 0; l < N; ++l) cells[l] = bits + offset[l];
+  }
   bool Keeps(int grid, int cell, int bit) const {
     return (bits_[Offset(grid, cell) + static_cast<std::size_t>(bit / 64)] >> (bit % 64) & 1) != 0;
   }
