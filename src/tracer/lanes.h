@@ -11,9 +11,13 @@
 // built-ins, which the compiler refuses to emit anywhere else.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "tracer/float4.h"
 #include "tracer/intersect.h"
@@ -98,6 +102,74 @@ template <typename P>
 template <typename P>
 [[gnu::always_inline]] inline P DotVec3(Vec3 a, const Point3<P>& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// --- Records in lanes ---------------------------------------------------------
+//
+// A full packet's values taken from consecutive records a lane each: a few
+// wide loads and shuffles, where a value a lane would take a load and a
+// store each (the moves of data alone: every lane holds its record's value).
+
+// Lane l of v of the W lanes of the record values whose element i, from 0,
+// is at element i % W of vector i / W of a, b, c (three vectors of W).
+template <int W, int K, typename V>
+[[gnu::always_inline]] inline V EveryThird(V a, V b, V c) {
+  // Element 3 l + K of a b c: from a or b first, then from c.
+  constexpr auto fromAB = [](int l) { return 3 * l + K < 2 * W ? 3 * l + K : 0; };
+  constexpr auto thenC = [](int l) { return 3 * l + K < 2 * W ? l : 3 * l + K - W; };
+  return [&]<int... l>(std::integer_sequence<int, l...>) {
+    const V ab = __builtin_shufflevector(a, b, fromAB(l)...);
+    return __builtin_shufflevector(ab, c, thenC(l)...);
+  }
+  (std::make_integer_sequence<int, W>{});
+}
+
+// The x, y and z of L::kWidth consecutive vectors, a lane each.
+template <typename L>
+[[gnu::always_inline]] inline Point3<typename L::F> Vec3Lanes(const Vec3* v) {
+  using F = typename L::F;
+  constexpr int W = L::kWidth;
+  static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(F) == W * sizeof(float));
+  F a, b, c;
+  std::memcpy(&a, &v[0].x, sizeof(F));
+  std::memcpy(&b, reinterpret_cast<const char*>(v) + sizeof(F), sizeof(F));
+  std::memcpy(&c, reinterpret_cast<const char*>(v) + 2 * sizeof(F), sizeof(F));
+  return {EveryThird<W, 0>(a, b, c), EveryThird<W, 1>(a, b, c), EveryThird<W, 2>(a, b, c)};
+}
+
+// The four floats at byte `offset` of L::kWidth consecutive records of
+// `size` bytes from `records`, a lane each: column k is float k of every
+// record's four.
+template <typename L>
+[[gnu::always_inline]] inline std::array<typename L::F, 4> ColumnLanes(const void* records,
+                                                                       std::size_t size,
+                                                                       std::size_t offset) {
+  const auto* bytes = static_cast<const unsigned char*>(records) + offset;
+  // The four rows from record first on, turned into four columns.
+  const auto quarter = [&](int first) {
+    Float4 r[4];
+    for (int k = 0; k < 4; ++k) {
+      std::memcpy(&r[k], bytes + static_cast<std::size_t>(first + k) * size, sizeof(Float4));
+    }
+    const Float4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const Float4 t1 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const Float4 t2 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const Float4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    return std::array<Float4, 4>{
+        __builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7),
+        __builtin_shufflevector(t2, t3, 0, 1, 4, 5), __builtin_shufflevector(t2, t3, 2, 3, 6, 7)};
+  };
+  if constexpr (L::kWidth == 4) {
+    return quarter(0);
+  } else {
+    static_assert(L::kWidth == 8);
+    const std::array<Float4, 4> low = quarter(0), high = quarter(4);
+    std::array<typename L::F, 4> columns;
+    for (int k = 0; k < 4; ++k) {
+      columns[k] = __builtin_shufflevector(low[k], high[k], 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    return columns;
+  }
 }
 
 // NormalizeVec3 lane by lane: a zero-length lane is left as it is.

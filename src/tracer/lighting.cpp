@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 
 #include "exact_math/exact_math.h"
 #include "tracer/object_tables.h"
@@ -21,6 +23,41 @@ float SpecularPower(float s, float exponent) {
 
 namespace {
 
+// The lights' inputs of L::kWidth lit points, a point a lane: their points,
+// normals, directions, highlights and base colours as a gather lane by lane
+// takes them, by wide loads of the records. (The colours' 16-bit whole
+// numbers come out of the 32 bits around them, as floats exactly.)
+template <typename L>
+[[gnu::always_inline]] inline void WholeLanes(
+    const Vec3* points, const Vec3* directions, const SurfaceSample* surfaces,
+    Point3<typename L::F>& point, Point3<typename L::F>& normal, Point3<typename L::F>& direction,
+    typename L::F& strength, typename L::F& exponent, typename L::F& red, typename L::F& green,
+    typename L::F& blue) {
+  using F = typename L::F;
+  using I = typename L::I;
+  static_assert(std::endian::native == std::endian::little);
+  static_assert(offsetof(SurfaceSample, normal) == 0 && offsetof(SurfaceSample, v) == 16 &&
+                offsetof(SurfaceSample, baseColor) == 20 &&
+                offsetof(SurfaceSample, transmission) == 32 &&
+                offsetof(SurfaceSample, specularExponent) == 40 &&
+                offsetof(SurfaceSample, specularStrength) == 44);
+  point = Vec3Lanes<L>(points);
+  direction = Vec3Lanes<L>(directions);
+  constexpr std::size_t kSize = sizeof(SurfaceSample);
+  const auto front = ColumnLanes<L>(surfaces, kSize, 0);    // the normal, u
+  const auto middle = ColumnLanes<L>(surfaces, kSize, 16);  // v, the colour, bumpity
+  const auto back = ColumnLanes<L>(surfaces, kSize, 32);    // the factors
+  normal = {front[0], front[1], front[2]};
+  exponent = back[2];
+  strength = back[3];
+  // The low 16 bits of each number with their sign, and the high ones.
+  const auto low = [](I v) { return ((v & 0xffff) ^ 0x8000) - 0x8000; };
+  const I redGreen = reinterpret_cast<I>(middle[1]), blueRest = reinterpret_cast<I>(middle[2]);
+  red = __builtin_convertvector(low(redGreen), F);
+  green = __builtin_convertvector(redGreen >> 16, F);
+  blue = __builtin_convertvector(low(blueRest), F);
+}
+
 template <typename L>
 [[gnu::always_inline]] inline void LocalColoursOfLanes(const scene::Scene& scene,
                                                        const LightBuffer* buffer,
@@ -31,11 +68,20 @@ template <typename L>
   using I = typename L::I;
   Point3<F> point, normal, direction;
   F strength{}, exponent{}, red{}, green{}, blue{};
-  // Each lane's point, surface and direction: those of fromOf(l).
-  const auto gather = [&](auto fromOf) __attribute__((always_inline)) {
+  // A packet with a lit point in every lane (the usual case) takes each in
+  // its own lane by wide loads; otherwise the lanes without one repeat the
+  // first lit one's.
+  I live;
+  if (count == L::kWidth && std::all_of(lit, lit + count, [](bool b) { return b; })) {
+    WholeLanes<L>(points, directions, surfaces, point, normal, direction, strength, exponent, red,
+                  green, blue);
+    live = ~I{};
+  } else {
+    const LitLanes<L> lanes = LitLanesOf<L>(lit, count);
+    if (!lanes.any) return;
 #pragma GCC unroll 8
     for (int l = 0; l < L::kWidth; ++l) {
-      const int from = fromOf(l);
+      const int from = lanes.from[l];
       const SurfaceSample& surface = surfaces[from];
       point.x[l] = points[from].x;
       point.y[l] = points[from].y;
@@ -52,17 +98,6 @@ template <typename L>
       green[l] = static_cast<float>(surface.baseColor[1]);
       blue[l] = static_cast<float>(surface.baseColor[2]);
     }
-  };
-  // A packet with a lit point in every lane (the usual case) takes each in
-  // its own lane, with no table of where each lane's comes from.
-  I live;
-  if (count == L::kWidth && std::all_of(lit, lit + count, [](bool b) { return b; })) {
-    gather([](int l) { return l; });
-    live = ~I{};
-  } else {
-    const LitLanes<L> lanes = LitLanesOf<L>(lit, count);
-    if (!lanes.any) return;
-    gather([&](int l) { return lanes.from[l]; });
     live = lanes.live;
   }
   const I shiny = live & (strength > 0);
