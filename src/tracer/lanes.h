@@ -124,14 +124,15 @@ template <int W, int K, typename V>
   (std::make_integer_sequence<int, W>{});
 }
 
-// The x, y and z of L::kWidth consecutive vectors, a lane each.
-template <typename L>
-[[gnu::always_inline]] inline Point3<typename L::F> Vec3Lanes(const Vec3* v) {
+// The three floats of L::kWidth consecutive records of three floats (a
+// Vec3, a colour), a lane each.
+template <typename L, typename T>
+[[gnu::always_inline]] inline Point3<typename L::F> Vec3Lanes(const T* v) {
   using F = typename L::F;
   constexpr int W = L::kWidth;
-  static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(F) == W * sizeof(float));
+  static_assert(sizeof(T) == 3 * sizeof(float) && sizeof(F) == W * sizeof(float));
   F a, b, c;
-  std::memcpy(&a, &v[0].x, sizeof(F));
+  std::memcpy(&a, v, sizeof(F));
   std::memcpy(&b, reinterpret_cast<const char*>(v) + sizeof(F), sizeof(F));
   std::memcpy(&c, reinterpret_cast<const char*>(v) + 2 * sizeof(F), sizeof(F));
   return {EveryThird<W, 0>(a, b, c), EveryThird<W, 1>(a, b, c), EveryThird<W, 2>(a, b, c)};

@@ -57,15 +57,23 @@ template <typename L, typename K>
 template <typename L, typename P>
 [[gnu::always_inline]] inline void TakeDirections(RayLanes<L, P>& rays, const Vec3* directions,
                                                   int count, Vec3* unit) {
-  typename L::I lane{};
-  for (int l = 0; l < L::kWidth; ++l) {
-    const Vec3 d = directions[l < count ? l : 0];
-    rays.dx[l] = d.x;
-    rays.dy[l] = d.y;
-    rays.dz[l] = d.z;
-    lane[l] = l;
+  if (count == L::kWidth) {
+    const Point3<typename L::F> d = Vec3Lanes<L>(directions);
+    rays.dx = d.x;
+    rays.dy = d.y;
+    rays.dz = d.z;
+    rays.live = ~typename L::I{};
+  } else {
+    typename L::I lane{};
+    for (int l = 0; l < L::kWidth; ++l) {
+      const Vec3 d = directions[l < count ? l : 0];
+      rays.dx[l] = d.x;
+      rays.dy[l] = d.y;
+      rays.dz[l] = d.z;
+      lane[l] = l;
+    }
+    rays.live = lane < count;
   }
-  rays.live = lane < count;
   if (unit == nullptr) return;
   Point3<typename L::F> v{rays.dx, rays.dy, rays.dz};
   NormalizeLanes<L>(v);
@@ -118,11 +126,15 @@ template <typename L>
                                                   const Vec3* directions, int count, Hit* hits,
                                                   Vec3* unit) {
   RayLanes<L, typename L::F> rays;
-  for (int l = 0; l < L::kWidth; ++l) {
-    const Vec3 o = origins[l < count ? l : 0];
-    rays.origin.x[l] = o.x;
-    rays.origin.y[l] = o.y;
-    rays.origin.z[l] = o.z;
+  if (count == L::kWidth) {
+    rays.origin = Vec3Lanes<L>(origins);
+  } else {
+    for (int l = 0; l < L::kWidth; ++l) {
+      const Vec3 o = origins[l < count ? l : 0];
+      rays.origin.x[l] = o.x;
+      rays.origin.y[l] = o.y;
+      rays.origin.z[l] = o.z;
+    }
   }
   TakeDirections(rays, directions, count, unit);
   HitLanes<L> best;

@@ -99,11 +99,18 @@ template <typename L>
   using F = typename L::F;
   using I = typename L::I;
   F red{}, green{}, blue{};
-  for (int l = 0; l < L::kWidth; ++l) {
-    const Rgb& sum = sums[l < count ? l : 0];
-    red[l] = sum.red;
-    green[l] = sum.green;
-    blue[l] = sum.blue;
+  if (count == L::kWidth) {
+    const Point3<F> all = Vec3Lanes<L>(sums);
+    red = all.x;
+    green = all.y;
+    blue = all.z;
+  } else {
+    for (int l = 0; l < L::kWidth; ++l) {
+      const Rgb& sum = sums[l < count ? l : 0];
+      red[l] = sum.red;
+      green[l] = sum.green;
+      blue[l] = sum.blue;
+    }
   }
   const I r = RoundToInt16Lanes<L>(red), g = RoundToInt16Lanes<L>(green);
   const I b = RoundToInt16Lanes<L>(blue);
