@@ -161,6 +161,13 @@ bool PacketLocalColours(const scene::Scene& scene, const LightBuffer* buffer, La
                         const Vec3* points, const Vec3* directions, const SurfaceSample* surfaces,
                         const bool* lit, int count, Rgb* local) {
   if (path == LanePath::kOne || !CanRunLanes(path)) return false;
+#if defined(RETRORAY_HAS_LANES8)
+  // A packet's points in one pass of the lanes, the usual case, straight away.
+  if (path == LanePath::kEight && count <= 8) {
+    LocalColoursOfEight(scene, buffer, points, directions, surfaces, lit, count, local);
+    return true;
+  }
+#endif
   const int width = static_cast<int>(path);
   for (int first = 0; first < count; first += width) {
     const int n = count - first < width ? count - first : width;

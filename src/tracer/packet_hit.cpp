@@ -243,6 +243,13 @@ Vec3 OneDirection(const Vec3* directions, int i, Vec3* unit) {
 void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath path, Vec3 origin,
                  const Vec3* directions, int count, Hit* hits, Vec3* unit) {
   if (!CanRunLanes(path) || count < kFewestInLanes) path = LanePath::kOne;
+#if defined(RETRORAY_HAS_LANES8)
+  // A packet's rays in one pass of the lanes, the usual case, straight away.
+  if (path == LanePath::kEight && count <= 8) {
+    HitsOfEight(scene, buffer, origin, directions, count, hits, unit);
+    return;
+  }
+#endif
   const int width = static_cast<int>(path);
   for (int first = 0; first < count; first += width) {
     const int n = count - first < width ? count - first : width;
@@ -266,6 +273,12 @@ void NearestHits(const scene::Scene& scene, const CameraBuffer* buffer, LanePath
 void NearestHitsFrom(const scene::Scene& scene, LanePath path, const Vec3* origins,
                      const Vec3* directions, int count, Hit* hits, Vec3* unit) {
   if (!CanRunLanes(path) || count < kFewestInLanes) path = LanePath::kOne;
+#if defined(RETRORAY_HAS_LANES8)
+  if (path == LanePath::kEight && count <= 8) {
+    HitsFromOfEight(scene, origins, directions, count, hits, unit);
+    return;
+  }
+#endif
   const int width = static_cast<int>(path);
   for (int first = 0; first < count; first += width) {
     const int n = count - first < width ? count - first : width;

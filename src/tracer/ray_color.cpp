@@ -151,6 +151,13 @@ __attribute__((target("avx2"), flatten)) void ToRayColorsOfEight(const Rgb* sums
 
 void ToRayColors(const Rgb* sums, int count, RayColor* colors, LanePath path) {
   const int width = path == LanePath::kEight && CanRunLanes(path) ? 8 : 4;
+#if defined(RETRORAY_HAS_LANES8)
+  // A packet's sums in one pass of the lanes, the usual case, straight away.
+  if (width == 8 && count > 0 && count <= 8) {
+    ToRayColorsOfEight(sums, count, colors);
+    return;
+  }
+#endif
   for (int first = 0; first < count; first += width) {
     const int n = std::min(width, count - first);
 #if defined(RETRORAY_HAS_LANES8)
