@@ -4,8 +4,8 @@
 // their segments, in the same order), so each lane's factor is that of its
 // point and light alone. With the light buffer the casters tested are those
 // of the union of the lanes' cells, or every caster when the buffer cannot
-// vouch for some lane. Each light's factors go straight to what uses them:
-// the table of PacketShadows, or the lighting of the same lanes.
+// vouch for some lane. Each light's factors go straight to what uses them,
+// the lighting of the same lanes.
 #pragma once
 
 #include "scene/scene.h"

@@ -188,8 +188,11 @@ TEST(EmulatedVesa, StringStoreStringMoveAndWordReadAreTheirByteAccesses) {
     }
     const auto writeBytes = [&](EmulatedPc& pc, std::uint32_t i, std::uint16_t value) {
       const auto at = static_cast<std::uint32_t>(c.offset) + 2 * i;
-      if (at <= 65535) pc.WriteA000(static_cast<std::uint16_t>(at), value & 0xFF);
-      if (at + 1 <= 65535) pc.WriteA000(static_cast<std::uint16_t>(at + 1), value >> 8);
+      if (at <= 65535)
+        pc.WriteA000(static_cast<std::uint16_t>(at), static_cast<std::uint8_t>(value));
+      if (at + 1 <= 65535) {
+        pc.WriteA000(static_cast<std::uint16_t>(at + 1), static_cast<std::uint8_t>(value >> 8));
+      }
     };
     for (std::uint32_t i = 0; i < c.count; ++i) {
       writeBytes(byBytes, i, kValue);

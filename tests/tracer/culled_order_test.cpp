@@ -17,8 +17,8 @@
 #include "tracer/intersect.h"
 #include "tracer/light_buffer.h"
 #include "tracer/packet_hit.h"
-#include "tracer/packet_shadows.h"
 #include "tracer/scene_builder.h"
+#include "tracer/shadow_factors.h"
 #include "tracer/vec_math.h"
 
 namespace tracer {
@@ -374,8 +374,8 @@ TEST(CulledShadowScan, CrossingsAreMultipliedInTheFullScansOrder) {
   for (const LanePath path : paths) {
     for (const LightBuffer* with : {&buffer, static_cast<const LightBuffer*>(nullptr)}) {
       for (int count = 1; count <= kMaxPacket; ++count) {
-        float factors[kMaxPacket][kMaxPacketLights];
-        ASSERT_TRUE(PacketShadows(s, with, path, points, lit, count, factors));
+        float factors[kMaxPacket][tracer_test::kTableLights];
+        tracer_test::ShadowFactors(s, with, path, points, lit, count, factors);
         for (int i = 0; i < count; ++i) {
           for (int l = 0; l < kRows; ++l) {
             EXPECT_EQ(Bits(factors[i][l]), Bits(expected[l]))

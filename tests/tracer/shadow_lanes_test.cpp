@@ -3,8 +3,6 @@
 // buffer and without, on the example scenes and where the scan's tests
 // branch: points on surfaces and in shadow, points the buffer cannot vouch
 // for, and packets with unlit lanes.
-#include "tracer/packet_shadows.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -19,6 +17,7 @@
 #include "tracer/light_buffer.h"
 #include "tracer/object_tables.h"
 #include "tracer/scene_builder.h"
+#include "tracer/shadow_factors.h"
 #include "tracer/vec_math.h"
 
 namespace tracer {
@@ -38,6 +37,7 @@ std::vector<LanePath> LanePaths() {
 void ComparePackets(const scene::Scene& s, const std::vector<Vec3>& points, int& shadowed) {
   const LightBuffer buffer(s, LightBuffer::Options{1, 0});
   const int lights = RecordCount(s.lights, s.counts.lightCount);
+  ASSERT_LE(lights, tracer_test::kTableLights);
   for (const LanePath path : LanePaths()) {
     for (const LightBuffer* b : {&buffer, static_cast<const LightBuffer*>(nullptr)}) {
       std::size_t first = 0;
@@ -45,11 +45,11 @@ void ComparePackets(const scene::Scene& s, const std::vector<Vec3>& points, int&
         const int n = static_cast<int>(std::min<std::size_t>(size, points.size() - first));
         bool lit[kMaxPacket];
         for (int i = 0; i < n; ++i) lit[i] = round % 4 != 3 || i % 3 != 1;
-        float factors[kMaxPacket][kMaxPacketLights];
+        float factors[kMaxPacket][tracer_test::kTableLights];
         for (auto& row : factors) {
           for (float& f : row) f = -7;  // an unlit lane's stay as they were
         }
-        EXPECT_TRUE(PacketShadows(s, b, path, &points[first], lit, n, factors));
+        tracer_test::ShadowFactors(s, b, path, &points[first], lit, n, factors);
         for (int i = 0; i < n; ++i) {
           const Vec3 p = points[first + static_cast<std::size_t>(i)];
           for (int l = 1; l <= lights; ++l) {
@@ -88,7 +88,7 @@ std::vector<Vec3> HitPoints(const scene::Scene& s, Vec3 camera, std::mt19937& ra
   return points;
 }
 
-TEST(PacketShadows, EveryPathGivesLightTransmissionsFactorsOnTheExampleScenes) {
+TEST(ShadowLanes, EveryPathGivesLightTransmissionsFactorsOnTheExampleScenes) {
   for (const auto& [name, s] : tracer_test::TestScenes()) {
     SCOPED_TRACE(name);
     if (RecordCount(s.lights, s.counts.lightCount) == 0) continue;
@@ -103,7 +103,7 @@ TEST(PacketShadows, EveryPathGivesLightTransmissionsFactorsOnTheExampleScenes) {
   }
 }
 
-TEST(PacketShadows, EveryPathGivesLightTransmissionsFactorsWhereTheScanBranches) {
+TEST(ShadowLanes, EveryPathGivesLightTransmissionsFactorsWhereTheScanBranches) {
   tracer_test::SceneBuilder b;
   b.Plane({0, 1, 0}, -4, tracer_test::Opaque());
   for (int k = 0; k < 10; ++k) b.Sphere({static_cast<float>(k - 5), 1, 8}, 0.6f);
@@ -128,20 +128,6 @@ TEST(PacketShadows, EveryPathGivesLightTransmissionsFactorsWhereTheScanBranches)
   int shadowed = 0;
   ComparePackets(s, points, shadowed);
   EXPECT_GT(shadowed, 100);
-}
-
-TEST(PacketShadows, TheOneRayPathAndSceneOfManyLightsLeaveThePointsTheirOwnShadows) {
-  tracer_test::SceneBuilder b;
-  b.Sphere({0, 0, 5}, 1);
-  for (int l = 0; l <= kMaxPacketLights; ++l) b.Light({static_cast<float>(l), 5, 0});
-  const Vec3 point{0, -2, 5};
-  const bool lit = true;
-  float factors[kMaxPacket][kMaxPacketLights];
-  EXPECT_FALSE(PacketShadows(b.scene(), nullptr, LanePath::kFour, &point, &lit, 1, factors));
-  tracer_test::SceneBuilder few;
-  few.Light({0, 5, 0});
-  EXPECT_FALSE(PacketShadows(few.scene(), nullptr, LanePath::kOne, &point, &lit, 1, factors));
-  EXPECT_TRUE(PacketShadows(few.scene(), nullptr, LanePath::kFour, &point, &lit, 1, factors));
 }
 
 }  // namespace
