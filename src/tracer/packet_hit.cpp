@@ -13,7 +13,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// The C library's header is C: its `_Bool` is no C++ type to clang, whose
+// builds (the fuzz targets') ask the compiler's way instead.
+#if defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define RETRORAY_GLIBC_CPU_FEATURES 1
 #endif
