@@ -235,8 +235,8 @@ constexpr Option kOptions[] = {
     {"--check", "", "", "",
      "report what the scene reader would ignore or misread in\n"
      "each FILE and end (status 0 clean, 1 warnings, 2 a file\n"
-     "not there, unreadable or with no DOS name), e.g.\n"
-     "--check scenes/*.scn",
+     "not there, unreadable or with a character DOS refuses\n"
+     "in a name), e.g. --check scenes/*.scn",
      [](HostOptions& o, Values) {
        o.check = true;
        return std::string();
