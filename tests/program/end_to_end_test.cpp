@@ -176,6 +176,24 @@ TEST(EndToEnd, UsageErrorsEndWithStatus2AndAClearLine) {
   }
 }
 
+// A display that is named but cannot be reached (a server that has gone, a
+// $DISPLAY left over from an ssh session) is no display: the window library
+// would otherwise fall back to drawing nowhere, and the program would wait
+// for keys in a window no one sees. The script would end such a run at once,
+// so without the check the run ends with 0.
+TEST(EndToEnd, ADisplayThatCannotBeReachedIsNoDisplay) {
+  test_support::TestMachine m;
+  m.WriteFile("esc.txt", "key Esc\n");
+  test_support::ProcessOptions options;
+  // No X server answers on display 4711, and no Wayland one in an empty
+  // runtime folder.
+  options.environment = {"DISPLAY=:4711", "XDG_RUNTIME_DIR=" + m.Dir().string()};
+  const RunResult run = RunProcess(RETRORAY_EXECUTABLE, {"--script", "esc.txt"}, m.Dir(), options);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("retroray: no display available"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(":4711"), std::string::npos) << run.output;
+}
+
 TEST(EndToEnd, HelpAndVersion) {
   test_support::TestMachine m;
   const RunResult help = Retroray({"--help"}, m.Dir());

@@ -17,7 +17,8 @@ namespace frontend {
   X(GetWindowSize) X(SetWindowMinimumSize) X(CreateRenderer) X(DestroyRenderer)     \
   X(GetRendererOutputSize) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)       \
   X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(UpdateTexture) X(PollEvent) \
-  X(GetMouseState) X(ShowCursor) X(StartTextInput) X(SetRenderTarget)
+  X(GetMouseState) X(ShowCursor) X(StartTextInput) X(SetRenderTarget)             \
+  X(GetCurrentVideoDriver)
 // clang-format on
 
 struct SdlLibrary {

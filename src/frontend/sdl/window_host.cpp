@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <stop_token>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "frontend/common/png_writer.h"
@@ -265,6 +267,22 @@ std::unique_ptr<FrontEnd> WindowHost::Open(platform::EmulatedPc& pc, std::option
   const SdlLibrary& sdl = *library;
   if (sdl.Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display available (") + sdl.GetError() + "); use --headless";
+    return nullptr;
+  }
+  // A display that is named but does not answer (a server that has gone, a
+  // $DISPLAY left over from an ssh session) makes SDL go on to its off-screen
+  // driver, and the program would wait for keys in a window no one sees.
+  const char* driver = sdl.GetCurrentVideoDriver();
+  const std::string_view driverName = driver ? driver : "";
+  if (unset("SDL_VIDEODRIVER") && (driverName == "offscreen" || driverName == "dummy")) {
+    sdl.Quit();
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      if (unset(name)) continue;
+      named += std::string(named.empty() ? "" : " or ") + "$" + name + " \"" +
+               platform::EscapedText(std::getenv(name)) + "\"";
+    }
+    error = "no display available (none answers at " + named + "); use --headless";
     return nullptr;
   }
   auto impl = std::make_unique<Impl>(sdl, pc);
