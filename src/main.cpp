@@ -212,24 +212,40 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
 
 // An output file that is one of the run's inputs (the scene named on the
 // command line, the script, the camera path), links followed and however the names are spelt:
-// the reason to refuse the run before anything is opened, or nothing.
+// the reason to refuse the run before anything is opened, or nothing. The
+// script's own screenshot steps are outputs too.
 std::optional<std::string> OutputOverInput(const frontend::HostOptions& options,
+                                           const std::optional<frontend::Script>& script,
                                            const std::filesystem::path& dir,
                                            const std::filesystem::path& dataDir) {
   const platform::HostDosFiles files(dir, dataDir);
   const std::string scene = program::ReadCommandTail(options.commandTail).sceneFileName;
   const std::optional<std::filesystem::path> scenePath =
       scene.empty() ? std::nullopt : files.HostPath(scene);
+  const auto clash = [&](const std::filesystem::path& output) -> std::optional<std::string> {
+    if (output == "-") return std::nullopt;
+    if (scenePath && platform::IsSameFile(output, *scenePath)) {
+      return output.string() + ": is the scene file " + scene + "; nothing written";
+    }
+    if (options.script && platform::IsSameFile(output, *options.script)) {
+      return output.string() + ": is the script; nothing written";
+    }
+    if (options.path && platform::IsSameFile(output, *options.path)) {
+      return output.string() + ": is the camera path; nothing written";
+    }
+    return std::nullopt;
+  };
   for (const auto& output : {options.exportFile, options.screenshot}) {
-    if (!output || *output == "-") continue;
-    if (scenePath && platform::IsSameFile(*output, *scenePath)) {
-      return output->string() + ": is the scene file " + scene + "; nothing written";
-    }
-    if (options.script && platform::IsSameFile(*output, *options.script)) {
-      return output->string() + ": is the script; nothing written";
-    }
-    if (options.path && platform::IsSameFile(*output, *options.path)) {
-      return output->string() + ": is the camera path; nothing written";
+    if (!output) continue;
+    if (auto reason = clash(*output)) return reason;
+  }
+  if (!script) return std::nullopt;
+  std::size_t at = 0;
+  int line = 0;
+  while (const std::optional<frontend::ScriptStep> step = frontend::NextStep(*script, at, line)) {
+    if (step->kind != frontend::ScriptStep::Kind::kScreenshot) continue;
+    if (auto reason = clash(step->file)) {
+      return "script line " + std::to_string(step->line) + ": " + *reason;
     }
   }
   return std::nullopt;
@@ -419,7 +435,7 @@ int main(int argc, char** argv) {
   }
 
   const std::filesystem::path dataDir = DataFolder(argv[0]);
-  if (const auto clash = OutputOverInput(options, dir, dataDir)) return Fail(*clash);
+  if (const auto clash = OutputOverInput(options, script, dir, dataDir)) return Fail(*clash);
   try {
     if (options.path || options.turntable) return RunAnimationExport(options, dir, dataDir);
     if (options.exportFile) return RunExport(options, dir, dataDir);

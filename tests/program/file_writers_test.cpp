@@ -405,6 +405,11 @@ TEST(FileWriters, AFailedOrSelfOverwritingExportKeepsEveryFile) {
   WriteHostFile(d / "old.png", kOld);
   fs::create_symlink("mine.scn", d / "alias.png");
   WriteHostFile(d / "run.txt", "key Esc\n");
+  // A script's own screenshot steps over the scene and over the script.
+  constexpr const char* kShot = "screenshot ./mine.scn\nkey Esc\n";
+  constexpr const char* kSelf = "# a picture of the editor\nscreenshot self.txt\nkey Esc\n";
+  WriteHostFile(d / "shot.txt", kShot);
+  WriteHostFile(d / "self.txt", kSelf);
   struct Case {
     std::vector<std::string> args;
     const char* ended;
@@ -421,6 +426,12 @@ TEST(FileWriters, AFailedOrSelfOverwritingExportKeepsEveryFile) {
       {{"--headless", "--script", "run.txt", "--screenshot", "./run.txt"},
        "status 2",
        "./run.txt: is the script"},
+      {{"--headless", "--script", "shot.txt", "mine.scn"},
+       "status 2",
+       "script line 1: ./mine.scn: is the scene file"},
+      {{"--headless", "--script", "self.txt"},
+       "status 2",
+       "script line 2: self.txt: is the script"},
   };
   for (const Case& c : cases) {
     Child run(RETRORAY_EXECUTABLE, c.args, d);
@@ -429,6 +440,8 @@ TEST(FileWriters, AFailedOrSelfOverwritingExportKeepsEveryFile) {
     EXPECT_EQ(ReadHostFile(d / "mine.scn"), kScene) << c.args[1];
     EXPECT_EQ(ReadHostFile(d / "old.png"), kOld) << c.args[1];
     EXPECT_EQ(ReadHostFile(d / "run.txt"), "key Esc\n") << c.args[1];
+    EXPECT_EQ(ReadHostFile(d / "shot.txt"), kShot) << c.args[1];
+    EXPECT_EQ(ReadHostFile(d / "self.txt"), kSelf) << c.args[1];
   }
   EXPECT_EQ(Leftovers(d), "");
 }
