@@ -168,15 +168,30 @@ bool SceneDiagnostics::FirstTime(const scene::SceneText& text) {
 
 // The label (the folders and the working directory asked for) only for a
 // scene that has something to say, as most have not.
-void SceneDiagnostics::ReportStartScene(std::string_view name) {
-  if (name.empty()) return;
+bool SceneDiagnostics::ReportUnloadedStartScene(std::string_view name) {
+  if (name.empty()) return true;
   if (name.size() > scene::kMaxFileNameLength) {
     std::fprintf(out_,
                  "%s: warning: a scene file name longer than %zu characters is not loaded: "
                  "the scene is empty\n",
                  Label(name).c_str(), scene::kMaxFileNameLength);
-    return;
+    return true;
   }
+  // Looked at as LoadScene looks: opened for its size alone.
+  const bool there = files_.OpenForBytes(name);
+  const bool content = there && files_.FileSize() > 0;
+  files_.CloseFile();
+  if (content) return false;
+  std::fprintf(out_, "%s: warning: scene file %s: the scene is empty\n", Label(name).c_str(),
+               there ? "is empty" : "not found");
+  return true;
+}
+
+void SceneDiagnostics::ReportStartScene(std::string_view name) {
+  if (!ReportUnloadedStartScene(name)) ReportStartSceneLines(name);
+}
+
+void SceneDiagnostics::ReportStartSceneLines(std::string_view name) {
   const auto lines = ReadSceneFile(files_, name);
   if (!lines || lines->lines.empty()) {
     std::fprintf(out_, "%s: warning: scene file %s: the scene is empty\n", Label(name).c_str(),
@@ -192,6 +207,11 @@ void SceneDiagnostics::ReportStartSceneAside(std::string name) {
   AwaitStartScene();
   if (startSceneJoinable_) pthread_join(startScene_, nullptr);
   startSceneJoinable_ = false;
+  // Start-up deletes an empty scene file as it loads it, which may well be
+  // before a thread of its own has looked: a file that is empty or missing
+  // (or a name too long to load) is told of here, before the load, and only
+  // a file with lines to check is read aside.
+  if (ReportUnloadedStartScene(name)) return;
   startSceneName_ = std::move(name);
   startSceneDone_.store(false, std::memory_order_relaxed);
   const auto report = [](void* self) -> void* {
@@ -199,7 +219,7 @@ void SceneDiagnostics::ReportStartSceneAside(std::string name) {
     // A new thread may take its parent's core at first: start-up goes on
     // while the system finds this one another.
     sched_yield();
-    d.ReportStartScene(d.startSceneName_);
+    d.ReportStartSceneLines(d.startSceneName_);
     // Waited for here, rather than for the thread's end, which takes the
     // system a while longer.
     d.startSceneDone_.store(true, std::memory_order_release);
@@ -208,7 +228,7 @@ void SceneDiagnostics::ReportStartSceneAside(std::string name) {
   };
   startSceneJoinable_ = platform::StartThread(report, this, &startScene_);
   if (!startSceneJoinable_) {
-    ReportStartScene(startSceneName_);  // no thread to be had: here and now
+    ReportStartSceneLines(startSceneName_);  // no thread to be had: here and now
     startSceneDone_.store(true, std::memory_order_relaxed);
   }
 }

@@ -70,6 +70,11 @@ class SceneDiagnostics {
   // The file as a person would name it: the host path, relative to the working
   // directory where that is shorter.
   std::string Label(std::string_view dosName) const;
+  // The start scene's warning when it will not be loaded (a name too long, a
+  // file missing or empty), and true; false when the file has content.
+  bool ReportUnloadedStartScene(std::string_view name);
+  // The warnings of a start scene file with content: its lines and its text.
+  void ReportStartSceneLines(std::string_view name);
   // True the first time this text is seen.
   bool FirstTime(const scene::SceneText& text);
 
