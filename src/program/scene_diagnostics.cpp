@@ -182,8 +182,15 @@ bool SceneDiagnostics::ReportUnloadedStartScene(std::string_view name) {
   const bool content = there && files_.FileSize() > 0;
   files_.CloseFile();
   if (content) return false;
+  // A name that reaches a folder, a FIFO or a device is there, but no file
+  // the load will read.
+  std::error_code ec;
+  const auto path = files_.HostPath(name);
+  const bool reached = !there && path && fs::exists(*path, ec);
   std::fprintf(out_, "%s: warning: scene file %s: the scene is empty\n", Label(name).c_str(),
-               there ? "is empty" : "not found");
+               there     ? "is empty"
+               : reached ? "is not an ordinary file"
+                         : "not found");
   return true;
 }
 
@@ -194,8 +201,9 @@ void SceneDiagnostics::ReportStartScene(std::string_view name) {
 void SceneDiagnostics::ReportStartSceneLines(std::string_view name) {
   const auto lines = ReadSceneFile(files_, name);
   if (!lines || lines->lines.empty()) {
+    // Sized but not opened for reading: there, but not this user's to read.
     std::fprintf(out_, "%s: warning: scene file %s: the scene is empty\n", Label(name).c_str(),
-                 lines ? "is empty" : "not found");
+                 lines ? "is empty" : "cannot be read");
     return;
   }
   FirstTime(TextOf(lines->lines));

@@ -2,6 +2,7 @@
 #include "program/scene_diagnostics.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,40 @@ TEST(StartSceneWarnings, AFileWithLinesIsCheckedAside) {
     });
     EXPECT_EQ(aside, here) << name;
     EXPECT_EQ(aside.empty(), std::string(name) == "ball.scn") << name << ": " << aside;
+  }
+}
+
+// A name that is there but is no file the load reads is not said to be
+// missing; one that reaches nothing is.
+TEST(StartSceneWarnings, WhatIsThereButNoFileIsSaidSo) {
+  test_support::TestMachine m;
+  fs::create_directory(m.Dir() / "folder.scn");
+  ASSERT_EQ(mkfifo((m.Dir() / "pipe.scn").c_str(), 0600), 0);
+  fs::create_symlink(m.Dir() / "nothing", m.Dir() / "dangles.scn");
+  const struct {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"folder.scn", "is not an ordinary file"},
+      {"pipe.scn", "is not an ordinary file"},
+      {"dangles.scn", "not found"},
+      {"gone.scn", "not found"},
+  };
+  for (const auto& c : cases) {
+    for (const bool aside : {false, true}) {
+      const std::string said = Written([&](std::FILE* out) {
+        program::SceneDiagnostics diagnostics(out, m.Dir(), test_support::BuildDataDir());
+        if (aside) {
+          diagnostics.ReportStartSceneAside(c.name);
+          diagnostics.AwaitStartScene();
+        } else {
+          diagnostics.ReportStartScene(c.name);
+        }
+      });
+      EXPECT_TRUE(said.ends_with(std::string("/") + c.name + ": warning: scene file " + c.said +
+                                 ": the scene is empty\n"))
+          << c.name << (aside ? " aside" : "") << ": " << said;
+    }
   }
 }
 
