@@ -281,6 +281,28 @@ TEST(Animation, AVideoThroughFfmpeg) {
   EXPECT_EQ(files, 2);
 }
 
+TEST(Animation, AVideoCutShortByTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (Debian's package ffmpeg)";
+  test_support::TestMachine m;
+  m.WriteFile("s.scn", kScene);
+  for (const std::string name : {"turn.mp4", "turn.webm"}) {
+    m.WriteFile(name, "the old video");
+    // A video this small is written out only at its end, with its index:
+    // the limit strikes there, after every frame has gone to ffmpeg.
+    const ProcessResult run = test_support::RunProcess(
+        "/bin/sh",
+        {"-c", std::string("ulimit -f 1; exec \"$0\" \"$@\""), RETRORAY_EXECUTABLE, "--quiet",
+         "--size", "41x30", "--turntable", "4", "--export", name, "s.scn"},
+        m.Dir());
+    EXPECT_EQ(run.status, 2) << name << ": " << run.output;
+    EXPECT_NE(run.output.find(name + ": ffmpeg failed"), std::string::npos) << run.output;
+    EXPECT_EQ(m.ReadFile(name), "the old video") << name;
+  }
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(m.Dir())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 3) << "the scene and the two old videos: no temporary file";
+}
+
 TEST(Animation, WithoutFfmpegAVideoIsRefusedNamingThePackage) {
   test_support::TestMachine m;
   m.WriteFile("s.scn", kScene);

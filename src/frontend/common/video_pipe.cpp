@@ -54,6 +54,11 @@ std::vector<std::string> Arguments(int width, int height, int fps, bool webm) {
                                    std::to_string(fps),
                                    "-i",
                                    "pipe:0"};
+  // Without it ffmpeg reports a failure to write the end of the file (the
+  // index, where a full disk or the file size limit most often strikes, as
+  // the file goes out in large blocks) and still ends with status 0, which
+  // would take the broken video for a finished one.
+  args.push_back("-xerror");
   // The players' common pixel format halves the colour resolution and needs
   // even sides: an odd side gets one more row or column, repeated.
   if (width % 2 != 0 || height % 2 != 0) {
