@@ -210,31 +210,49 @@ int RunExport(const frontend::HostOptions& options, const std::filesystem::path&
   return Fail(error);
 }
 
-// An output file that is one of the run's inputs (the scene named on the
-// command line, the script, the camera path), links followed and however the names are spelt:
-// the reason to refuse the run before anything is opened, or nothing. The
-// script's own screenshot steps are outputs too.
+// The files a run reads that no output of it may replace: the scene named
+// on the command line, the script and the camera path.
+class RunInputs {
+ public:
+  RunInputs(const frontend::HostOptions& options, const std::filesystem::path& dir,
+            const std::filesystem::path& dataDir)
+      : options_(options),
+        scene_(program::ReadCommandTail(options.commandTail).sceneFileName),
+        scenePath_(scene_.empty() ? std::nullopt
+                                  : platform::HostDosFiles(dir, dataDir).HostPath(scene_)) {}
+
+  // The output that is one of them, links followed and however the names
+  // are spelt: the reason to refuse the run, or nothing.
+  std::optional<std::string> Clash(const std::filesystem::path& output) const {
+    if (output == "-") return std::nullopt;
+    if (scenePath_ && platform::IsSameFile(output, *scenePath_)) {
+      return output.string() + ": is the scene file " + scene_ + "; nothing written";
+    }
+    if (options_.script && platform::IsSameFile(output, *options_.script)) {
+      return output.string() + ": is the script; nothing written";
+    }
+    if (options_.path && platform::IsSameFile(output, *options_.path)) {
+      return output.string() + ": is the camera path; nothing written";
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const frontend::HostOptions& options_;
+  std::string scene_;
+  std::optional<std::filesystem::path> scenePath_;
+};
+
+// An output file that is one of the run's inputs: the reason to refuse the
+// run before anything is opened, or nothing. The script's own screenshot
+// steps are outputs too; the frames of a %d pattern are checked once the
+// animation's frames are known.
 std::optional<std::string> OutputOverInput(const frontend::HostOptions& options,
                                            const std::optional<frontend::Script>& script,
                                            const std::filesystem::path& dir,
                                            const std::filesystem::path& dataDir) {
-  const platform::HostDosFiles files(dir, dataDir);
-  const std::string scene = program::ReadCommandTail(options.commandTail).sceneFileName;
-  const std::optional<std::filesystem::path> scenePath =
-      scene.empty() ? std::nullopt : files.HostPath(scene);
-  const auto clash = [&](const std::filesystem::path& output) -> std::optional<std::string> {
-    if (output == "-") return std::nullopt;
-    if (scenePath && platform::IsSameFile(output, *scenePath)) {
-      return output.string() + ": is the scene file " + scene + "; nothing written";
-    }
-    if (options.script && platform::IsSameFile(output, *options.script)) {
-      return output.string() + ": is the script; nothing written";
-    }
-    if (options.path && platform::IsSameFile(output, *options.path)) {
-      return output.string() + ": is the camera path; nothing written";
-    }
-    return std::nullopt;
-  };
+  const RunInputs inputs(options, dir, dataDir);
+  const auto clash = [&](const std::filesystem::path& output) { return inputs.Clash(output); };
   for (const auto& output : {options.exportFile, options.screenshot}) {
     if (!output) continue;
     if (auto reason = clash(*output)) return reason;
@@ -300,6 +318,18 @@ int RunAnimationExport(const frontend::HostOptions& options, const std::filesyst
   std::string error;
   const std::optional<program::AnimationRequest> request = AnimationOf(options, error);
   if (!request) return Fail(error);
+  // A frame of the pattern named as an input (f-%d.png over a scene or a
+  // path called f-1.png) would replace it: every frame the run writes is
+  // looked at, one look for each input a frame, before any is opened.
+  if (frontend::KindOfExport(*options.exportFile) == frontend::ExportKind::kFrames) {
+    if (const std::optional<frontend::FramePattern> pattern =
+            frontend::FramePattern::Read(options.exportFile->string(), error)) {
+      const RunInputs inputs(options, dir, dataDir);
+      for (int frame = request->firstFrame; frame <= request->lastFrame; ++frame) {
+        if (auto reason = inputs.Clash(pattern->NameOf(frame))) return Fail(*reason);
+      }
+    }
+  }
   RunMachine machine(options, dir, dataDir);
   std::unique_ptr<frontend::FrameOutput> output =
       frontend::OpenFrameOutput(*options.exportFile, options.exportWidth, options.exportHeight,

@@ -224,6 +224,44 @@ TEST(Animation, AnExportOverTheCameraPathIsRefused) {
   EXPECT_EQ(m.ReadFile("keys.webp"), keys);
 }
 
+TEST(Animation, AFrameOfThePatternOverAnInputIsRefusedBeforeAnyFrame) {
+  const std::string keys = "0 0 0 0 0 0\n2 1 1 1 1 1\n";
+  struct Case {
+    const char* what;
+    const char* input;  // the file a frame's name reaches
+    std::string bytes;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"the camera path",
+       "k-1.png",
+       keys,
+       {"--path", "k-1.png", "--export", "k-%d.png", "s.scn"},
+       "k-1.png: is the camera path; nothing written"},
+      // A scene's DOS name may look like a frame's; the last frame of the range.
+      {"the scene file",
+       "k-02.png",
+       kScene,
+       {"--turntable", "3", "--export", "./k-%02d.png", "K-02.PNG"},
+       "./k-02.png: is the scene file K-02.PNG; nothing written"},
+  };
+  for (const Case& c : cases) {
+    test_support::TestMachine m;
+    m.WriteFile("s.scn", kScene);
+    m.WriteFile(c.input, c.bytes);
+    std::vector<std::string> args = {"--size", "8x6"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = Retroray(args, m.Dir());
+    EXPECT_EQ(run.status, 2) << c.what << ": " << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
+    EXPECT_EQ(m.ReadFile(c.input), c.bytes) << c.what;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(m.Dir())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2) << c.what << ": the scene and the input, no frame";
+  }
+}
+
 TEST(Animation, AFailedRunLeavesTheFinishedFramesWholeAndNoPartOfTheNext) {
   test_support::TestMachine m;
   m.WriteFile("s.scn", kScene);
