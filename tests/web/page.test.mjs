@@ -491,6 +491,44 @@ describe('the page\'s own files and messages', () => {
     await page.close();
   });
 
+  // Site data blocked (a browser setting, some embedded windows): every
+  // storage object throws at its first use. The page still runs, and a
+  // service worker it could register does not reload it, as that reload
+  // could not be remembered.
+  test('with site data blocked the page runs on the examples, on one thread, and says saves go',
+       async () => {
+    const expected = nativeRun('blocked', ['glass.scn'], []).image;
+    const page = await browser.newPage();
+    // No service worker of an earlier test isolates the page.
+    await page.goto(`${servers[false].url}favicon.svg`);
+    await (await page.createCDPSession()).send('Storage.clearDataForOrigin', {
+      origin: new URL(servers[false].url).origin, storageTypes: 'service_workers' });
+    const problems = [];
+    let loads = 0;
+    page.on('pageerror', (e) => problems.push(e.message));
+    page.on('load', () => ++loads);
+    await page.evaluateOnNewDocument(() => {
+      for (const name of ['localStorage', 'sessionStorage', 'indexedDB']) {
+        Object.defineProperty(window, name, {
+          get() { throw new DOMException('Access is denied for this document.', 'SecurityError'); },
+        });
+      }
+      Object.defineProperty(navigator, 'serviceWorker', {
+        value: { register: async () => ({}), ready: Promise.resolve({}) },
+      });
+    });
+    await page.goto(`${servers[false].url}index.html?scene=glass.scn`);
+    await waitForInput(page, 320);
+    await assertCanvasShows(page, expected, 'editor with site data blocked');
+    assert.match(await page.$eval('#message', (m) => m.textContent), /gone after a reload/);
+    assert.match(await page.$eval('#threads', (t) => t.textContent), /one thread/);
+    assert.equal(loads, 1);
+    await page.click('#whole-scaling');
+    assert.equal(await page.$eval('#whole-scaling', (c) => c.checked), true);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test('a browser without WebAssembly is told so', async () => {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });

@@ -18,6 +18,25 @@
   const output = $('output');
   const body = document.body;
 
+  // Site data may be blocked (a browser setting, some embedded or private
+  // windows): the storage objects then throw at any use, and the page goes
+  // on without what they would remember. store() tells whether it was kept.
+  function stored(storage, key) {
+    try {
+      return self[storage].getItem(key);
+    } catch (e) {
+      return null;
+    }
+  }
+  function store(storage, key, value) {
+    try {
+      self[storage].setItem(key, value);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
   function show(text, isError) {
     message.textContent = text;
     message.classList.toggle('error', !!isError);
@@ -93,7 +112,7 @@
   // no isolation headers; resolves to false when the page goes on as it is.
   async function isolateThroughWorker() {
     if (self.crossOriginIsolated || !window.isSecureContext || !navigator.serviceWorker) return false;
-    const tried = sessionStorage.getItem('retroray-isolating') === '1';
+    const tried = stored('sessionStorage', 'retroray-isolating') === '1';
     try {
       await navigator.serviceWorker.register('isolate.js');
       await navigator.serviceWorker.ready;
@@ -101,7 +120,8 @@
       return false;
     }
     if (tried) return false;  // under the worker and still not isolated: one thread
-    sessionStorage.setItem('retroray-isolating', '1');
+    // A reload that could not be remembered might come back here forever.
+    if (!store('sessionStorage', 'retroray-isolating', '1')) return false;
     location.reload();
     return true;
   }
@@ -162,7 +182,7 @@
   frame.height = 200;
   const screenBox = $('screen-box');
   const wholeScaling = $('whole-scaling');
-  wholeScaling.checked = localStorage.getItem('retroray-whole-scaling') === '1';
+  wholeScaling.checked = stored('localStorage', 'retroray-whole-scaling') === '1';
 
   function layOut() {
     if (!window.Module || !Module.calledRun) return;
@@ -206,7 +226,7 @@
   }
   window.addEventListener('resize', layOut);
   wholeScaling.addEventListener('change', () => {
-    localStorage.setItem('retroray-whole-scaling', wholeScaling.checked ? '1' : '0');
+    store('localStorage', 'retroray-whole-scaling', wholeScaling.checked ? '1' : '0');
     layOut();
   });
 
