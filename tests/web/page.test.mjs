@@ -529,6 +529,54 @@ describe('the page\'s own files and messages', () => {
     await page.close();
   });
 
+  // Some browsers fail to open IndexedDB now and then. A save after a failed
+  // read must not write the empty folder over the files kept before.
+  test('when the kept files cannot be read once, they are still there at the next visit',
+       async () => {
+    const file = path.join(work, 'keepme.scn');
+    fs.writeFileSync(file, 'sphere\r\nend\r\n');
+    const later = path.join(work, 'later.scn');
+    fs.writeFileSync(later, 'plane\r\nend\r\n');
+    const kept = (page) => page.evaluate(() => Module.FS.readdir('/kept'));
+
+    let { page } = await openPage(false, '');
+    await waitForInput(page, 320);
+    await (await page.$('#open-file')).uploadFile(file);
+    await page.waitForFunction(() => Module.kept && Module.FS.readdir('/kept').includes('keepme.scn'));
+    await page.close();
+
+    page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, 'serviceWorker', { value: undefined });
+      const open = IDBFactory.prototype.open;
+      let failed = false;
+      IDBFactory.prototype.open = function (...args) {
+        if (failed) return open.apply(this, args);
+        failed = true;
+        throw new DOMException('Connection to Indexed Database server lost.', 'UnknownError');
+      };
+    });
+    await page.goto(`${servers[false].url}index.html`);
+    await waitForInput(page, 320);
+    const note = await page.$eval('#message', (m) => m.textContent);
+    await (await page.$('#open-file')).uploadFile(later);
+    await page.waitForFunction(() => Module.kept && Module.FS.readdir('/dos').includes('later.scn'));
+    // Give a write to IndexedDB, were one started, the time to land.
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepEqual(problems, []);
+    await page.close();
+
+    ({ page } = await openPage(false, ''));
+    await waitForInput(page, 320);
+    const names = await kept(page);
+    assert.ok(names.includes('keepme.scn'), names.join(' '));
+    assert.ok(!names.includes('later.scn'), names.join(' '));
+    assert.match(note, /kept files could not be read .*gone after a reload/);
+    await page.close();
+  });
+
   test('a browser without WebAssembly is told so', async () => {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });

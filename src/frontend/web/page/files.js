@@ -35,8 +35,15 @@ function RetroFiles(show) {
   // version of it, marked as changed). Only files the user saved or added
   // are kept; every change to them is written to IndexedDB, one write at a
   // time, and `Module.kept` is true when nothing is waiting to be written.
-  // Without IndexedDB (some private windows) they last as long as the page.
-  const canKeep = typeof indexedDB === 'object' && indexedDB !== null;
+  // Without IndexedDB (some private windows, site data blocked) they last as
+  // long as the page; so they do after the kept files could not be read, as
+  // writing the folder then would replace the files kept before with none.
+  let canKeep = false;
+  try {
+    canKeep = typeof indexedDB === 'object' && indexedDB !== null;
+  } catch (e) {
+    // site data blocked: the getter throws
+  }
   let syncing = false;
   let syncAgain = false;
   function keepFiles() {
@@ -105,8 +112,12 @@ function RetroFiles(show) {
     FS.mount(FS.filesystems.IDBFS, {}, kKeptDir);
     Module.addRunDependency('kept folder');
     FS.syncfs(true, (error) => {
-      if (error) show(`The kept files could not be read (${error}).`, true);
       fill();
+      if (error) {
+        canKeep = false;
+        show(`The kept files could not be read (${error}): they stay as they are, and what you ` +
+             'save now is gone after a reload.', true);
+      }
       Module.removeRunDependency('kept folder');
     });
   }
