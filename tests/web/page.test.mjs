@@ -663,6 +663,21 @@ describe('the page as a visitor meets it', () => {
     await page.close();
   });
 
+  // The program reads "nogui" anywhere in its command line, a scene's name
+  // too: the page says what the key after the picture will do.
+  test('a scene word holding nogui renders, and the page says a key ends the program',
+       { timeout: kTimeout }, async () => {
+    for (const query of ['?scene=nogui', '?scene=NoGui.scn', '?scene=glass.scn&nogui']) {
+      const { page, problems } = await openPage(true, query);
+      await waitForState(page, 'picture');
+      assert.match(await page.$eval('#status', (s) => s.textContent), /to end\.$/, query);
+      await page.keyboard.press('Enter');
+      await waitForState(page, 'ended');
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
+  });
+
   test('a focused control takes its own keys; paste types into the editor',
        { timeout: kTimeout }, async () => {
     const { page, problems } = await openPage(true, '?scene=glass.scn');

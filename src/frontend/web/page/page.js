@@ -365,13 +365,16 @@
 
   const argumentsFor = (what) => [what.shared !== undefined ? kSharedScene : what.scene,
                                   ...(what.nogui ? ['nogui'] : [])];
+  // The program renders without the editor when its command line holds
+  // "nogui" anywhere, in any case: also in a scene's name (?scene=nogui).
+  const modeOf = (what) => (/nogui/i.test(argumentsFor(what).join(' ')) ? 'nogui' : 'editor');
   function run(what) {
     current = what;
     markChosen();
     if (!window.Module || !Module.calledRun) {
       // Still loading: the program starts on this scene.
       if (window.Module) Module.arguments = argumentsFor(what);
-      mode = what.nogui ? 'nogui' : 'editor';
+      mode = modeOf(what);
       return;
     }
     if (body.dataset.state === 'ended') {
@@ -387,7 +390,7 @@
     $('share-box').hidden = true;
     output.textContent = '';
     const args = argumentsFor(current);
-    mode = current.nogui ? 'nogui' : 'editor';
+    mode = modeOf(current);
     setState('busy');
     status.textContent = 'Starting…';
     Module.callMain(args);
@@ -456,7 +459,7 @@
       }
     }
     fetch('scenes.json').then((r) => r.json()).then(addSceneChoices).catch(() => {});
-    mode = current.nogui ? 'nogui' : 'editor';
+    mode = modeOf(current);
     window.Module = {
       frame,
       present: presentFrame,
