@@ -807,6 +807,62 @@ describe('the page as a visitor meets it', () => {
     await damaged.close();
   });
 
+  // The camera is no part of the scene's text: a link carries it as
+  // camera=, read as the native program reads --camera.
+  test('a link\'s camera starts the picture there, Share keeps a moved camera, a bad one is said',
+       { timeout: 2 * kTimeout }, async () => {
+    const problems = [];
+    const open = async (query) => {
+      const page = await browser.newPage();
+      page.on('pageerror', (e) => problems.push(e.message));
+      await page.goto(query.startsWith('http') ? query : `${servers[true].url}index.html${query}`);
+      return page;
+    };
+    let page = await open('?scene=glass.scn&camera=0,6,-4,16,0&nogui');
+    await waitForState(page, 'picture');
+    await assertCanvasShows(page, nativeRun('camera', ['--camera', '0', '6', '-4', '16', '0',
+                                                       'glass.scn', 'nogui']).image,
+                            'a link with a camera');
+    await page.close();
+
+    // Moved in the editor and shared: the link renders what the editor would.
+    page = await open('?scene=glass.scn');
+    await waitForState(page, 'editor');
+    await step(page, () => clickPixel(page, 5, 12));
+    await step(page, async () => {
+      await page.keyboard.type('77');
+      await page.keyboard.press('Enter');
+    });
+    await page.click('#share');
+    await page.waitForSelector('#share-box:not([hidden])');
+    const link = await page.$eval('#share-link', (a) => a.href);
+    assert.match(link, /#s=[A-Za-z0-9_-]+&camera=77,0,0,0,0$/);
+    await page.close();
+    page = await open(`${link}&nogui`);
+    await waitForState(page, 'picture');
+    await assertCanvasShows(page, nativeRun('camera-shared', ['--camera', '77', '0', '0', '0', '0',
+                                                              'glass.scn', 'nogui']).image,
+                            'a shared link with a moved camera');
+    await page.close();
+
+    // A camera the native program would refuse: said, and the origin's picture.
+    const origin = nativeRun('camera-bad', ['glass.scn', 'nogui']).image;
+    for (const [camera, said] of [
+      ['1,2,zz,0,0', /the link's camera: Z needs a number from -32768 to 32767, not "zz"/],
+      ['1,2,3', /the link's camera: needs five numbers/],
+      ['0,0,0,1.5,0', /the link's camera: XANG needs a whole number/],
+      ['0,99999,0,0,0', /the link's camera: Y needs a number/],
+      ['0,0,0,0,%3Cb%3E%1B', /YANG needs a whole number .*, not "<b>\\x1b"/],
+    ]) {
+      page = await open(`?scene=glass.scn&camera=${camera}&nogui`);
+      await waitForState(page, 'picture');
+      assert.match(await page.$eval('#output', (o) => o.textContent), said, camera);
+      await assertCanvasShows(page, origin, `the bad camera ${camera}`);
+      await page.close();
+    }
+    assert.deepEqual(problems, []);
+  });
+
   test('the service worker isolates a page its server does not', { timeout: kTimeout }, async () => {
     const { page } = await openPage(false, '?scene=glass.scn', { serviceWorker: true });
     await page.waitForFunction(() => window.Module && document.body.dataset.state === 'editor',

@@ -102,28 +102,9 @@ std::string SetLookAt(HostOptions& o, Values v) {
 }
 
 std::string SetCamera(HostOptions& o, Values v) {
-  HostCamera camera;
-  float* const position[] = {&camera.Xcam, &camera.Ycam, &camera.Zcam};
-  constexpr const char* kPositionNames[] = {"X", "Y", "Z"};
-  for (std::size_t k = 0; k < 3; ++k) {
-    const auto c = Coordinate(v[k]);
-    if (!c) {
-      return std::string("--camera: ") + kPositionNames[k] +
-             " needs a number from -32768 to 32767, not " + Quoted(v[k]);
-    }
-    *position[k] = *c;
-  }
-  std::int16_t* const angle[] = {&camera.Xang, &camera.Yang};
-  constexpr const char* kAngleNames[] = {"XANG", "YANG"};
-  for (std::size_t k = 0; k < 2; ++k) {
-    const auto a = platform::WholeNumber(v[3 + k], -32768, 32767);
-    if (!a) {
-      return std::string("--camera: ") + kAngleNames[k] +
-             " needs a whole number from -32768 to 32767 (256 is a full turn), not " +
-             Quoted(v[3 + k]);
-    }
-    *angle[k] = static_cast<std::int16_t>(*a);
-  }
+  std::string error;
+  const std::optional<HostCamera> camera = ReadHostCamera(v, error);
+  if (!camera) return "--camera: " + error;
   o.camera = camera;
   return {};
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/host_camera.h"
+
 namespace frontend {
 
 // The picture sizes --size and --samples take: the export's own limits
@@ -22,14 +24,6 @@ constexpr int kMaxSamples = 16;
 constexpr int kPictureDepths[] = {16, 24, 48};
 // An animation's frames are numbered from 0 up to at most this.
 constexpr int kMaxFrameNumber = 999999;
-
-// The camera --camera gives, field for field as the program's camera record
-// holds it (main.cpp makes one of it): the position, and the two binary
-// angles as typed.
-struct HostCamera {
-  float Xcam = 0, Ycam = 0, Zcam = 0;
-  std::int16_t Xang = 0, Yang = 0;
-};
 
 struct HostOptions {
   bool headless = false;

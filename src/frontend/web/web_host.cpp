@@ -53,6 +53,13 @@ EMSCRIPTEN_KEEPALIVE const char* retroray_scene_file_name() {
   name = host && host->sceneFileName ? host->sceneFileName() : std::string();
   return name.c_str();
 }
+// The camera, for a link to the picture; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* retroray_camera_text() {
+  static std::string text;
+  frontend::WebHost* host = frontend::WebHost::Current();
+  text = host && host->cameraText ? host->cameraText() : std::string();
+  return text.c_str();
+}
 // The screen's scaling into the page's room (screen_scaling.h): enlargement
 // and shown size, four numbers; valid until the next call.
 EMSCRIPTEN_KEEPALIVE const int* retroray_scale_screen(int roomWidth, int roomHeight, int width,

@@ -60,6 +60,9 @@ class WebHost final : public platform::Host {
   // link to the scene).
   std::function<std::string()> sceneText;
   std::function<std::string()> sceneFileName;
+  // The camera the editor or the picture has now, as a link's camera= holds
+  // it ("X,Y,Z,XANG,YANG").
+  std::function<std::string()> cameraText;
   // Called at every poll, before the browser's turn.
   std::function<void()> beforeInput;
   // Called once, the first time the editor waits for input.

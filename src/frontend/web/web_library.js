@@ -70,6 +70,12 @@ mergeInto(LibraryManager.library, {
     if (Module.onSaveRefused) Module.onSaveRefused(UTF8ToString(name));
   },
 
+  // The camera the page's address gives (Module.startCamera, the words of
+  // camera=, or empty) into size bytes at out.
+  retroray_start_camera: function(out, size) {
+    stringToUTF8(Module.startCamera || '', out, size);
+  },
+
   retroray_program_ended: function(status) {
     if (Module.onProgramEnded) Module.onProgramEnded(status);
   },

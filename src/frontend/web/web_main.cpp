@@ -13,26 +13,36 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "display/camera.h"
 #include "display/render.h"
 #include "display/trace_ahead.h"
 #include "display/vesa.h"
+#include "frontend/common/host_camera.h"
 #include "frontend/web/saved_files.h"
 #include "frontend/web/web_host.h"
+#include "platform/escaped_text.h"
 #include "platform/host_dos_files.h"
 #include "program/program_run.h"
 #include "program/scene_argument.h"
 #include "program/scene_diagnostics.h"
+#include "program/startup.h"
+#include "scene/float_text.h"
 #include "scene/scene_load.h"
 #include "scene/scene_reader.h"
 #include "scene/scene_save.h"
 #include "scene/scene_text.h"
 
 // The page's side (web_library.js).
-extern "C" void retroray_program_ended(int status);
+extern "C" {
+void retroray_start_camera(char* out, int size);
+void retroray_program_ended(int status);
+}
 
 namespace {
 
@@ -96,16 +106,56 @@ void WarmUpTracer(const display::DisplayState& state) {
   }
 }
 
+// The camera a link gives ("camera=X,Y,Z,XANG,YANG"), read as --camera reads
+// its five numbers, so that the link and the native program make the same
+// picture. A link cannot be refused as a command line is: a camera it gets
+// wrong is said on standard error and the picture starts from the origin.
+scene::Camera StartCamera(std::string_view text) {
+  if (text.empty()) return {};
+  std::vector<std::string> words;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = text.find(',', at);
+    words.emplace_back(text.substr(at, comma - at));
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  std::string error;
+  const std::optional<frontend::HostCamera> c = frontend::ReadHostCamera(words, error);
+  if (c) return scene::Camera{c->Xcam, c->Ycam, c->Zcam, c->Xang, c->Yang};
+  std::fprintf(stderr, "retroray: the link's camera: %s; the camera starts at the origin\n",
+               platform::EscapedText(error).c_str());
+  return {};
+}
+
+// The camera as StartCamera reads it back: each value in its shortest exact
+// form, a negative zero as 0.
+std::string CameraText(const scene::Camera& camera) {
+  std::string text;
+  for (const float c : {camera.Xcam, camera.Ycam, camera.Zcam}) {
+    text += scene::ShortestFloatText(c == 0 ? 0.0f : c);
+    text += ',';
+  }
+  return text + std::to_string(camera.Xang) + ',' + std::to_string(camera.Yang);
+}
+
 int Run(const std::string& commandTail) {
+  char cameraWords[256];
+  retroray_start_camera(cameraWords, sizeof cameraWords);
+  const scene::Camera startCamera = StartCamera(cameraWords);
   // The scene warnings, as the native program prints them, go to standard
   // error, which the page shows under the screen; the scene is named as
   // typed, as the native program names it.
-  program::SceneDiagnostics diagnostics(stderr, kCurrentDir, kDataDir);
+  // A render without the editor takes its picture from the start camera, so
+  // its warnings are those of that camera, as natively.
+  std::optional<scene::Camera> pictureCamera;
+  if (program::ReadCommandTail(commandTail).batch) pictureCamera = startCamera;
+  program::SceneDiagnostics diagnostics(stderr, kCurrentDir, kDataDir, pictureCamera);
   diagnostics.ReportStartScene(program::SceneWord(commandTail));
   platform::HostDosFiles hostFiles(kCurrentDir, kDataDir);
   frontend::SavedFiles files(hostFiles, kCurrentDir);
   program::ProgramRun run(files, commandTail, program::DefaultThreads());
   program::ProgramState& state = run.state;
+  state.startCamera = startCamera;
   frontend::WebHost host(run.pc);
 
   state.sceneBuilt = [&](const scene::SceneText& text, std::string_view name) {
@@ -131,6 +181,7 @@ int Run(const std::string& commandTail) {
   host.unsavedChanges = [&] { return !keepPending && kept.lines != state.sceneText.lines; };
   host.sceneFileName = [&] { return state.sceneFileName; };
   host.sceneText = [&] { return FileBytes(state.sceneText); };
+  host.cameraText = [&] { return CameraText(state.camera); };
   host.editorFirstWaits = [&] { WarmUpTracer(state); };
   return run.Run(host);
 }

@@ -59,15 +59,26 @@
 
   // --- The address ---
   // ?scene=NAME opens the scene in the editor, &nogui renders it; #s=DATA is a
-  // shared scene (its file's bytes, raw DEFLATE, base64url), &nogui likewise.
+  // shared scene (its file's bytes, raw DEFLATE, base64url), &nogui likewise;
+  // &camera=X,Y,Z,XANG,YANG with either is the camera to start with, as the
+  // native program's --camera (the program reads it, and says what is wrong
+  // with it).
   function readAddress() {
     const params = new URLSearchParams(location.search);
     const hash = new URLSearchParams(location.hash.slice(1));
-    if (hash.has('s')) return { shared: hash.get('s'), nogui: hash.has('nogui') };
+    if (hash.has('s')) {
+      return { shared: hash.get('s'), nogui: hash.has('nogui'), camera: hash.get('camera') || '' };
+    }
     // The scene is one word of the program's command line.
     const scene = (params.get('scene') || '').trim().split(/\s+/)[0];
-    return { scene: scene || kDefaultScene, nogui: params.has('nogui') };
+    return { scene: scene || kDefaultScene, nogui: params.has('nogui'),
+             camera: params.get('camera') || '' };
   }
+  // The camera at the origin, looking along +z, is the one a link without
+  // camera= starts with.
+  const kOriginCamera = '0,0,0,0,0';
+  const cameraPart = (camera) => (camera && camera !== kOriginCamera
+    ? `&camera=${encodeURIComponent(camera).replace(/%2C/g, ',')}` : '');
 
   function base64url(bytes) {
     let text = '';
@@ -359,7 +370,7 @@
     }
     const query = `?scene=${encodeURIComponent(name)}${nogui ? '&nogui' : ''}`;
     history.pushState(null, '', query);
-    run({ scene: name, nogui });
+    run({ scene: name, nogui, camera: '' });
   }
   window.addEventListener('popstate', () => run(readAddress()));
 
@@ -373,7 +384,10 @@
     markChosen();
     if (!window.Module || !Module.calledRun) {
       // Still loading: the program starts on this scene.
-      if (window.Module) Module.arguments = argumentsFor(what);
+      if (window.Module) {
+        Module.arguments = argumentsFor(what);
+        Module.startCamera = what.camera;
+      }
       mode = modeOf(what);
       return;
     }
@@ -390,6 +404,7 @@
     $('share-box').hidden = true;
     output.textContent = '';
     const args = argumentsFor(current);
+    Module.startCamera = current.camera;
     mode = modeOf(current);
     setState('busy');
     status.textContent = 'Starting…';
@@ -398,13 +413,17 @@
   }
   $('restart').addEventListener('click', () => {
     current = { ...current, nogui: false };
-    if (!current.shared) history.replaceState(null, '', `?scene=${encodeURIComponent(current.scene)}`);
+    if (!current.shared) {
+      history.replaceState(null, '',
+                           `?scene=${encodeURIComponent(current.scene)}${cameraPart(current.camera)}`);
+    }
     start();
   });
 
   // --- Share ---
   // The text in the editor, or the scene file itself while the editor holds
-  // it unchanged.
+  // it unchanged; and the camera, which is no part of the scene's text, where
+  // it has left the origin.
   $('share').addEventListener('click', async () => {
     if (body.dataset.state === 'ended' || !Module.calledRun) {
       show('Start the program to share its scene.', true);
@@ -420,7 +439,8 @@
     }
     const link = new URL('index.html', location.href);
     link.search = '';
-    link.hash = `s=${await encodeScene(bytes)}`;
+    const camera = program.text('retroray_camera_text');
+    link.hash = `s=${await encodeScene(bytes)}${cameraPart(camera)}`;
     const anchor = $('share-link');
     anchor.href = link.href;
     anchor.textContent = link.href;
@@ -455,7 +475,7 @@
       } catch (e) {
         show('The scene in this link could not be read: the link is cut short or damaged. ' +
              `Here is ${kDefaultScene} instead.`, true);
-        current = { scene: kDefaultScene, nogui: false };
+        current = { scene: kDefaultScene, nogui: false, camera: '' };
       }
     }
     fetch('scenes.json').then((r) => r.json()).then(addSceneChoices).catch(() => {});
@@ -464,6 +484,7 @@
       frame,
       present: presentFrame,
       arguments: argumentsFor(current),
+      startCamera: current.camera,  // the words of camera=, read by the program
       threads,
       waiting: false,  // set by the program while it waits for input
       kept: false,     // nothing left to write to IndexedDB
