@@ -807,6 +807,39 @@ describe('the page as a visitor meets it', () => {
     await damaged.close();
   });
 
+  // A scene's text is bytes of the DOS code page: Share of edited text puts
+  // them in the link as they are, not as UTF-8 would turn them.
+  test('Share of edited text keeps every byte of the scene', { timeout: kTimeout }, async () => {
+    const own = path.join(work, 'accent.scn');
+    const text = Buffer.concat([fs.readFileSync(path.join(scenesDir, 'glass.scn')),
+                                Buffer.from([0x63, 0x61, 0x66, 0xe9, 0x20, 0x82, 0x0d, 0x0a])]);
+    fs.writeFileSync(own, text);
+    const { page, problems } = await openPage(false, '');
+    await waitForInput(page, 320);
+    await (await page.$('#open-file')).uploadFile(own);
+    await page.waitForFunction(() => Module.kept &&
+      Module.FS.readdir('/dos').includes('accent.scn'), { timeout: kTimeout, polling: 50 });
+    await step(page, () => clickPixel(page, 240, 13));
+    await step(page, async () => {
+      await page.keyboard.type('accent.scn');
+      await page.keyboard.press('Enter');
+    });
+    // One character typed into the text: the link is made from the editor's text.
+    await step(page, () => page.keyboard.type('x'));
+    assert.equal(await page.evaluate(() => Module._retroray_unsaved_changes()), 1);
+    await page.click('#share');
+    await page.waitForSelector('#share-box:not([hidden])');
+    const link = await page.$eval('#share-link', (a) => a.href);
+    const match = /#s=([A-Za-z0-9_-]+)$/.exec(link);
+    assert.ok(match, link);
+    const bytes = zlib.inflateRawSync(Buffer.from(match[1], 'base64url'));
+    assert.ok(bytes.includes(Buffer.from([0x63, 0x61, 0x66, 0xe9, 0x20, 0x82])),
+              bytes.toString('latin1'));
+    assert.ok(!bytes.includes(Buffer.from([0xef, 0xbf, 0xbd])), 'no byte replaced');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   // The camera is no part of the scene's text: a link carries it as
   // camera=, read as the native program reads --camera.
   test('a link\'s camera starts the picture there, Share keeps a moved camera, a bad one is said',

@@ -27,6 +27,10 @@ void retroray_show_pass(int pass, int passes);
 void retroray_ask_leave();
 }
 
+namespace {
+std::string sceneTextBytes;  // the text retroray_scene_text gave last
+}  // namespace
+
 // The page's calls into the running program (page.js).
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void retroray_type_text(const char* text) {
@@ -40,12 +44,16 @@ EMSCRIPTEN_KEEPALIVE int retroray_unsaved_changes() {
   return host && host->unsavedChanges && host->unsavedChanges() ? 1 : 0;
 }
 // The text the editor holds, as a save would write it, and the name of the
-// scene file it belongs to; valid until the next call.
+// scene file it belongs to; valid until the next call. The text is bytes, its
+// count from retroray_scene_text_size: a character of the DOS code page is no
+// UTF-8, and a line may even hold a zero.
 EMSCRIPTEN_KEEPALIVE const char* retroray_scene_text() {
-  static std::string text;
   frontend::WebHost* host = frontend::WebHost::Current();
-  text = host && host->sceneText ? host->sceneText() : std::string();
-  return text.c_str();
+  sceneTextBytes = host && host->sceneText ? host->sceneText() : std::string();
+  return sceneTextBytes.data();
+}
+EMSCRIPTEN_KEEPALIVE int retroray_scene_text_size() {
+  return static_cast<int>(sceneTextBytes.size());
 }
 EMSCRIPTEN_KEEPALIVE const char* retroray_scene_file_name() {
   static std::string name;

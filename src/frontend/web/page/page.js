@@ -264,6 +264,13 @@
   // during the program's wait for the start of an asynchronous one.
   const program = {
     text: (name) => Module.UTF8ToString(Module[`_${name}`]()),
+    // Bytes the program gives with their count (_NAME_size), as they are.
+    bytes(name) {
+      const pointer = Module[`_${name}`]();
+      const bytes = new Uint8Array(Module[`_${name}_size`]());
+      for (let i = 0; i < bytes.length; ++i) bytes[i] = Module.getValue(pointer + i, 'i8') & 0xff;
+      return bytes;
+    },
     number: (name) => Module[`_${name}`](),
     call: (name) => Module[`_${name}`](),
     callWithText(name, text) {
@@ -435,7 +442,7 @@
     if (file && !program.number('retroray_unsaved_changes')) {
       bytes = files.read(file);
     } else {
-      bytes = new TextEncoder().encode(program.text('retroray_scene_text'));
+      bytes = program.bytes('retroray_scene_text');
     }
     const link = new URL('index.html', location.href);
     link.search = '';
