@@ -794,6 +794,14 @@ describe('the page as a visitor meets it', () => {
     await waitForState(shared, 'picture');
     await assertCanvasShows(shared, nativeRun('shared', ['glass.scn', 'nogui']).image, 'shared link');
     assert.equal(await shared.evaluate(() => Module.FS.readdir('/kept').includes('shared.scn')), false);
+    // Start again opens the editor, and so does the address from then on.
+    await shared.keyboard.press('Enter');
+    await waitForState(shared, 'ended');
+    await shared.click('#restart');
+    await waitForState(shared, 'editor');
+    assert.equal(await shared.evaluate(() => location.href), link);
+    await shared.reload();
+    await waitForState(shared, 'editor');
     await shared.close();
 
     // The link cut short: the page says so and opens the front door.

@@ -420,10 +420,11 @@
   }
   $('restart').addEventListener('click', () => {
     current = { ...current, nogui: false };
-    if (!current.shared) {
-      history.replaceState(null, '',
-                           `?scene=${encodeURIComponent(current.scene)}${cameraPart(current.camera)}`);
-    }
+    // The address then opens what is open now, the editor: a reload does not
+    // render again.
+    history.replaceState(null, '', current.shared !== undefined
+      ? `#s=${current.shared}${cameraPart(current.camera)}`
+      : `?scene=${encodeURIComponent(current.scene)}${cameraPart(current.camera)}`);
     start();
   });
 
