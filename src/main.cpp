@@ -252,17 +252,16 @@ std::optional<std::string> OutputOverInput(const frontend::HostOptions& options,
                                            const std::filesystem::path& dir,
                                            const std::filesystem::path& dataDir) {
   const RunInputs inputs(options, dir, dataDir);
-  const auto clash = [&](const std::filesystem::path& output) { return inputs.Clash(output); };
   for (const auto& output : {options.exportFile, options.screenshot}) {
     if (!output) continue;
-    if (auto reason = clash(*output)) return reason;
+    if (auto reason = inputs.Clash(*output)) return reason;
   }
   if (!script) return std::nullopt;
   std::size_t at = 0;
   int line = 0;
   while (const std::optional<frontend::ScriptStep> step = frontend::NextStep(*script, at, line)) {
     if (step->kind != frontend::ScriptStep::Kind::kScreenshot) continue;
-    if (auto reason = clash(step->file)) {
+    if (auto reason = inputs.Clash(step->file)) {
       return "script line " + std::to_string(step->line) + ": " + *reason;
     }
   }
